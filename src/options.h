@@ -1,0 +1,22 @@
+// The command line: option words and folder paths, in any order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vg {
+
+struct RunOptions {
+  bool Refresh = false;   // write every output file again
+  bool Replace = false;   // delete retired question text files instead of renaming them
+  std::string Mode;       // "", "song" or "artist"
+  std::vector<std::string> Folders;  // every other argument, exactly as given
+};
+
+// Sorts the arguments into run options. An argument is an option word when,
+// without its leading "-" and "/" characters and in lower case, it is one of
+// song(s), title(s), artist(s), refresh, replace, replacetxt, replace-txt;
+// anything else is a folder path. Cannot fail.
+RunOptions parseArgs(const std::vector<std::string>& arguments);
+
+}  // namespace vg

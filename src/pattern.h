@@ -1,0 +1,36 @@
+// Regular expressions compiled once from the program's own constant texts,
+// over PCRE2 (8-bit code units).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct pcre2_real_code_8;
+
+namespace vg {
+
+class Pattern {
+ public:
+  // Compiles `expression` with the PCRE2 compile `options`, line feed as the
+  // only newline. The expressions are constants of this program, so a
+  // failure is a programming error: it is reported on standard error and
+  // the process aborts.
+  Pattern(std::string_view expression, std::uint32_t options);
+
+  // The groups of the leftmost match in `subject` (index 0 is the whole
+  // match; a group that took no part is empty), or nothing when there is no
+  // match or the subject cannot be matched in the pattern's mode.
+  std::optional<std::vector<std::string_view>> match(std::string_view subject) const;
+
+ private:
+  struct CodeDeleter {
+    void operator()(pcre2_real_code_8* code) const noexcept;
+  };
+  std::unique_ptr<pcre2_real_code_8, CodeDeleter> code_;
+};
+
+}  // namespace vg

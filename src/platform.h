@@ -1,0 +1,47 @@
+// The few services that differ between Windows and POSIX systems: console
+// set-up and title, command-line arguments as UTF-8, running a program with
+// its output captured, the temporary folder, and the conversion between the
+// program's UTF-8 path texts and file-system paths. platform_posix.cpp and
+// platform_win.cpp implement it; CMake picks one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vg {
+
+// Makes the console show and read UTF-8 text where that needs setting up.
+void prepareConsole();
+
+// The process's arguments after the program name, as UTF-8 texts.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
+// Sets the console window's title where there is one; failures are ignored.
+void setConsoleTitle(const std::string& title);
+
+struct ProgramRun {
+  bool Started = false;  // false when the program could not be started
+  int ExitStatus = -1;   // the exit status, when it ended normally
+  std::string Output;    // everything it wrote to standard output
+};
+
+// Runs `program` (looked up on the search path unless it holds a folder
+// part) with `arguments`, standard input empty, standard output captured,
+// error output discarded, and waits for it to end.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// The program that shows the dialog scripts: "powershell" on Windows, empty
+// where there is none.
+std::string powershellProgram();
+
+// The system's folder for temporary files, as a UTF-8 path text.
+std::string temporaryFolder();
+
+// A file-system path for a UTF-8 path text, and back. On POSIX systems both
+// are the bytes as they are, valid UTF-8 or not.
+std::filesystem::path toPath(std::string_view text);
+std::string pathText(const std::filesystem::path& path);
+
+}  // namespace vg

@@ -1,0 +1,95 @@
+// POSIX implementation of the platform services.
+#include "platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+extern char** environ;
+
+namespace vg {
+
+void prepareConsole() {}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int index = 1; index < argc; ++index) arguments.emplace_back(argv[index]);
+  return arguments;
+}
+
+// Terminals have no title to set through the run's own output without
+// changing the transcript, so nothing is done here.
+void setConsoleTitle(const std::string&) {}
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  ProgramRun run;
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  Descriptor readEnd{pipeEnds[0]};
+  Descriptor writeEnd{pipeEnds[1]};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  const int spawnError =
+      ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawnError != 0) return run;
+  run.Started = true;
+
+  ::close(writeEnd.fd);
+  writeEnd.fd = -1;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(readEnd.fd, buffer, sizeof buffer);
+    if (got > 0) {
+      run.Output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.ExitStatus = WEXITSTATUS(status);
+  return run;
+}
+
+std::string powershellProgram() { return {}; }
+
+std::string temporaryFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  return error ? std::string("/tmp") : folder.string();
+}
+
+std::filesystem::path toPath(std::string_view text) { return std::filesystem::path(text); }
+
+std::string pathText(const std::filesystem::path& path) { return path.string(); }
+
+}  // namespace vg

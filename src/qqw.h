@@ -1,0 +1,69 @@
+// Question file names: reading them (`parseQQW`), making any text fit in a
+// file name (`safeName`), composing the names the program writes
+// (`questionFileName`), and guessing a question's topic from its path and
+// clue (`contextOf`).
+//
+// A question file is named: optional position prefix (digits and white
+// space), "QQW_", the clue ("^^" standing for "?"), "^^_", the answer, and
+// an extension.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vg {
+
+class Pattern;
+
+// The question-name pattern "(?i)^(?:\d+\s+)?QQW_(.+)$", compiled once on
+// first use. It matches bytes rather than UTF-8 characters so that names
+// which are not valid UTF-8 are still read; every literal in it is ASCII, so
+// on valid UTF-8 it behaves exactly like the character-based form.
+const Pattern& qqwPattern();
+
+struct QuestionName {
+  std::string Clue;    // may be empty
+  std::string Answer;  // never empty
+};
+
+// Reads clue and answer from the last element of `path` (after the last "/"
+// or "\"), without its extension. Nothing when the name is not a question
+// file name. Bytes that are not valid UTF-8 are kept as they are.
+std::optional<QuestionName> parseQQW(std::string_view path);
+
+// The replacements `safeName` makes, tried at each position in this order.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> nameReplacements{{
+    {"<", ""},
+    {">", ""},
+    {":", " -"},
+    {"\"", ""},
+    {"/", "-"},
+    {"\\", "-"},
+    {"|", "-"},
+    {"?", ""},
+    {"*", ""},
+    {"^^", ""},
+}};
+
+// `text` with the characters Windows forbids in file names replaced or
+// removed, trimmed; "Unknown" when nothing is left.
+std::string safeName(std::string_view text);
+
+// The name of a question file the program writes:
+// [position prefix] "QQW_" safe clue "^^_" safe answer extension. With
+// numbering on, the prefix is the position zero-padded to 3 digits when
+// `total` is 100 or more, to 2 digits otherwise, then a space.
+std::string questionFileName(std::string_view clue, std::string_view answer,
+                             std::string_view extension, bool numbered, std::int64_t position,
+                             std::int64_t total);
+
+// The topic word of a question, from substrings of its lower-cased path and
+// clue: "pokemon", "family_guy", "simpsons", "flag", "freshwater_fish",
+// "saltwater_fish", "fish", "capital_city", "country", "sport" or "generic".
+std::string contextOf(std::string_view path, std::string_view clue);
+
+}  // namespace vg

@@ -1,0 +1,175 @@
+// The run flow, step by step as the user sees it.
+#include "run.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include "console.h"
+#include "options.h"
+#include "platform.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+
+namespace {
+
+constexpr std::chrono::milliseconds pauseAfterQuestion{180};
+
+struct Totals {
+  std::int64_t photos = 0;
+  std::int64_t alreadyThere = 0;
+  std::int64_t labelCards = 0;
+  std::int64_t failed = 0;
+  std::int64_t activity = 0;  // questions found plus songs handled; decides the exit code
+};
+
+// Prints the closing wait and gives the exit code, for every way out.
+int finish(Console& console, int exitCode) {
+  pause(console);
+  return exitCode;
+}
+
+std::vector<std::string> inputFolders(Console& console, const std::vector<std::string>& candidates) {
+  std::vector<std::string> folders;
+  for (const std::string& candidate : candidates) {
+    std::error_code error;
+    const fs::file_status status = fs::status(toPath(candidate), error);
+    if (error) {
+      console.out << "Cannot open: " << candidate << ' ' << error.message() << '\n';
+    } else if (fs::is_directory(status)) {
+      folders.push_back(candidate);
+    } else {
+      console.out << "Not a folder (skipped): " << candidate << '\n';
+    }
+  }
+  return folders;
+}
+
+// Creates `folder` with its missing parents; the error when that fails or
+// something other than a folder stands there.
+std::error_code createFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (!error && !fs::is_directory(folder, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  return error;
+}
+
+void handleFolder(Console& console, const RunEnvironment& environment, const std::string& folder,
+                  const fs::path& outputFolder, bool numbered, Totals& totals) {
+  std::vector<Item> items = collect(folder);
+  console.out << "\nFolder: " << folder << '\n';
+  console.out << "  " << items.size() << " Vinegrid file(s)\n";
+  totals.activity += static_cast<std::int64_t>(items.size());
+  if (items.empty()) {
+    console.out << "  No QQW_ files and no songs found in this folder.\n";
+    return;
+  }
+  // The folder may have gone since the run began; a failure shows up when a
+  // question is written.
+  std::error_code ignored;
+  fs::create_directories(outputFolder, ignored);
+  if (numbered) shuffleItems(items);
+  const std::size_t total = items.size();
+  for (std::size_t index = 0; index < total; ++index) {
+    console.out << "  [" << index + 1 << '/' << total << "] " << items[index].Answer << '\n';
+    console.out.flush();
+    environment.Sleep(pauseAfterQuestion);
+  }
+}
+
+void printTotals(Console& console, const Totals& totals) {
+  console.out << "\nFinished\n"
+              << "  photos          " << totals.photos << '\n'
+              << "  already there   " << totals.alreadyThere << '\n'
+              << "  label cards     " << totals.labelCards
+              << "   (no photo available \u2014 the answer is printed on a card)\n"
+              << "  failed          " << totals.failed << '\n'
+              << '\n'
+              << "Each question is now a .jpg with the original QQW filename.\n"
+              << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
+              << "in the folder name, e.g.  REZA Capital Cities\n";
+}
+
+}  // namespace
+
+RunEnvironment defaultEnvironment() {
+  return {defaultDialogHost(),
+          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }};
+}
+
+void shuffleItems(std::vector<Item>& items) {
+  static std::mt19937_64 generator{std::random_device{}() ^
+                                   static_cast<std::uint64_t>(
+                                       std::chrono::steady_clock::now().time_since_epoch().count())};
+  for (std::size_t index = items.size(); index > 1; --index) {
+    std::uniform_int_distribution<std::size_t> pick(0, index - 1);
+    std::swap(items[index - 1], items[pick(generator)]);
+  }
+}
+
+int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                const RunEnvironment& environment) {
+  Console console{in, out};
+  setConsoleTitle("Vinegrid Converter");
+  console.out << "\n"
+              << "  Vinegrid Converter\n"
+              << "  Turn a Vinegrid folder or a folder of songs into quiz files\n"
+              << "  " << std::string(62, '-') << "\n"
+              << "\n";
+
+  const RunOptions options = parseArgs(arguments);
+  std::vector<std::string> candidates = options.Folders;
+  if (candidates.empty()) {
+    std::string folder = pickFolderPrompt(console, environment.Dialogs,
+                                          "Select the INPUT folder (Vinegrid files or songs)");
+    if (folder.empty()) {
+      console.out << "No folder selected.\n";
+      return finish(console, 1);
+    }
+    candidates.push_back(std::move(folder));
+  }
+  const std::vector<std::string> folders = inputFolders(console, candidates);
+  if (folders.empty()) {
+    console.out << "Nothing to do.\n";
+    return finish(console, 1);
+  }
+
+  console.out << "Choose where to save the Vinegrid folder.\n";
+  const std::string location =
+      pickFolderPrompt(console, environment.Dialogs, "Choose where to put the new REZA_ folder");
+  if (location.empty()) {
+    console.out << "No output location selected.\n";
+    return finish(console, 1);
+  }
+  const std::string name = askREZAName(console, environment.Dialogs);
+  if (name.empty()) {
+    console.out << "No folder name given.\n";
+    return finish(console, 1);
+  }
+  const fs::path outputFolder = toPath(location) / toPath(name);
+  if (const std::error_code error = createFolder(outputFolder)) {
+    console.out << "Could not create: " << pathText(outputFolder) << ' ' << error.message() << '\n';
+    return finish(console, 1);
+  }
+  console.out << "Output: " << pathText(outputFolder) << '\n';
+
+  console.out << "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ";
+  const bool numbered = lower(readAnswer(console)).starts_with('y');
+
+  Totals totals;
+  for (const std::string& folder : folders) {
+    handleFolder(console, environment, folder, outputFolder, numbered, totals);
+  }
+  printTotals(console, totals);
+  return finish(console, totals.activity == 0 ? 1 : 0);
+}
+
+}  // namespace vg

@@ -1,0 +1,134 @@
+// Unicode text helpers over utf8proc's character tables.
+#include "text.h"
+
+#include <utf8proc.h>
+
+namespace vg {
+
+char32_t decodeNext(std::string_view text, std::size_t& position) {
+  utf8proc_int32_t c = 0;
+  const auto* start = reinterpret_cast<const utf8proc_uint8_t*>(text.data() + position);
+  const auto length = static_cast<utf8proc_ssize_t>(text.size() - position);
+  const utf8proc_ssize_t used = utf8proc_iterate(start, length, &c);
+  if (used <= 0) {
+    position += 1;
+    return replacementCharacter;
+  }
+  position += static_cast<std::size_t>(used);
+  return static_cast<char32_t>(c);
+}
+
+bool isWhiteSpace(char32_t c) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x85) return true;
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_ZS:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isLetter(char32_t c) {
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isDecimalDigit(char32_t c) {
+  return utf8proc_category(static_cast<utf8proc_int32_t>(c)) == UTF8PROC_CATEGORY_ND;
+}
+
+char32_t toLower(char32_t c) {
+  return static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+}
+
+char32_t toUpper(char32_t c) {
+  // utf8proc maps ß to ẞ, which is not the simple mapping of Unicode's
+  // character data: there ß has no upper case of its own. It is the only
+  // character where the two differ.
+  if (c == U'\u00DF') return c;
+  return static_cast<char32_t>(utf8proc_toupper(static_cast<utf8proc_int32_t>(c)));
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+  utf8proc_uint8_t buffer[4];
+  const utf8proc_ssize_t length =
+      utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buffer);
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+std::string trim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t next = begin;
+    const char32_t c = decodeNext(text, next);
+    if (c == replacementCharacter || !isWhiteSpace(c)) break;
+    begin = next;
+  }
+  // Walk forward to find where the trailing white space starts: UTF-8 cannot
+  // be decoded backwards reliably when invalid bytes are mixed in.
+  std::size_t end = begin;
+  std::size_t position = begin;
+  while (position < text.size()) {
+    const char32_t c = decodeNext(text, position);
+    if (c == replacementCharacter || !isWhiteSpace(c)) end = position;
+  }
+  return std::string(text.substr(begin, end - begin));
+}
+
+namespace {
+
+// A real U+FFFD takes three bytes, so a one-byte step to it marks an invalid
+// byte.
+template <typename Mapping>
+std::string mapCharacters(std::string_view text, Mapping map) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = decodeNext(text, position);
+    if (c == replacementCharacter && position - start == 1) {
+      out.push_back(text[start]);  // an invalid byte is kept as it is
+    } else {
+      appendUTF8(out, map(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string lower(std::string_view text) { return mapCharacters(text, toLower); }
+
+std::string upper(std::string_view text) { return mapCharacters(text, toUpper); }
+
+std::size_t countCharacters(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    decodeNext(text, position);
+    ++count;
+  }
+  return count;
+}
+
+bool isValidUTF8(std::string_view text) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    if (decodeNext(text, position) == replacementCharacter && position - start == 1) return false;
+  }
+  return true;
+}
+
+}  // namespace vg

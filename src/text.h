@@ -1,0 +1,53 @@
+// Unicode text helpers over UTF-8 strings: white-space trimming, simple case
+// mapping, letter and digit tests, character counts and the decoding they
+// share. All program text is UTF-8; these functions also take byte strings
+// that are not valid UTF-8 (file names on POSIX can be anything) without
+// failing, and say below what such bytes become.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vg {
+
+// The code point that stands for a byte which does not begin a valid UTF-8
+// sequence.
+inline constexpr char32_t replacementCharacter = 0xFFFD;
+
+// Decodes the character that starts at `position` and moves `position` past
+// it. A byte that does not start a valid sequence (stray continuation byte,
+// overlong form, surrogate, truncated sequence) decodes as
+// `replacementCharacter` and advances by that one byte.
+char32_t decodeNext(std::string_view text, std::size_t& position);
+
+// True for characters with the Unicode White_Space property.
+bool isWhiteSpace(char32_t c);
+// True for characters of the general categories L* (letters).
+bool isLetter(char32_t c);
+// True for characters of the general category Nd (decimal digits).
+bool isDecimalDigit(char32_t c);
+
+// Simple (one-to-one) Unicode case mappings of one character.
+char32_t toLower(char32_t c);
+char32_t toUpper(char32_t c);
+
+// Appends the UTF-8 encoding of `c`.
+void appendUTF8(std::string& out, char32_t c);
+
+// Removes white space from both ends. Invalid bytes are not white space:
+// trimming stops at them and they are kept.
+std::string trim(std::string_view text);
+
+// Maps every character to its simple lower or upper case. Invalid bytes are
+// copied through unchanged, so a file name keeps its bytes.
+std::string lower(std::string_view text);
+std::string upper(std::string_view text);
+
+// The number of characters; each invalid byte counts as one.
+std::size_t countCharacters(std::string_view text);
+
+// True when every byte sequence in `text` is valid UTF-8.
+bool isValidUTF8(std::string_view text);
+
+}  // namespace vg

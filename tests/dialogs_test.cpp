@@ -1,0 +1,149 @@
+#include "dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+// A stand-in for PowerShell: a shell script that records its arguments, the
+// script file it was given and its standard input, writes to its error
+// output, prints `output` and exits with `status`.
+class FakePowershell {
+ public:
+  FakePowershell(const std::string& output, int status) {
+    const fs::path program = folder_ / "powershell";
+    test::writeFile(program, "#!/bin/sh\n"
+                             "printf '%s\\n' \"$@\" > '" + (folder_ / "arguments").string() + "'\n"
+                             "cat \"$6\" > '" + (folder_ / "script").string() + "'\n"
+                             "cat > '" + (folder_ / "input").string() + "'\n"
+                             "echo 'not for the console' >&2\n"
+                             "printf '%s' '" + output + "'\n"
+                             "exit " + std::to_string(status) + "\n");
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directory(folder_ / "temp");
+    host_ = {program.string(), (folder_ / "temp").string()};
+  }
+  const DialogHost& host() const { return host_; }
+  std::string recorded(const char* what) const { return test::readFile(folder_ / what); }
+  fs::path scriptFolder() const { return folder_ / "temp"; }
+
+ private:
+  test::TempFolder folder_;
+  DialogHost host_;
+};
+
+struct ScriptedConsole {
+  explicit ScriptedConsole(const std::string& answers) : in(answers) {}
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+};
+
+TEST(DialogScripts, TemplatesHaveTheirExactLength) {
+  EXPECT_EQ(folderScriptTemplate.size(), 691u);
+  EXPECT_EQ(nameScriptTemplate.size(), 239u);
+  EXPECT_TRUE(folderScriptTemplate.starts_with("\nAdd-Type -AssemblyName System.Windows.Forms"));
+  EXPECT_TRUE(folderScriptTemplate.ends_with("  [Console]::Out.Write($d.SelectedPath)\n}\n"));
+}
+
+TEST(DialogScripts, ValuesGoInOrderWithQuotesDoubled) {
+  const std::string script = fillScript(nameScriptTemplate, {"It's %s", "REZA_'x'"});
+  EXPECT_NE(script.find("InputBox('Type the rest of the name after REZA_','It''s %s',"
+                        "'REZA_''x''')\n"),
+            std::string::npos)
+      << script;
+}
+
+TEST(DialogScripts, FolderDialogRunsPowershellWithSixArguments) {
+  FakePowershell powershell("  /home/quiz/Round 3 \r\n", 0);
+  EXPECT_EQ(windowsFolderDialog(powershell.host(), "It's here"), "/home/quiz/Round 3");
+  const std::string scriptPath = (powershell.scriptFolder() / "vgc-folder.ps1").string();
+  EXPECT_EQ(powershell.recorded("arguments"),
+            "-NoProfile\n-ExecutionPolicy\nBypass\n-STA\n-File\n" + scriptPath + "\n");
+  EXPECT_EQ(powershell.recorded("script"), fillScript(folderScriptTemplate, {"It's here"}));
+  EXPECT_NE(powershell.recorded("script").find("$d.Description = 'It''s here'\n"), std::string::npos);
+  EXPECT_EQ(powershell.recorded("input"), "");
+  EXPECT_EQ(fs::status(scriptPath).permissions() & fs::perms::all, fs::perms(0644));
+}
+
+TEST(DialogScripts, InputBoxScriptIsOverwrittenEachTime) {
+  FakePowershell powershell("Quiz", 0);
+  test::writeFile(powershell.scriptFolder() / "vgc-name.ps1", std::string(5000, '#'));
+  EXPECT_EQ(windowsInputBox(powershell.host(), "Title", "REZA_"), "Quiz");
+  EXPECT_EQ(test::readFile(powershell.scriptFolder() / "vgc-name.ps1"),
+            fillScript(nameScriptTemplate, {"Title", "REZA_"}));
+}
+
+TEST(DialogScripts, FailuresFallBackToTheConsole) {
+  FakePowershell failing("/ignored", 1);
+  DialogHost missingProgram{(failing.scriptFolder() / "no-such-program").string(),
+                            failing.scriptFolder().string()};
+  DialogHost unwritable{failing.host().Program, (failing.scriptFolder() / "missing").string()};
+  DialogHost none{"", failing.scriptFolder().string()};
+  for (const DialogHost& host : {failing.host(), missingProgram, unwritable, none}) {
+    ScriptedConsole scripted("  \"/home/quiz/Round 3\"  \n");
+    EXPECT_EQ(pickFolderPrompt(scripted.console, host, "Select the INPUT folder"),
+              "/home/quiz/Round 3")
+        << host.Program;
+    EXPECT_EQ(scripted.out.str(), "Select the INPUT folder: ");
+  }
+}
+
+TEST(DialogScripts, ChosenFolderSkipsTheConsole) {
+  FakePowershell powershell("/home/quiz", 0);
+  ScriptedConsole scripted("/never/read\n");
+  EXPECT_EQ(pickFolderPrompt(scripted.console, powershell.host(), "Where"), "/home/quiz");
+  EXPECT_EQ(scripted.out.str(), "");
+}
+
+TEST(AskREZAName, ShapesTheConsoleAnswer) {
+  const struct {
+    std::string answer, name;
+  } cases[] = {
+      {"Capital Cities", "REZA_Capital Cities"},
+      {"REZA Capital Cities", "REZA Capital Cities"},
+      {"reza Capital Cities", "reza Capital Cities"},
+      {"REZAx", "REZAx"},
+      {"RE", "REZA_RE"},
+      {"Film: 1980s", "REZA_Film - 1980s"},
+      {"Who?", "REZA_Who"},
+      {"  \"Round 3\"  ", "REZA_Round 3"},
+      {"../../etc", "REZA_..-..-etc"},
+      {"REZA_", ""},
+      {"reza_", ""},
+      {"\"\"", ""},
+      {"", ""},
+  };
+  DialogHost none{"", ""};
+  for (const auto& c : cases) {
+    ScriptedConsole scripted(c.answer + "\n");
+    EXPECT_EQ(askREZAName(scripted.console, none), c.name) << c.answer;
+    EXPECT_EQ(scripted.out.str(), "Folder name [REZA_]: ");
+  }
+  ScriptedConsole endOfInput("");
+  EXPECT_EQ(askREZAName(endOfInput.console, none), "");
+}
+
+TEST(AskREZAName, InputBoxAnswerIsUsedWithoutAsking) {
+  FakePowershell quiz("Pub Quiz", 0);
+  ScriptedConsole scripted("never read\n");
+  EXPECT_EQ(askREZAName(scripted.console, quiz.host()), "REZA_Pub Quiz");
+  EXPECT_EQ(scripted.out.str(), "");
+  EXPECT_NE(quiz.recorded("script").find("'Finish the Vinegrid folder name','REZA_')"),
+            std::string::npos);
+
+  FakePowershell unchanged("REZA_", 0);
+  ScriptedConsole notAsked("Capitals\n");
+  EXPECT_EQ(askREZAName(notAsked.console, unchanged.host()), "");
+  EXPECT_EQ(notAsked.out.str(), "");
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,200 @@
+#include "run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+const std::string banner =
+    "\n"
+    "  Vinegrid Converter\n"
+    "  Turn a Vinegrid folder or a folder of songs into quiz files\n"
+    "  --------------------------------------------------------------\n"
+    "\n";
+
+std::string totals(int photos, int there, int cards, int failed) {
+  return "\nFinished\n"
+         "  photos          " + std::to_string(photos) + "\n"
+         "  already there   " + std::to_string(there) + "\n"
+         "  label cards     " + std::to_string(cards) +
+         "   (no photo available \u2014 the answer is printed on a card)\n"
+         "  failed          " + std::to_string(failed) + "\n"
+         "\n"
+         "Each question is now a .jpg with the original QQW filename.\n"
+         "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
+         "in the folder name, e.g.  REZA Capital Cities\n";
+}
+
+const std::string closing = "\nPress Enter to close...";
+
+// One run of the program with scripted answers, no dialogs and a recorded
+// instead of a real sleep.
+struct ScriptedRun {
+  ScriptedRun(std::vector<std::string> arguments, const std::string& answers) {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    RunEnvironment environment{DialogHost{}, [this](std::chrono::milliseconds duration) {
+                                 sleeps.push_back(duration);
+                               }};
+    exitCode = runVinegrid(arguments, in, out, environment);
+    transcript = out.str();
+    unreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int exitCode = -1;
+  std::string transcript;
+  std::string unreadAnswers;
+  std::vector<std::chrono::milliseconds> sleeps;
+};
+
+TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
+  test::TempFolder folder;
+  const fs::path input = folder / "Capitals";
+  test::writeFile(input / "QQW_Capital of France^^_Paris.txt");
+  test::writeFile(input / "more/QQW_Capital of Italy^^_Rome.txt");
+  test::writeFile(input / "QQW_Capital of Norway^^_Oslo.txt");
+  test::writeFile(input / "readme.txt");
+  const std::string location = (folder / "out").string();
+
+  const ScriptedRun run({input.string()}, location + "\nCapital Cities\nn\n\n");
+  const std::string output = location + "/REZA_Capital Cities";
+  EXPECT_EQ(run.transcript,
+            banner +
+                "Choose where to save the Vinegrid folder.\n"
+                "Choose where to put the new REZA_ folder: "
+                "Folder name [REZA_]: "
+                "Output: " + output + "\n"
+                "Number and randomise the questions (not A-Z in the folder)? [Y/N]: "
+                "\nFolder: " + input.string() + "\n"
+                "  3 Vinegrid file(s)\n"
+                "  [1/3] Paris\n"
+                "  [2/3] Oslo\n"
+                "  [3/3] Rome\n" +
+                totals(0, 0, 0, 0) + closing);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(fs::is_directory(output));
+  EXPECT_EQ(run.sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(180)));
+  EXPECT_EQ(run.unreadAnswers, "");  // the final wait read the last line
+}
+
+TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/QQW_a^^_b.txt");
+  test::writeFile(folder / "a file");
+  const std::string in = (folder / "in").string();
+  const std::string file = (folder / "a file").string();
+  const std::string missing = (folder / "missing").string();
+  const std::string outputLocationQuestion =
+      "Choose where to save the Vinegrid folder.\nChoose where to put the new REZA_ folder: ";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string answers, transcript;
+  } cases[] = {
+      {{}, "", "Select the INPUT folder (Vinegrid files or songs): No folder selected.\n"},
+      {{"song", "--refresh"}, "\n",
+       "Select the INPUT folder (Vinegrid files or songs): No folder selected.\n"},
+      {{}, "\"" + missing + "\"\n",
+       "Select the INPUT folder (Vinegrid files or songs): Cannot open: " + missing +
+           " No such file or directory\nNothing to do.\n"},
+      {{file, missing}, "",
+       "Not a folder (skipped): " + file + "\nCannot open: " + missing +
+           " No such file or directory\nNothing to do.\n"},
+      {{in}, "", outputLocationQuestion + "No output location selected.\n"},
+      {{in}, folder.text() + "\n", outputLocationQuestion + "Folder name [REZA_]: No folder name given.\n"},
+      {{in}, folder.text() + "\nreza_\n",
+       outputLocationQuestion + "Folder name [REZA_]: No folder name given.\n"},
+      {{in}, file + "\nx\n",
+       outputLocationQuestion + "Folder name [REZA_]: Could not create: " + file +
+           "/REZA_x Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ScriptedRun run(c.arguments, c.answers);
+    EXPECT_EQ(run.transcript, banner + c.transcript + closing) << c.answers;
+    EXPECT_EQ(run.exitCode, 1) << c.answers;
+  }
+}
+
+TEST(RunFlow, OutputNameTakenAsAFileIsRefused) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/QQW_a^^_b.txt");
+  test::writeFile(folder / "REZA_x", "not a folder");
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nx\n");
+  EXPECT_NE(run.transcript.find("Could not create: " + (folder / "REZA_x").string() + " "),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(test::readFile(folder / "REZA_x"), "not a folder");
+}
+
+TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
+  test::TempFolder folder;
+  fs::create_directories(folder / "empty");
+  test::writeFile(folder / "other/notes.txt");
+  const std::string empty = (folder / "empty").string();
+  const std::string other = (folder / "other").string();
+  const ScriptedRun run({empty, other}, folder.text() + "\nQuiz\n\n");
+  const std::string none = "  0 Vinegrid file(s)\n  No QQW_ files and no songs found in this folder.\n";
+  EXPECT_TRUE(run.transcript.ends_with("\nFolder: " + empty + "\n" + none + "\nFolder: " + other +
+                                       "\n" + none + totals(0, 0, 0, 0) + closing))
+      << run.transcript;
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.sleeps.empty());
+}
+
+TEST(RunFlow, NumberingShufflesTheQuestions) {
+  test::TempFolder folder;
+  for (char letter = 'a'; letter <= 'h'; ++letter) {
+    test::writeFile(folder / "in" / (std::string("QQW_x^^_") + letter + ".txt"));
+  }
+  std::set<std::string> orders;
+  for (const std::string answer : {"Y", "yes", "Yes please", "y", "YES"}) {
+    const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
+    const auto start = run.transcript.find("  [1/8] ");
+    ASSERT_NE(start, std::string::npos) << run.transcript;
+    std::string order;
+    for (int position = 1; position <= 8; ++position) {
+      const std::string marker = "  [" + std::to_string(position) + "/8] ";
+      const auto at = run.transcript.find(marker);
+      ASSERT_NE(at, std::string::npos) << run.transcript;
+      order += run.transcript[at + marker.size()];
+    }
+    std::string sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "abcdefgh");
+    orders.insert(order);
+  }
+  // Five runs of 8! orders all alike would mean the order does not change.
+  EXPECT_GT(orders.size(), 1u);
+
+  for (const std::string answer : {"", "n", "no", " x"}) {
+    const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
+    EXPECT_NE(run.transcript.find("  [1/8] a\n  [2/8] b\n"), std::string::npos) << answer;
+  }
+}
+
+TEST(RunFlow, SecondFolderAndSkippedFileContinueTheRun) {
+  test::TempFolder folder;
+  test::writeFile(folder / "one/QQW_x^^_A.txt");
+  test::writeFile(folder / "two/QQW_x^^_B.jpg");
+  test::writeFile(folder / "file.txt");
+  const ScriptedRun run({(folder / "one").string(), (folder / "file.txt").string(),
+                 (folder / "two").string()},
+                folder.text() + "\nReza Quiz\n");
+  EXPECT_NE(run.transcript.find("Not a folder (skipped): " + (folder / "file.txt").string() + "\n"),
+            std::string::npos);
+  EXPECT_NE(run.transcript.find("Output: " + (folder / "Reza Quiz").string() + "\n"),
+            std::string::npos);
+  EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] A\n"), std::string::npos);
+  EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] B\n"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,59 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+namespace vg {
+namespace {
+
+TEST(Text, TrimRemovesUnicodeWhiteSpaceFromBothEnds) {
+  const struct {
+    std::string input, expected;
+  } cases[] = {
+      {"  Paris\t\r\n", "Paris"},
+      {"\u00A0\u2003Rome\u3000", "Rome"},         // no-break, em and ideographic spaces
+      {"\u2028Oslo\u0085", "Oslo"},               // line separator, next line
+      {"  New  York ", "New  York"},              // inner space stays
+      {"\u200BBern\u200B", "\u200BBern\u200B"},   // zero-width space is not white space
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(c.input), c.expected) << c.input;
+}
+
+TEST(Text, InvalidBytesAreKeptAndStopTrimming) {
+  EXPECT_EQ(trim(" \xFF a \xC3 "), "\xFF a \xC3");
+  EXPECT_EQ(lower("AB\xFF\xC3(C"), "ab\xFF\xC3(c");
+  EXPECT_EQ(upper("\xED\xA0\x80x"), "\xED\xA0\x80X");  // an encoded surrogate is three bad bytes
+  EXPECT_EQ(countCharacters("a\xFF\xFE"), 3u);
+  EXPECT_FALSE(isValidUTF8("a\xC0\xAF"));                // overlong "/"
+  EXPECT_TRUE(isValidUTF8("Cura\u00E7ao \uFFFD"));
+}
+
+TEST(Text, SimpleCaseMappingPerCharacter) {
+  EXPECT_EQ(lower("\u00C9COLE POK\u00C9MON \u0130"), "\u00E9cole pok\u00E9mon i");  // İ maps to i
+  EXPECT_EQ(upper("stra\u00DFe \u00E7a"), "STRA\u00DFE \u00C7A");  // ß has no simple upper case
+  EXPECT_EQ(upper("\u01C6"), "\u01C4");                             // ǆ to Ǆ
+}
+
+TEST(Text, LetterAndDigitCategories) {
+  EXPECT_TRUE(isLetter(U'a'));
+  EXPECT_TRUE(isLetter(U'\u00E9'));
+  EXPECT_TRUE(isLetter(U'\u4E2D'));   // Lo
+  EXPECT_TRUE(isLetter(U'\u02B0'));   // Lm
+  EXPECT_FALSE(isLetter(U'1'));
+  EXPECT_FALSE(isLetter(U'_'));
+  EXPECT_FALSE(isLetter(replacementCharacter));
+  EXPECT_TRUE(isDecimalDigit(U'7'));
+  EXPECT_TRUE(isDecimalDigit(U'\u0663'));  // Arabic-Indic three
+  EXPECT_FALSE(isDecimalDigit(U'\u00B2'));  // superscript two is No, not Nd
+  EXPECT_FALSE(isDecimalDigit(U'\u2167'));  // Roman numeral eight is Nl
+}
+
+TEST(Text, CountsCharactersNotBytes) {
+  EXPECT_EQ(countCharacters("Beyonc\u00E9"), 7u);
+  EXPECT_EQ(countCharacters("\U0001F600"), 1u);
+  EXPECT_EQ(countCharacters(""), 0u);
+}
+
+}  // namespace
+}  // namespace vg
