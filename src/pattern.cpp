@@ -22,9 +22,11 @@ Pattern::Pattern(std::string_view expression, std::uint32_t options) {
   PCRE2_SIZE errorOffset = 0;
   code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
                             options, &errorCode, &errorOffset, context.get()));
-  if (!code_) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(errorCode, message, sizeof message);
+  std::uint32_t groups = 0;
+  if (code_) pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+  if (!code_ || groups > maximumGroups) {
+    PCRE2_UCHAR message[256] = "too many groups";
+    if (!code_) pcre2_get_error_message(errorCode, message, sizeof message);
     std::fprintf(stderr, "internal error: pattern %.*s does not compile at %zu: %s\n",
                  static_cast<int>(expression.size()), expression.data(),
                  static_cast<std::size_t>(errorOffset), reinterpret_cast<char*>(message));
@@ -33,8 +35,11 @@ Pattern::Pattern(std::string_view expression, std::uint32_t options) {
 }
 
 std::optional<std::vector<std::string_view>> Pattern::match(std::string_view subject) const {
-  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
-      pcre2_match_data_create_from_pattern(code_.get(), nullptr), pcre2_match_data_free);
+  // One match block per thread, reused: the program matches every file
+  // name of a folder tree, and the block's allocation would cost more than
+  // most matches.
+  thread_local const std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+      pcre2_match_data_create(maximumGroups + 1, nullptr), pcre2_match_data_free);
   if (!data) return std::nullopt;
   const int count = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                 subject.size(), 0, 0, data.get(), nullptr);

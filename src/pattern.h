@@ -15,9 +15,12 @@ namespace vg {
 
 class Pattern {
  public:
+  // The most capturing groups a pattern may have.
+  static constexpr std::uint32_t maximumGroups = 15;
+
   // Compiles `expression` with the PCRE2 compile `options`, line feed as the
   // only newline. The expressions are constants of this program, so a
-  // failure is a programming error: it is reported on standard error and
+  // failure (or more than `maximumGroups` groups) is a programming error: it is reported on standard error and
   // the process aborts.
   Pattern(std::string_view expression, std::uint32_t options);
 

@@ -17,14 +17,15 @@ namespace {
 
 struct Entry {
   std::string name;
-  fs::path path;
   bool isFolder = false;
 };
 
-void walkPath(const fs::path& folder,
+// `folderText` is the folder's path text; children's paths are made by
+// appending to it, which is cheaper than composing std::filesystem paths.
+void walkPath(const std::string& folderText,
               const std::function<void(const std::string&, const std::string&)>& onFile) {
   std::error_code error;
-  fs::directory_iterator iterator(folder, error);
+  fs::directory_iterator iterator(toPath(folderText), error);
   if (error) return;
   std::vector<Entry> entries;
   for (const fs::directory_iterator end; iterator != end; iterator.increment(error)) {
@@ -37,15 +38,20 @@ void walkPath(const fs::path& folder,
     if (typeError) continue;
     const bool isFolder = !isLink && entry.is_directory(typeError);
     if (typeError) continue;
-    entries.push_back({pathText(entry.path().filename()), entry.path(), isFolder});
+    entries.push_back({pathText(entry.path().filename()), isFolder});
   }
   std::sort(entries.begin(), entries.end(),
             [](const Entry& a, const Entry& b) { return a.name < b.name; });
+
+  // Appending an empty path adds a separator where one is needed (not after
+  // "C:" on Windows, nor after a separator already there).
+  const std::string prefix = pathText(toPath(folderText) / fs::path());
   for (const Entry& entry : entries) {
+    const std::string path = prefix + entry.name;
     if (entry.isFolder) {
-      walkPath(entry.path, onFile);
+      walkPath(path, onFile);
     } else {
-      onFile(pathText(entry.path), entry.name);
+      onFile(path, entry.name);
     }
   }
 }
@@ -63,7 +69,7 @@ bool isQuestionCandidate(const std::string& name) {
 
 void walkFolder(const std::string& folder,
                 const std::function<void(const std::string& path, const std::string& name)>& onFile) {
-  walkPath(toPath(folder), onFile);
+  walkPath(folder, onFile);
 }
 
 std::string_view extensionOf(std::string_view name) {

@@ -95,6 +95,12 @@ std::string mapCharacters(std::string_view text, Mapping map) {
   out.reserve(text.size());
   std::size_t position = 0;
   while (position < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {  // ASCII maps to ASCII: no table look-up needed
+      out.push_back(static_cast<char>(map(byte)));
+      ++position;
+      continue;
+    }
     const std::size_t start = position;
     const char32_t c = decodeNext(text, position);
     if (c == replacementCharacter && position - start == 1) {
@@ -108,9 +114,17 @@ std::string mapCharacters(std::string_view text, Mapping map) {
 
 }  // namespace
 
-std::string lower(std::string_view text) { return mapCharacters(text, toLower); }
+std::string lower(std::string_view text) {
+  return mapCharacters(text, [](char32_t c) {
+    return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : toLower(c);
+  });
+}
 
-std::string upper(std::string_view text) { return mapCharacters(text, toUpper); }
+std::string upper(std::string_view text) {
+  return mapCharacters(text, [](char32_t c) {
+    return c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : toUpper(c);
+  });
+}
 
 std::size_t countCharacters(std::string_view text) {
   std::size_t count = 0;
