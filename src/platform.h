@@ -5,6 +5,7 @@
 // platform_win.cpp implement it; CMake picks one.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 // The program that shows the dialog scripts: "powershell" on Windows, empty
 // where there is none.
 std::string powershellProgram();
+
+// Opens the file at a UTF-8 path with a C `fopen` mode (create mode 0666
+// where the platform has one); null with errno set on failure.
+std::FILE* openFile(const std::string& path, const char* mode);
 
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();

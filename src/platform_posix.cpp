@@ -82,6 +82,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 
 std::string powershellProgram() { return {}; }
 
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
 std::string temporaryFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(error);

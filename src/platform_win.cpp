@@ -131,6 +131,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
 
 std::string powershellProgram() { return "powershell"; }
 
+std::FILE* openFile(const std::string& path, const char* mode) {
+  return _wfopen(wide(path).c_str(), wide(mode).c_str());
+}
+
 std::string temporaryFolder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);

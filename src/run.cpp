@@ -11,6 +11,7 @@
 #include "console.h"
 #include "options.h"
 #include "platform.h"
+#include "process.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -62,8 +63,18 @@ std::error_code createFolder(const fs::path& folder) {
   return error;
 }
 
-void handleFolder(Console& console, const RunEnvironment& environment, const std::string& folder,
-                  const fs::path& outputFolder, bool numbered, Totals& totals) {
+void count(QuestionResult result, Totals& totals) {
+  switch (result) {
+    case QuestionResult::Photo: ++totals.photos; break;
+    case QuestionResult::AlreadyThere: ++totals.alreadyThere; break;
+    case QuestionResult::LabelCard: ++totals.labelCards; break;
+    case QuestionResult::Failed: ++totals.failed; break;
+  }
+}
+
+void handleFolder(Console& console, const RunEnvironment& environment, const RunOptions& options,
+                  const std::string& folder, const fs::path& outputFolder, bool numbered,
+                  Totals& totals) {
   std::vector<Item> items = collect(folder);
   console.out << "\nFolder: " << folder << '\n';
   console.out << "  " << items.size() << " Vinegrid file(s)\n";
@@ -80,6 +91,11 @@ void handleFolder(Console& console, const RunEnvironment& environment, const std
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << items[index].Answer << '\n';
+    console.out.flush();
+    const QuestionResult result =
+        process(console.out, items[index], options.Refresh, pathText(outputFolder), options.Replace,
+                numbered, static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total));
+    count(result, totals);
     console.out.flush();
     environment.Sleep(pauseAfterQuestion);
   }
@@ -166,7 +182,7 @@ int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std
 
   Totals totals;
   for (const std::string& folder : folders) {
-    handleFolder(console, environment, folder, outputFolder, numbered, totals);
+    handleFolder(console, environment, options, folder, outputFolder, numbered, totals);
   }
   printTotals(console, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);

@@ -75,9 +75,12 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
                 "\nFolder: " + input.string() + "\n"
                 "  3 Vinegrid file(s)\n"
                 "  [1/3] Paris\n"
+                "           label-card  \u2192  QQW_Capital of France^^_Paris.jpg\n"
                 "  [2/3] Oslo\n"
-                "  [3/3] Rome\n" +
-                totals(0, 0, 0, 0) + closing);
+                "           label-card  \u2192  QQW_Capital of Norway^^_Oslo.jpg\n"
+                "  [3/3] Rome\n"
+                "           label-card  \u2192  QQW_Capital of Italy^^_Rome.jpg\n" +
+                totals(0, 0, 3, 0) + closing);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(fs::is_directory(output));
   EXPECT_EQ(run.sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(180)));
@@ -148,34 +151,44 @@ TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
   EXPECT_TRUE(run.sleeps.empty());
 }
 
+// The first letters of the answers announced as [1/n] to [n/n].
+std::string announcedOrder(const std::string& transcript, int total) {
+  std::string order;
+  for (int position = 1; position <= total; ++position) {
+    const std::string marker = "  [" + std::to_string(position) + "/" + std::to_string(total) + "] ";
+    const auto at = transcript.find(marker);
+    if (at == std::string::npos) return "missing " + marker;
+    order += transcript[at + marker.size()];
+  }
+  return order;
+}
+
 TEST(RunFlow, NumberingShufflesTheQuestions) {
   test::TempFolder folder;
+  // Picture sources are never retired, so every run finds all eight.
   for (char letter = 'a'; letter <= 'h'; ++letter) {
-    test::writeFile(folder / "in" / (std::string("QQW_x^^_") + letter + ".txt"));
+    test::writeFile(folder / "in" / (std::string("QQW_x^^_") + letter + ".png"));
   }
   std::set<std::string> orders;
   for (const std::string answer : {"Y", "yes", "Yes please", "y", "YES"}) {
     const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
-    const auto start = run.transcript.find("  [1/8] ");
-    ASSERT_NE(start, std::string::npos) << run.transcript;
-    std::string order;
-    for (int position = 1; position <= 8; ++position) {
-      const std::string marker = "  [" + std::to_string(position) + "/8] ";
-      const auto at = run.transcript.find(marker);
-      ASSERT_NE(at, std::string::npos) << run.transcript;
-      order += run.transcript[at + marker.size()];
-    }
+    std::string order = announcedOrder(run.transcript, 8);
     std::string sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, "abcdefgh");
+    EXPECT_EQ(sorted, "abcdefgh") << run.transcript;
     orders.insert(order);
   }
   // Five runs of 8! orders all alike would mean the order does not change.
   EXPECT_GT(orders.size(), 1u);
+  bool numberedName = false;
+  for (const auto& entry : fs::directory_iterator(folder / "REZA_Quiz")) {
+    numberedName = numberedName || entry.path().filename().string().starts_with("01 QQW_x^^_");
+  }
+  EXPECT_TRUE(numberedName);
 
   for (const std::string answer : {"", "n", "no", " x"}) {
     const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
-    EXPECT_NE(run.transcript.find("  [1/8] a\n  [2/8] b\n"), std::string::npos) << answer;
+    EXPECT_EQ(announcedOrder(run.transcript, 8), "abcdefgh") << answer;
   }
 }
 

@@ -1,0 +1,257 @@
+// Decoding JPEG and PNG pictures row by row into the shrinker.
+#include "decode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <jpeglib.h>
+#include <spng.h>
+
+namespace vg {
+
+namespace {
+
+constexpr std::string_view jpegSignature("\xFF\xD8", 2);
+constexpr std::string_view pngSignature("\x89PNG\r\n\x1A\n", 8);
+
+// libjpeg's working memory is capped so that a progressive picture, which
+// is held whole as coefficients, cannot take more than this.
+constexpr long jpegMemoryLimit = 512L * 1024 * 1024;
+
+bool acceptableSize(std::uint64_t width, std::uint64_t height, std::uint64_t budget) {
+  if (width == 0 || height == 0 || width * height > budget) return false;
+  return (width >= 280 || height >= 280) && std::min(width, height) >= 160;
+}
+
+// Receives decoded rows, premultiplied RGBA, and makes the fitted picture:
+// shrunk on the fly when the picture is too large, copied otherwise.
+class Fitter {
+ public:
+  Fitter(int width, int height) : width_(width), height_(height) {
+    const Size size = fittedSize(width, height, largestPhotoSide);
+    if (size.Width == width && size.Height == height) {
+      whole_ = Picture(width, height);
+    } else {
+      shrinker_.emplace(width, height, size.Width, size.Height);
+    }
+  }
+  void addRow(const std::uint8_t* row) {
+    if (shrinker_) {
+      shrinker_->addRow(row);
+    } else if (rows_ < height_) {
+      std::memcpy(whole_.row(rows_), row, static_cast<std::size_t>(width_) * 4);
+    }
+    ++rows_;
+  }
+  bool complete() const { return rows_ == height_; }
+  Picture finish() { return shrinker_ ? shrinker_->finish() : std::move(whole_); }
+
+ private:
+  int width_, height_;
+  int rows_ = 0;
+  std::optional<Shrinker> shrinker_;
+  Picture whole_;
+};
+
+// ---- JPEG ----------------------------------------------------------------
+
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  bool warned = false;
+};
+
+[[noreturn]] void jpegErrorExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+// Warnings mean corrupt or cut-short data; they are noted, never printed.
+void jpegEmitMessage(j_common_ptr info, int level) {
+  if (level < 0) reinterpret_cast<JpegErrors*>(info->err)->warned = true;
+}
+
+void jpegOutputMessage(j_common_ptr) {}
+
+// Owns the decompressor so it is destroyed on every way out.
+struct JpegDecompressor {
+  jpeg_decompress_struct info{};
+  bool created = false;
+  ~JpegDecompressor() {
+    if (created) jpeg_destroy_decompress(&info);
+  }
+};
+
+int orientationOf(const jpeg_decompress_struct& info) {
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1) continue;
+    const int orientation = exifOrientation(
+        std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    if (orientation != 1) return orientation;
+  }
+  return 1;
+}
+
+std::optional<Picture> decodeJPEG(std::string_view data) {
+  JpegDecompressor jpeg;
+  JpegErrors errors;
+  std::optional<Fitter> fitter;
+  std::vector<std::uint8_t> row;
+  std::vector<std::uint8_t> rgba;
+  int orientation = 1;
+
+  jpeg.info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpegErrorExit;
+  errors.manager.emit_message = jpegEmitMessage;
+  errors.manager.output_message = jpegOutputMessage;
+  // Only libjpeg's own frames lie between here and its error exit.
+  if (setjmp(errors.jump)) return std::nullopt;
+
+  jpeg_create_decompress(&jpeg.info);
+  jpeg.created = true;
+  jpeg.info.mem->max_memory_to_use = jpegMemoryLimit;
+  jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(data.data()),
+               static_cast<unsigned long>(data.size()));
+  jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xFFFF);
+  if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  if (!acceptableSize(jpeg.info.image_width, jpeg.info.image_height, pixelBudget)) {
+    return std::nullopt;
+  }
+  orientation = orientationOf(jpeg.info);
+
+  PixelLayout layout = PixelLayout::PremultipliedRGBA;
+  if (jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK) {
+    jpeg.info.out_color_space = JCS_CMYK;
+    // Adobe applications write CMYK with 255 meaning no ink.
+    layout = jpeg.info.saw_Adobe_marker ? PixelLayout::InvertedCMYK : PixelLayout::CMYK;
+  } else {
+    jpeg.info.out_color_space = JCS_EXT_RGBA;
+  }
+  jpeg_start_decompress(&jpeg.info);
+  const int width = static_cast<int>(jpeg.info.output_width);
+  const int height = static_cast<int>(jpeg.info.output_height);
+  fitter.emplace(width, height);
+  row.resize(static_cast<std::size_t>(width) * jpeg.info.output_components);
+  if (layout != PixelLayout::PremultipliedRGBA) rgba.resize(static_cast<std::size_t>(width) * 4);
+
+  while (jpeg.info.output_scanline < jpeg.info.output_height) {
+    JSAMPROW rows[1] = {row.data()};
+    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1) return std::nullopt;
+    if (layout == PixelLayout::PremultipliedRGBA) {
+      fitter->addRow(row.data());
+    } else {
+      toRGBRow(layout, row.data(), rgba.data(), width);
+      fitter->addRow(rgba.data());
+    }
+  }
+  jpeg_finish_decompress(&jpeg.info);
+  if (errors.warned || !fitter->complete()) return std::nullopt;
+  return orient(fitter->finish(), orientation);
+}
+
+// ---- PNG -----------------------------------------------------------------
+
+struct SpngFree {
+  void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
+};
+
+std::optional<Picture> decodePNG(std::string_view data) {
+  std::unique_ptr<spng_ctx, SpngFree> png(spng_ctx_new(0));
+  if (!png) return std::nullopt;
+  // Ancillary chunks are not used; keep what a hostile file can make the
+  // decoder hold small.
+  spng_set_chunk_limits(png.get(), 1 << 20, 4 << 20);
+  if (spng_set_png_buffer(png.get(), data.data(), data.size()) != 0) return std::nullopt;
+  spng_ihdr header{};
+  if (spng_get_ihdr(png.get(), &header) != 0) return std::nullopt;
+  const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
+  if (!acceptableSize(header.width, header.height,
+                      interlaced ? wholePictureBudget : pixelBudget)) {
+    return std::nullopt;
+  }
+  const int width = static_cast<int>(header.width);
+  const int height = static_cast<int>(header.height);
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  Fitter fitter(width, height);
+  std::vector<std::uint8_t> premultiplied(stride);
+
+  if (interlaced) {
+    std::size_t size = 0;
+    if (spng_decoded_image_size(png.get(), SPNG_FMT_RGBA8, &size) != 0) return std::nullopt;
+    std::vector<std::uint8_t> image(size);
+    if (spng_decode_image(png.get(), image.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
+      return std::nullopt;
+    }
+    for (int y = 0; y < height; ++y) {
+      toRGBRow(PixelLayout::RGBA, image.data() + y * stride, premultiplied.data(), width);
+      fitter.addRow(premultiplied.data());
+    }
+  } else {
+    if (spng_decode_image(png.get(), nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
+      return std::nullopt;
+    }
+    std::vector<std::uint8_t> row(stride);
+    int status = 0;
+    do {
+      status = spng_decode_row(png.get(), row.data(), row.size());
+      if (status != 0 && status != SPNG_EOI) return std::nullopt;
+      toRGBRow(PixelLayout::RGBA, row.data(), premultiplied.data(), width);
+      fitter.addRow(premultiplied.data());
+    } while (status != SPNG_EOI);
+  }
+  if (!fitter.complete()) return std::nullopt;
+  return fitter.finish();
+}
+
+std::uint32_t readNumber(std::string_view bytes, std::size_t at, int size, bool bigEndian) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at + (bigEndian ? i : size - 1 - i)]);
+    value = (value << 8) | byte;
+  }
+  return value;
+}
+
+}  // namespace
+
+int exifOrientation(std::string_view app1) {
+  constexpr std::string_view header("Exif\0\0", 6);
+  if (!app1.starts_with(header)) return 1;
+  const std::string_view tiff = app1.substr(header.size());
+  if (tiff.size() < 8) return 1;
+  bool bigEndian = false;
+  if (tiff.starts_with("MM")) {
+    bigEndian = true;
+  } else if (!tiff.starts_with("II")) {
+    return 1;
+  }
+  const std::uint32_t directory = readNumber(tiff, 4, 4, bigEndian);
+  if (directory > tiff.size() - 2) return 1;
+  const std::uint32_t entries = readNumber(tiff, directory, 2, bigEndian);
+  for (std::uint32_t index = 0; index < entries; ++index) {
+    const std::size_t entry = directory + 2 + std::size_t{12} * index;
+    if (entry + 12 > tiff.size()) return 1;
+    if (readNumber(tiff, entry, 2, bigEndian) != 0x0112) continue;
+    // Type SHORT, one value, stored in the first two bytes of the value field.
+    if (readNumber(tiff, entry + 2, 2, bigEndian) != 3) return 1;
+    const std::uint32_t orientation = readNumber(tiff, entry + 8, 2, bigEndian);
+    return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
+  }
+  return 1;
+}
+
+std::optional<Picture> decodeAndFit(std::string_view data) {
+  try {
+    if (data.starts_with(jpegSignature)) return decodeJPEG(data);
+    if (data.starts_with(pngSignature)) return decodePNG(data);
+  } catch (const std::bad_alloc&) {
+    // A picture too large for the memory left is refused like any other.
+  }
+  return std::nullopt;
+}
+
+}  // namespace vg

@@ -1,0 +1,36 @@
+// Turning downloaded image bytes into a photo fit for a question: JPEG
+// (libjpeg-turbo) or PNG (libspng), picked by the signature bytes, checked
+// for size, shrunk to at most 1280 pixels a side and turned upright.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "picture.h"
+
+namespace vg {
+
+// The largest side of a fitted photo.
+inline constexpr int largestPhotoSide = 1280;
+
+// Pictures with more pixels than this are refused before their pixels are
+// decoded: a few kilobytes can claim 60000 × 60000, and a photo of this
+// size already takes seconds.
+inline constexpr std::uint64_t pixelBudget = 200'000'000;
+
+// Interlaced PNG pictures are decoded whole rather than row by row, so they
+// get a smaller budget (160 MB of pixels).
+inline constexpr std::uint64_t wholePictureBudget = 40'000'000;
+
+// The photo in `data`, upright and shrunk so that neither side exceeds 1280
+// pixels; nothing when the data is not a JPEG or PNG picture, does not
+// decode whole (cut short, corrupt, over the pixel budget), or is too small
+// (longer side under 280 pixels or shorter side under 160). Prints nothing.
+std::optional<Picture> decodeAndFit(std::string_view data);
+
+// The EXIF orientation (1 to 8) in the payload of a JPEG APP1 segment, or 1
+// when there is none or it cannot be read.
+int exifOrientation(std::string_view app1);
+
+}  // namespace vg

@@ -1,0 +1,78 @@
+// Question processing.
+#include "process.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "card.h"
+#include "photo.h"
+#include "platform.h"
+#include "qqw.h"
+#include "save.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+
+namespace {
+
+const std::string outcomeIndent(11, ' ');
+
+bool pictureAlreadyThere(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return !error && size > presentPictureBytes;
+}
+
+void retireSource(const std::string& source, bool replace) {
+  std::string_view name = source;
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
+    name.remove_prefix(slash + 1);
+  }
+  if (lower(extensionOf(name)) != ".txt") return;
+  std::error_code ignored;
+  if (replace) {
+    fs::remove(toPath(source), ignored);
+  } else {
+    fs::rename(toPath(source), toPath(source + ".off"), ignored);
+  }
+}
+
+}  // namespace
+
+QuestionResult process(std::ostream& out, const Item& item, bool refresh,
+                       const std::string& outputFolder, bool replace, bool numbered,
+                       std::int64_t position, std::int64_t total) {
+  const std::string name = questionFileName(item.Clue, item.Answer, ".jpg", numbered, position, total);
+  const fs::path outputPath = toPath(outputFolder) / toPath(name);
+  if (!refresh && pictureAlreadyThere(outputPath)) {
+    out << outcomeIndent << "already has an image\n";
+    return QuestionResult::AlreadyThere;
+  }
+
+  QuestionResult result = QuestionResult::Photo;
+  Picture picture;
+  std::string source;
+  if (auto found = findPhoto(item.Answer, item.Context)) {
+    picture = std::move(found->Photo);
+    source = std::move(found->Source);
+  } else {
+    picture = placeholder(item.Answer);
+    source = "label-card";
+    result = QuestionResult::LabelCard;
+  }
+
+  if (auto saved = saveJPEG(picture, pathText(outputPath)); !saved) {
+    out << outcomeIndent << "save error: " << saved.error() << '\n';
+    return QuestionResult::Failed;
+  }
+  out << outcomeIndent << source << "  \u2192  " << name << '\n';
+  retireSource(item.Path, replace);
+  return result;
+}
+
+}  // namespace vg

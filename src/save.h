@@ -1,0 +1,19 @@
+// Writing a picture as a JPEG file, through a ".part" file renamed into
+// place so that no half-written picture ever stands under the final name.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "picture.h"
+
+namespace vg {
+
+// Writes `picture` to `path` as a baseline JPEG, quality 85, 4:2:0, alpha
+// ignored. Gives the first error of: opening `path`.part, encoding, closing,
+// renaming it to `path` (the texts name the operation and the file). After
+// an encoding or closing error the ".part" file is removed; nothing is ever
+// left under `path` by a failed write.
+std::expected<void, std::string> saveJPEG(const Picture& picture, const std::string& path);
+
+}  // namespace vg
