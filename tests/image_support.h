@@ -1,0 +1,53 @@
+// Test helpers that make real JPEG and PNG files in memory with libjpeg
+// and libspng, in the layouts the program must read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "picture.h"
+
+namespace vg::test {
+
+enum class JpegColours { YCbCr, Grey, AdobeCMYK, AdobeYCCK };
+
+struct JpegOptions {
+  JpegColours colours = JpegColours::YCbCr;
+  bool progressive = false;
+  int quality = 95;
+  std::string app1;  // an APP1 segment's payload, such as EXIF data
+};
+
+// `pixels` are RGB for YCbCr, one byte each for Grey, CMYK as Adobe writes
+// it (255 = no ink) for the Adobe kinds.
+std::string encodeJPEG(int width, int height, const std::vector<std::uint8_t>& pixels,
+                       const JpegOptions& options = {});
+
+// A JPEG of one colour.
+std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t green,
+                      std::uint8_t blue, const JpegOptions& options = {});
+
+struct PngImage {
+  int width = 0;
+  int height = 0;
+  int colourType = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+  int bitDepth = 8;
+  bool interlaced = false;
+  std::vector<std::uint8_t> pixels;   // PNG rows; 16-bit samples in host byte order
+  std::vector<std::uint8_t> palette;  // RGB triples
+  std::vector<std::uint8_t> paletteAlpha;
+};
+
+std::string encodePNG(const PngImage& image);
+
+// Recomputes the checksum of the PNG chunk that starts at `offset`.
+void fixChunkChecksum(std::string& png, std::size_t offset);
+
+// An EXIF APP1 payload holding just an orientation tag.
+std::string exifWithOrientation(int orientation, bool bigEndian);
+
+// The colour of a pixel as {R, G, B, A}.
+std::vector<int> pixelAt(const Picture& picture, int x, int y);
+
+}  // namespace vg::test

@@ -1,0 +1,113 @@
+#include "save.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "decode.h"
+#include "image_support.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+Picture solidPicture(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  Picture picture(width, height);
+  for (std::size_t i = 0; i < picture.Pixels.size(); i += 4) {
+    picture.Pixels[i] = red, picture.Pixels[i + 1] = green, picture.Pixels[i + 2] = blue;
+    picture.Pixels[i + 3] = 255;
+  }
+  return picture;
+}
+
+// The payloads of the segments with `marker` (0xC0 for a baseline frame,
+// 0xDB for quantisation tables) before the image data, one after another.
+std::string segment(const std::string& jpeg, unsigned char marker) {
+  std::string payloads;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+    const auto type = static_cast<unsigned char>(jpeg[at + 1]);
+    const std::size_t length =
+        static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    if (type == 0xDA) break;
+    if (type == marker) payloads += jpeg.substr(at + 4, length - 2);
+    at += 2 + length;
+  }
+  return payloads;
+}
+
+TEST(SaveJPEG, WritesABaseline420JpegAtQuality85) {
+  test::TempFolder folder;
+  const std::string path = (folder / "QQW_a^^_b.jpg").string();
+  ASSERT_TRUE(saveJPEG(solidPicture(320, 200, 10, 200, 30), path));
+  EXPECT_FALSE(fs::exists(path + ".part"));
+  const std::string jpeg = test::readFile(path);
+
+  const std::string frame = segment(jpeg, 0xC0);  // SOF0: baseline
+  ASSERT_EQ(frame.size(), 15u);
+  EXPECT_EQ(frame[5], 3);                         // Y, Cb, Cr
+  EXPECT_EQ(frame[7], 0x22);                      // luminance sampled 2 × 2
+  EXPECT_EQ(frame[10], 0x11);
+  EXPECT_EQ(frame[13], 0x11);
+  // The standard tables at 30 per cent: the first and last luminance entries
+  // 16 and 99 become 5 and 30; the chrominance ones 17 and 99 become 5 and 30.
+  const std::string tables = segment(jpeg, 0xDB);
+  ASSERT_EQ(tables.size(), 2 * 65u);
+  EXPECT_EQ(tables[1], 5);
+  EXPECT_EQ(tables[2], 3);   // 11 in zigzag place 1
+  EXPECT_EQ(tables[64], 30);
+  EXPECT_EQ(tables[66], 5);
+  EXPECT_EQ(tables[67], 5);  // 18 in zigzag place 1
+  EXPECT_EQ(tables[129], 30);
+
+  const auto back = decodeAndFit(jpeg);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Width, 320);
+  const auto colour = test::pixelAt(*back, 160, 100);
+  EXPECT_NEAR(colour[0], 10, 3);
+  EXPECT_NEAR(colour[1], 200, 3);
+  EXPECT_NEAR(colour[2], 30, 3);
+}
+
+TEST(SaveJPEG, ReplacesAnExistingPictureAndReusesAStalePart) {
+  test::TempFolder folder;
+  const std::string path = (folder / "QQW_a^^_b.jpg").string();
+  test::writeFile(path, "old picture");
+  test::writeFile(path + ".part", std::string(100000, 'x'));
+  ASSERT_TRUE(saveJPEG(solidPicture(300, 200, 1, 2, 3), path));
+  EXPECT_TRUE(decodeAndFit(test::readFile(path)));
+  EXPECT_FALSE(fs::exists(path + ".part"));
+}
+
+TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
+  test::TempFolder folder;
+  const Picture picture = solidPicture(300, 200, 1, 2, 3);
+
+  const std::string missingFolder = (folder / "missing/QQW_a^^_b.jpg").string();
+  const auto notOpened = saveJPEG(picture, missingFolder);
+  ASSERT_FALSE(notOpened);
+  EXPECT_EQ(notOpened.error(), "open " + missingFolder + ".part: No such file or directory");
+
+  const std::string emptyPicture = (folder / "empty.jpg").string();
+  const auto notEncoded = saveJPEG(Picture(), emptyPicture);
+  ASSERT_FALSE(notEncoded);
+  EXPECT_EQ(notEncoded.error(), "encode " + emptyPicture + ".part: empty picture");
+  EXPECT_FALSE(fs::exists(emptyPicture));
+  EXPECT_FALSE(fs::exists(emptyPicture + ".part"));
+
+  // A folder in the way of the rename: the error is the rename's, and the
+  // written ".part" stays.
+  const std::string folderInTheWay = (folder / "taken.jpg").string();
+  fs::create_directories(folder / "taken.jpg/inside");
+  const auto notRenamed = saveJPEG(picture, folderInTheWay);
+  ASSERT_FALSE(notRenamed);
+  EXPECT_TRUE(notRenamed.error().starts_with("rename " + folderInTheWay + ".part " + folderInTheWay + ": "))
+      << notRenamed.error();
+  EXPECT_TRUE(fs::is_directory(folderInTheWay));
+  EXPECT_TRUE(fs::exists(folderInTheWay + ".part"));
+}
+
+}  // namespace
+}  // namespace vg
