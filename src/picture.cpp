@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vg {
 
@@ -137,6 +138,39 @@ std::vector<Shrinker::Taps> catmullRomTaps(int inputSize, int outputSize) {
   return taps;
 }
 
+namespace {
+
+// Four floats, one pixel's channels, added and multiplied as one SIMD value.
+using Vec4 = float __attribute__((vector_size(16)));
+// The float buffers are viewed as Vec4 arrays; new gives them that alignment.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(Vec4));
+
+// Bytes to floats; written as a plain loop over restrict pointers so the
+// compiler turns it into SIMD widening.
+void widen(const std::uint8_t* __restrict in, float* __restrict out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = in[i];
+}
+
+// Rounds the summed pixels to bytes. The kernel's negative lobes can
+// overshoot, so each pixel is first made a valid premultiplied one: every
+// channel within 0 to 255 and no colour above its alpha.
+void storeRow(const Vec4* sum, std::uint8_t* out, int width) {
+  using Int4 = std::int32_t __attribute__((vector_size(16)));
+  using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+  const Vec4 zero{};
+  for (int x = 0; x < width; ++x, out += 4) {
+    Vec4 value = sum[x];
+    const float alpha = std::clamp(value[3], 0.0f, 255.0f);
+    const Vec4 limit{alpha, alpha, alpha, 255.0f};
+    value = value > zero ? value : zero;
+    value = value < limit ? value : limit;
+    const Bytes4 bytes = __builtin_convertvector(__builtin_convertvector(value + 0.5f, Int4), Bytes4);
+    std::memcpy(out, &bytes, sizeof bytes);
+  }
+}
+
+}  // namespace
+
 Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
     : sourceWidth_(sourceWidth),
       sourceHeight_(sourceHeight),
@@ -151,51 +185,56 @@ Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
 
 void Shrinker::addRow(const std::uint8_t* row) {
   if (rowsAdded_ >= sourceHeight_) return;
-  for (std::size_t i = 0; i < sourceRow_.size(); ++i) sourceRow_[i] = row[i];
+  widen(row, sourceRow_.data(), sourceRow_.size());
+  const auto* source = reinterpret_cast<const Vec4*>(sourceRow_.data());
+
   const int width = out_.Width;
-  float* filtered = ring_.data() + static_cast<std::size_t>(rowsAdded_ % ringRows_) * width * 4;
+  auto* filtered =
+      reinterpret_cast<Vec4*>(ring_.data() + static_cast<std::size_t>(rowsAdded_ % ringRows_) * width * 4);
   for (int x = 0; x < width; ++x) {
     const Taps& tap = columns_[static_cast<std::size_t>(x)];
-    const float* pixel = sourceRow_.data() + static_cast<std::size_t>(tap.first) * 4;
-    float red = 0, green = 0, blue = 0, alpha = 0;
-    for (const float weight : tap.weights) {
-      red += weight * pixel[0];
-      green += weight * pixel[1];
-      blue += weight * pixel[2];
-      alpha += weight * pixel[3];
-      pixel += 4;
-    }
-    filtered[4 * x] = red;
-    filtered[4 * x + 1] = green;
-    filtered[4 * x + 2] = blue;
-    filtered[4 * x + 3] = alpha;
+    const Vec4* pixel = source + tap.first;
+    Vec4 sum{};
+    for (const float weight : tap.weights) sum += weight * *pixel++;
+    filtered[x] = sum;
   }
   ++rowsAdded_;
   emitReadyRows();
 }
 
 void Shrinker::emitReadyRows() {
-  const std::size_t values = static_cast<std::size_t>(out_.Width) * 4;
-  std::vector<float>& sum = sum_;
+  const int width = out_.Width;
+  auto* sum = reinterpret_cast<Vec4*>(sum_.data());
+  std::vector<const Vec4*> rows;
   while (rowsEmitted_ < out_.Height) {
     const Taps& tap = rows_[static_cast<std::size_t>(rowsEmitted_)];
     if (tap.first + static_cast<int>(tap.weights.size()) > rowsAdded_) return;
-    std::fill(sum.begin(), sum.end(), 0.0f);
+    rows.clear();
     for (std::size_t j = 0; j < tap.weights.size(); ++j) {
-      const float weight = tap.weights[j];
-      const float* filtered =
-          ring_.data() + static_cast<std::size_t>((tap.first + static_cast<int>(j)) % ringRows_) * values;
-      for (std::size_t v = 0; v < values; ++v) sum[v] += weight * filtered[v];
+      const int ringRow = (tap.first + static_cast<int>(j)) % ringRows_;
+      rows.push_back(reinterpret_cast<const Vec4*>(ring_.data() +
+                                                   static_cast<std::size_t>(ringRow) * width * 4));
     }
-    std::uint8_t* out = out_.row(rowsEmitted_);
-    for (std::size_t v = 0; v < values; v += 4) {
-      // The kernel's negative lobes can overshoot; keep a valid premultiplied
-      // pixel: every channel within 0 to 255 and no colour above its alpha.
-      const float alpha = std::clamp(std::nearbyint(sum[v + 3]), 0.0f, 255.0f);
-      for (int c = 0; c < 3; ++c) out[v + c] = static_cast<std::uint8_t>(
-          std::clamp(std::nearbyint(sum[v + c]), 0.0f, alpha));
-      out[v + 3] = static_cast<std::uint8_t>(alpha);
+    // Blocks of four pixels keep their sums in registers across the taps.
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      Vec4 a{}, b{}, c{}, d{};
+      for (std::size_t j = 0; j < rows.size(); ++j) {
+        const float weight = tap.weights[j];
+        const Vec4* filtered = rows[j] + x;
+        a += weight * filtered[0];
+        b += weight * filtered[1];
+        c += weight * filtered[2];
+        d += weight * filtered[3];
+      }
+      sum[x] = a, sum[x + 1] = b, sum[x + 2] = c, sum[x + 3] = d;
     }
+    for (; x < width; ++x) {
+      Vec4 a{};
+      for (std::size_t j = 0; j < rows.size(); ++j) a += tap.weights[j] * rows[j][x];
+      sum[x] = a;
+    }
+    storeRow(sum, out_.row(rowsEmitted_), width);
     ++rowsEmitted_;
   }
 }
