@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ struct ProgramRun {
 // part) with `arguments`, standard input empty, standard output captured,
 // error output discarded, and waits for it to end.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+struct FolderEntry {
+  std::string Name;       // UTF-8
+  bool IsFolder = false;  // a real folder; false for links, whatever they point to
+};
+
+// The entries of `folder` (without "." and ".."), in the order the system
+// lists them; nothing when the folder cannot be listed. Entries that cannot
+// be examined are left out.
+std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder);
 
 // The program that shows the dialog scripts: "powershell" on Windows, empty
 // where there is none.

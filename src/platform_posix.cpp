@@ -1,8 +1,10 @@
 // POSIX implementation of the platform services.
 #include "platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +80,25 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   }
   if (WIFEXITED(status)) run.ExitStatus = WEXITSTATUS(status);
   return run;
+}
+
+std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {  // some file systems do not say: ask
+      struct stat status {};
+      if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      isFolder = S_ISDIR(status.st_mode);
+    }
+    entries.push_back({std::string(name), isFolder});
+  }
+  ::closedir(directory);
+  return entries;
 }
 
 std::string powershellProgram() { return {}; }

@@ -129,6 +129,29 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   return run;
 }
 
+std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
+  std::wstring pattern = wide(folder);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' && pattern.back() != L':') {
+    pattern += L'\\';
+  }
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // Junctions and symbolic links are reparse points: never entered.
+    const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    entries.push_back({narrow(name), isFolder});
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return entries;
+}
+
 std::string powershellProgram() { return "powershell"; }
 
 std::FILE* openFile(const std::string& path, const char* mode) {

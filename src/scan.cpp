@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "platform.h"
 #include "qqw.h"
@@ -15,43 +14,23 @@ namespace vg {
 
 namespace {
 
-struct Entry {
-  std::string name;
-  bool isFolder = false;
-};
-
-// `folderText` is the folder's path text; children's paths are made by
-// appending to it, which is cheaper than composing std::filesystem paths.
-void walkPath(const std::string& folderText,
+// `folder` is the folder's path text; children's paths are made by
+// appending to it.
+void walkPath(const std::string& folder,
               const std::function<void(const std::string&, const std::string&)>& onFile) {
-  std::error_code error;
-  fs::directory_iterator iterator(toPath(folderText), error);
-  if (error) return;
-  std::vector<Entry> entries;
-  for (const fs::directory_iterator end; iterator != end; iterator.increment(error)) {
-    if (error) break;
-    const fs::directory_entry& entry = *iterator;
-    // The cached type from the directory listing answers these without a
-    // further system call where the file system provides it.
-    std::error_code typeError;
-    const bool isLink = entry.is_symlink(typeError);
-    if (typeError) continue;
-    const bool isFolder = !isLink && entry.is_directory(typeError);
-    if (typeError) continue;
-    entries.push_back({pathText(entry.path().filename()), isFolder});
-  }
-  std::sort(entries.begin(), entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
-
+  auto entries = listFolder(folder);
+  if (!entries) return;
+  std::sort(entries->begin(), entries->end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
   // Appending an empty path adds a separator where one is needed (not after
   // "C:" on Windows, nor after a separator already there).
-  const std::string prefix = pathText(toPath(folderText) / fs::path());
-  for (const Entry& entry : entries) {
-    const std::string path = prefix + entry.name;
-    if (entry.isFolder) {
+  const std::string prefix = pathText(toPath(folder) / fs::path());
+  for (const FolderEntry& entry : *entries) {
+    const std::string path = prefix + entry.Name;
+    if (entry.IsFolder) {
       walkPath(path, onFile);
     } else {
-      onFile(path, entry.name);
+      onFile(path, entry.Name);
     }
   }
 }
