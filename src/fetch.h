@@ -1,0 +1,74 @@
+// The web client: one libcurl handle shared by every request of the process
+// (so connections are kept), fetching JSON answers of the image services
+// and the bytes of candidate pictures. Both operations accept status 200
+// only, cap what they read, and print nothing.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace vg {
+
+inline constexpr std::string_view userAgent = "VinegridImages/1.0 (standalone Rallymind helper)";
+inline constexpr std::size_t largestJSONBody = 4 * 1024 * 1024;
+inline constexpr std::size_t largestPictureBody = 12 * 1024 * 1024;
+// How often getJSON asks again after a service answered 429 (too many
+// requests), waiting before each repeat.
+inline constexpr int repeatsAfter429 = 3;
+inline constexpr std::chrono::seconds waitAfter429{3};
+
+// A failed request. `Status` is the HTTP status of an answer that was not
+// accepted (the error kind httpErr, whose text is "http " and the code);
+// 0 for a transport, size or parse failure.
+struct FetchError {
+  int Status = 0;
+  std::string Text;
+};
+
+// The error of an answer with a status other than 200: text "http 404" etc.
+FetchError httpErr(int status);
+
+struct WebClientSettings {
+  // The limit of one exchange, redirects and body included.
+  std::chrono::milliseconds Timeout{std::chrono::seconds(25)};
+  // Certificate authorities to trust instead of the system's (tests).
+  std::string CertificateAuthorities;
+  // Blocks for the given time: the wait before repeating a 429.
+  std::function<void(std::chrono::milliseconds)> Sleep;
+};
+
+class WebClient {
+ public:
+  explicit WebClient(WebClientSettings settings = {});
+  ~WebClient();
+  WebClient(const WebClient&) = delete;
+  WebClient& operator=(const WebClient&) = delete;
+
+  // The JSON object at `url`: nothing (and no error) when the body is null.
+  // Errors: the transport's, httpErr for a status other than 200 (429 is
+  // waited for and repeated up to `repeatsAfter429` times first), or a
+  // parse error when the body (read up to 4 MiB) is not exactly one JSON
+  // object or null.
+  std::expected<std::optional<nlohmann::json>, FetchError> getJSON(const std::string& url);
+
+  // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
+  // silently). Errors: the transport's, or httpErr for a status other than
+  // 200, 429 included, without a repeat.
+  std::expected<std::string, FetchError> download(const std::string& url);
+
+ private:
+  std::expected<std::string, FetchError> get(const std::string& url, bool json, std::size_t limit);
+
+  WebClientSettings settings_;
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace vg

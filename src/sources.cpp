@@ -1,0 +1,248 @@
+// Asking the image services and filtering their answers.
+#include "sources.h"
+
+#include <algorithm>
+#include <array>
+
+#include "text.h"
+
+namespace vg {
+
+namespace {
+
+constexpr std::array<std::string_view, 16> badTitlePhrases{
+    "coat of arms", "coa of",   "seal of",       "map of",        "locator",  "location map",
+    "icon",         "logo",     "wordmark",      "emblem of",     "portrait of", "self-portrait",
+    "headshot",     "mugshot",  "passport",      "stamp of"};
+constexpr std::array<std::string_view, 2> flagPhrases{"flag of", "flag_of"};
+
+constexpr std::array<std::string_view, 19> personPhrases{
+    "politician", "president of", "prime minister", "king of",        "queen of",
+    "actor",      "actress",      "singer",         "composer",       "writer",
+    "poet",       "footballer",   "soccer player",  "athlete",        "painter",
+    "artist",     "businessman",  "businesswoman",  "philanthropist"};
+
+constexpr std::array<std::string_view, 9> searchRejections{
+    "disambiguation", "portrait", "politician", "actor",   "writer",
+    "president",      "footballer", "singer",   "composer"};
+
+constexpr std::array<std::string_view, 3> commonsTypes{"image/jpeg", "image/png", "image/webp"};
+
+bool containsAny(std::string_view text, auto phrases) {
+  return std::any_of(phrases.begin(), phrases.end(),
+                     [text](std::string_view phrase) { return text.find(phrase) != std::string_view::npos; });
+}
+
+bool isUnreservedASCII(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  out += '%';
+  out += hex[c >> 4];
+  out += hex[c & 0x0F];
+}
+
+std::string escapeQueryPart(std::string_view text) {
+  std::string out;
+  for (const char character : text) {
+    const auto c = static_cast<unsigned char>(character);
+    if (isUnreservedASCII(c)) {
+      out += character;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      appendEscaped(out, c);
+    }
+  }
+  return out;
+}
+
+std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
+
+// The member `name` of `object` when it is of the wanted kind, else null.
+const nlohmann::json* member(const nlohmann::json& object, const char* name,
+                             nlohmann::json::value_t kind) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(name);
+  if (found == object.end() || found->type() != kind) return nullptr;
+  return &*found;
+}
+
+const nlohmann::json* objectMember(const nlohmann::json& object, const char* name) {
+  return member(object, name, nlohmann::json::value_t::object);
+}
+
+const nlohmann::json* arrayMember(const nlohmann::json& object, const char* name) {
+  return member(object, name, nlohmann::json::value_t::array);
+}
+
+// A text member, or empty text when it is absent or not a text.
+std::string textMember(const nlohmann::json& object, const char* name) {
+  const nlohmann::json* value = member(object, name, nlohmann::json::value_t::string);
+  return value ? value->get_ref<const std::string&>() : std::string();
+}
+
+// The JSON object at `url`, or nothing on any failure.
+std::optional<nlohmann::json> askFor(const Services& services, const std::string& url) {
+  auto answer = services.Client.getJSON(url);
+  if (!answer || !answer->has_value()) return std::nullopt;
+  return std::move(**answer);
+}
+
+}  // namespace
+
+std::string escapePathSegment(std::string_view text) {
+  std::string out;
+  for (const char character : text) {
+    const auto c = static_cast<unsigned char>(character);
+    if (isUnreservedASCII(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@') {
+      out += character;
+    } else {
+      appendEscaped(out, c);
+    }
+  }
+  return out;
+}
+
+std::string queryString(std::vector<std::pair<std::string, std::string>> pairs) {
+  std::sort(pairs.begin(), pairs.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string query;
+  for (const auto& [key, value] : pairs) {
+    query += query.empty() ? '?' : '&';
+    query += escapeQueryPart(key);
+    query += '=';
+    query += escapeQueryPart(value);
+  }
+  return query;
+}
+
+std::string pokemonKey(std::string_view answer) {
+  std::string key;
+  for (const char c : lower(trim(answer))) {
+    if (c == ' ') {
+      key += '-';
+    } else if (c != '.' && c != '\'') {
+      key += c;
+    }
+  }
+  return key;
+}
+
+std::string pokeAPIOfficialArt(const Services& services, std::string_view answer) {
+  const auto pokemon = askFor(services, services.Addresses.PokeAPI + "/api/v2/pokemon/" +
+                                            escapePathSegment(pokemonKey(answer)));
+  if (!pokemon) return {};
+  const nlohmann::json* sprites = objectMember(*pokemon, "sprites");
+  if (!sprites) return {};
+  if (const nlohmann::json* other = objectMember(*sprites, "other")) {
+    if (const nlohmann::json* artwork = objectMember(*other, "official-artwork")) {
+      if (std::string url = textMember(*artwork, "front_default"); !url.empty()) return url;
+    }
+  }
+  return textMember(*sprites, "front_default");
+}
+
+std::string wikiLeadImage(const Services& services, std::string_view title) {
+  const auto summary = askFor(services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" +
+                                            escapePathSegment(title));
+  if (!summary) return {};
+  if (textMember(*summary, "type") == "disambiguation" || personPage(*summary)) return {};
+  for (const char* image : {"originalimage", "thumbnail"}) {
+    if (const nlohmann::json* picture = objectMember(*summary, image)) {
+      const std::string source = textMember(*picture, "source");
+      if (goodImageURL(source)) return beforeQuery(source);
+    }
+  }
+  return {};
+}
+
+std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
+  const auto answer = askFor(services, services.Addresses.Wikipedia + "/w/api.php" +
+                                           queryString({{"action", "query"},
+                                                        {"format", "json"},
+                                                        {"list", "search"},
+                                                        {"srlimit", "5"},
+                                                        {"srsearch", std::string(phrase)}}));
+  if (!answer) return {};
+  const nlohmann::json* query = objectMember(*answer, "query");
+  const nlohmann::json* hits = query ? arrayMember(*query, "search") : nullptr;
+  if (!hits) return {};
+  for (const nlohmann::json& hit : *hits) {
+    std::string title = textMember(hit, "title");
+    if (title.empty() || containsAny(lower(title), searchRejections)) continue;
+    return title;
+  }
+  return {};
+}
+
+std::vector<std::string> commonsURLs(const Services& services, std::string_view phrase) {
+  std::vector<std::string> urls;
+  const auto answer = askFor(services, services.Addresses.Commons + "/w/api.php" +
+                                           queryString({{"action", "query"},
+                                                        {"format", "json"},
+                                                        {"generator", "search"},
+                                                        {"gsrlimit", "8"},
+                                                        {"gsrnamespace", "6"},
+                                                        {"gsrsearch", std::string(phrase)},
+                                                        {"iiprop", "url|size|mime"},
+                                                        {"iiurlwidth", "1280"},
+                                                        {"prop", "imageinfo"}}));
+  if (!answer) return urls;
+  const nlohmann::json* query = objectMember(*answer, "query");
+  const nlohmann::json* pages = query ? objectMember(*query, "pages") : nullptr;
+  if (!pages) return urls;
+  for (const auto& [id, page] : pages->items()) {
+    if (badTitle(textMember(page, "title"))) continue;
+    const nlohmann::json* infos = arrayMember(page, "imageinfo");
+    if (!infos || infos->empty()) continue;
+    const nlohmann::json& info = infos->front();
+    const std::string mime = lower(textMember(info, "mime"));
+    if (std::find(commonsTypes.begin(), commonsTypes.end(), mime) == commonsTypes.end()) continue;
+    std::string url = textMember(info, "thumburl");
+    if (url.empty()) url = textMember(info, "url");
+    if (goodImageURL(url)) urls.push_back(beforeQuery(url));
+  }
+  return urls;
+}
+
+std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase) {
+  std::vector<std::string> urls;
+  const auto answer =
+      askFor(services, services.Addresses.Openverse + "/v1/images/" +
+                           queryString({{"category", "photograph"},
+                                        {"page_size", "8"},
+                                        {"q", std::string(phrase)}}));
+  if (!answer) return urls;
+  const nlohmann::json* results = arrayMember(*answer, "results");
+  if (!results) return urls;
+  for (const nlohmann::json& result : *results) {
+    if (badTitle(textMember(result, "title"))) continue;
+    std::string url = textMember(result, "url");
+    if (goodImageURL(url)) urls.push_back(std::move(url));
+  }
+  return urls;
+}
+
+bool badTitle(std::string_view text) {
+  const std::string lowered = lower(text);
+  return containsAny(lowered, badTitlePhrases) || (!flagMode && containsAny(lowered, flagPhrases));
+}
+
+bool goodImageURL(std::string_view url) {
+  if (url.empty()) return false;
+  const std::string path = lower(beforeQuery(url));
+  if (path.ends_with(".svg") || path.ends_with(".gif")) return false;
+  return !badTitle(path);
+}
+
+bool personPage(const nlohmann::json& summary) {
+  const std::string text = lower(textMember(summary, "description") + " " +
+                                 textMember(summary, "extract") + " " + textMember(summary, "title"));
+  return containsAny(text, personPhrases);
+}
+
+}  // namespace vg

@@ -1,0 +1,215 @@
+#include "fetch.h"
+
+#include <gtest/gtest.h>
+
+#include "web_support.h"
+
+namespace vg {
+namespace {
+
+using std::chrono::milliseconds;
+using test::Reply;
+using test::TestServer;
+
+// A client that trusts the test authority and records its waits instead of
+// sleeping.
+struct Client {
+  explicit Client(milliseconds timeout = std::chrono::seconds(25)) {
+    WebClientSettings settings;
+    settings.Timeout = timeout;
+    settings.CertificateAuthorities = test::testAuthorityFile();
+    settings.Sleep = [this](milliseconds duration) { waits.push_back(duration); };
+    client = std::make_unique<WebClient>(std::move(settings));
+  }
+  WebClient* operator->() { return client.get(); }
+  std::vector<milliseconds> waits;
+  std::unique_ptr<WebClient> client;
+};
+
+const std::string agent = "VinegridImages/1.0 (standalone Rallymind helper)";
+
+TEST(WebClient, SendsItsHeadersAgainAfterARedirectToAnotherHost) {
+  TestServer first, second;
+  first.reply("/start", test::redirectTo(second.url("localhost") + "/end?x=1"));
+  second.reply("/end", Reply{200, R"({"ok": true})"});
+  Client client;
+  const auto answer = client->getJSON(first.url() + "/start");
+  ASSERT_TRUE(answer) << answer.error().Text;
+  EXPECT_EQ((**answer)["ok"], true);
+  for (const auto& request : {first.requests().at(0), second.requests().at(0)}) {
+    EXPECT_EQ(request.header("user-agent"), agent);
+    EXPECT_EQ(request.header("accept"), "application/json");
+    EXPECT_FALSE(request.has("cookie"));
+  }
+  EXPECT_EQ(second.requests().at(0).Target, "/end?x=1");
+
+  const auto bytes = client->download(first.url() + "/start?width=800?again");
+  ASSERT_TRUE(bytes) << bytes.error().Text;
+  EXPECT_EQ(*bytes, R"({"ok": true})");
+  const auto download = first.requests().at(1);
+  EXPECT_EQ(download.Target, "/start");  // cut at the first "?"
+  EXPECT_EQ(download.header("user-agent"), agent);
+  EXPECT_FALSE(download.has("accept"));
+  EXPECT_FALSE(second.requests().at(1).has("accept"));
+}
+
+TEST(WebClient, KeepsTheConnectionBetweenRequests) {
+  TestServer server;
+  server.reply("/a", Reply{200, "{}"});
+  Client client;
+  ASSERT_TRUE(client->getJSON(server.url() + "/a"));
+  ASSERT_TRUE(client->download(server.url() + "/a"));
+  ASSERT_TRUE(client->getJSON(server.url() + "/a"));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].ClientPort, requests[1].ClientPort);
+  EXPECT_EQ(requests[1].ClientPort, requests[2].ClientPort);
+}
+
+TEST(WebClient, JsonRequestsRefusedWith429AreRepeatedAfterAWait) {
+  TestServer server;
+  server.replies("/busy", {Reply{429, "slow down"}, Reply{429, "slow down"}, Reply{200, R"({"n": 3})"}});
+  Client client;
+  const auto answer = client->getJSON(server.url() + "/busy");
+  ASSERT_TRUE(answer) << answer.error().Text;
+  EXPECT_EQ((**answer)["n"], 3);
+  EXPECT_EQ(server.requests().size(), 3u);
+  EXPECT_EQ(client.waits, std::vector<milliseconds>(2, std::chrono::seconds(3)));
+
+  server.reply("/always", Reply{429, "no"});
+  Client patient;
+  const auto refused = patient->getJSON(server.url() + "/always");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Text, "http 429");
+  EXPECT_EQ(refused.error().Status, 429);
+  EXPECT_EQ(patient.waits.size(), static_cast<std::size_t>(repeatsAfter429));
+  EXPECT_EQ(server.requests().size(), 3u + repeatsAfter429 + 1);
+
+  Client downloader;
+  const auto notRepeated = downloader->download(server.url() + "/always");
+  ASSERT_FALSE(notRepeated);
+  EXPECT_EQ(notRepeated.error().Text, "http 429");
+  EXPECT_TRUE(downloader.waits.empty());
+  EXPECT_EQ(server.requests().size(), 3u + repeatsAfter429 + 2);
+}
+
+TEST(WebClient, OnlyStatus200IsAccepted) {
+  TestServer server;
+  Client client;
+  for (const int status : {201, 204, 404, 500, 304}) {
+    const std::string path = "/status" + std::to_string(status);
+    server.reply(path, Reply{status, status == 204 || status == 304 ? "" : "{}"});
+    const auto json = client->getJSON(server.url() + path);
+    ASSERT_FALSE(json) << status;
+    EXPECT_EQ(json.error().Text, "http " + std::to_string(status));
+    const auto bytes = client->download(server.url() + path);
+    ASSERT_FALSE(bytes) << status;
+    EXPECT_EQ(bytes.error().Text, "http " + std::to_string(status));
+  }
+  EXPECT_EQ(httpErr(-7).Text, "http -7");
+}
+
+TEST(WebClient, BodiesAreCutAtTheirLimitsSilently) {
+  TestServer server;
+  Client client;
+  // {"p":"xxxx…"} of exactly 4 MiB is read whole; with trailing white space
+  // beyond the limit it still parses; one more character inside does not.
+  const std::string exact = R"({"p":")" + std::string(largestJSONBody - 8, 'x') + R"("})";
+  ASSERT_EQ(exact.size(), largestJSONBody);
+  server.reply("/exact", Reply{200, exact});
+  server.reply("/spaces", Reply{200, exact + std::string(1000, ' ')});
+  server.reply("/over", Reply{200, R"({"p":")" + std::string(largestJSONBody - 7, 'x') + R"("})"});
+  EXPECT_TRUE(client->getJSON(server.url() + "/exact"));
+  EXPECT_TRUE(client->getJSON(server.url() + "/spaces"));
+  EXPECT_FALSE(client->getJSON(server.url() + "/over"));
+
+  std::string picture(largestPictureBody + 1, 'p');
+  picture[largestPictureBody - 1] = 'q';
+  server.reply("/picture.jpg", Reply{200, picture, "image/jpeg"});
+  const auto bytes = client->download(server.url() + "/picture.jpg");
+  ASSERT_TRUE(bytes) << bytes.error().Text;
+  EXPECT_EQ(bytes->size(), largestPictureBody);
+  EXPECT_EQ(bytes->back(), 'q');
+}
+
+TEST(WebClient, RedirectsAreBounded) {
+  TestServer server;
+  for (int hop = 0; hop < 11; ++hop) {
+    server.reply("/hop" + std::to_string(hop), test::redirectTo("/hop" + std::to_string(hop + 1), 301 + hop % 2));
+  }
+  server.reply("/hop11", Reply{200, "{}"});
+  server.reply("/loop", test::redirectTo("/loop", 307));
+  server.reply("/ftp", test::redirectTo("ftp://127.0.0.1/file.jpg"));
+  server.reply("/file", test::redirectTo("file:///etc/passwd", 308));
+  Client client;
+  EXPECT_TRUE(client->getJSON(server.url() + "/hop1"));   // ten redirects
+  EXPECT_FALSE(client->getJSON(server.url() + "/hop0"));  // eleven
+  EXPECT_FALSE(client->getJSON(server.url() + "/loop"));
+  EXPECT_FALSE(client->download(server.url() + "/ftp"));
+  EXPECT_FALSE(client->download(server.url() + "/file"));
+  EXPECT_FALSE(client->download("file:///etc/passwd"));
+  EXPECT_FALSE(client->getJSON("not a url"));
+}
+
+TEST(WebClient, TransportFailuresAreErrors) {
+  TestServer server;
+  TestServer stranger(TestServer::Kind::HttpsUnknownAuthority);
+  server.reply("/slow", Reply{200, "{}", "application/json", {}, milliseconds(1500)});
+  server.reply("/cut", Reply{200, std::string(100000, 'x'), "image/jpeg", {}, {}, true});
+  stranger.reply("/a", Reply{200, "{}"});
+  Client client(milliseconds(300));
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto slow = client->getJSON(server.url() + "/slow");
+  EXPECT_FALSE(slow);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1200));
+
+  const auto cut = client->download(server.url() + "/cut");
+  EXPECT_FALSE(cut);
+  const auto untrusted = client->getJSON(stranger.url() + "/a");
+  ASSERT_FALSE(untrusted);
+  EXPECT_EQ(untrusted.error().Status, 0);
+  EXPECT_EQ(stranger.requests().size(), 0u);  // nothing was asked of it
+}
+
+TEST(WebClient, JsonMustBeOneObjectOrNull) {
+  TestServer server;
+  Client client;
+  const struct {
+    std::string body;
+    bool accepted;
+    bool object;
+  } cases[] = {
+      {R"({"a": [1, {"b": null}]})", true, true},
+      {"null", true, false},
+      {" \n{} \t", true, true},
+      {R"({"nul": "a\u0000b"})", true, true},
+      {"", false, false},
+      {"[1, 2]", false, false},
+      {R"("text")", false, false},
+      {"42", false, false},
+      {"{} {}", false, false},
+      {R"({"a": )", false, false},
+      {"{\"bad\": \"\xFF\xFE\"}", false, false},
+      {std::string(100000, '[') + std::string(100000, ']'), false, false},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const std::string path = "/json" + std::to_string(index++);
+    server.reply(path, Reply{200, c.body});
+    const auto answer = client->getJSON(server.url() + path);
+    EXPECT_EQ(answer.has_value(), c.accepted) << c.body.substr(0, 40);
+    if (answer) {
+      EXPECT_EQ(answer->has_value(), c.object) << c.body.substr(0, 40);
+    }
+  }
+  // Deeply nested objects parse and are let go without exhausting the stack.
+  std::string nested;
+  for (int depth = 0; depth < 100000; ++depth) nested += R"({"a":)";
+  nested += "1" + std::string(100000, '}');
+  server.reply("/nested", Reply{200, nested});
+  EXPECT_TRUE(client->getJSON(server.url() + "/nested"));
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,268 @@
+#include "sources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "web_support.h"
+
+namespace vg {
+namespace {
+
+using test::Reply;
+using test::TestServer;
+
+// The four services played by one local HTTPS server.
+struct LocalServices {
+  LocalServices() {
+    WebClientSettings settings;
+    settings.CertificateAuthorities = test::testAuthorityFile();
+    settings.Sleep = [](std::chrono::milliseconds) {};
+    client = std::make_unique<WebClient>(std::move(settings));
+    addresses = {server.url(), server.url(), server.url(), server.url()};
+  }
+  Services services() { return {*client, addresses}; }
+  TestServer server;
+  std::unique_ptr<WebClient> client;
+  ServiceAddresses addresses;
+};
+
+// Restores flagMode after a test that sets it.
+struct FlagModeGuard {
+  ~FlagModeGuard() { flagMode = false; }
+};
+
+TEST(Escaping, PathSegmentsAndQueries) {
+  EXPECT_EQ(escapePathSegment("Eiffel Tower"), "Eiffel%20Tower");
+  EXPECT_EQ(escapePathSegment("AC/DC (band)"), "AC%2FDC%20%28band%29");
+  EXPECT_EQ(escapePathSegment("a-._~$&+:=@z"), "a-._~$&+:=@z");
+  EXPECT_EQ(escapePathSegment("S\u00E3o?#%"), "S%C3%A3o%3F%23%25");
+  EXPECT_EQ(queryString({{"q", "Eiffel Tower"}, {"category", "photograph"}, {"page_size", "8"}}),
+            "?category=photograph&page_size=8&q=Eiffel+Tower");
+  EXPECT_EQ(queryString({{"k", "a|b&c=d+e/\u00E9~"}}), "?k=a%7Cb%26c%3Dd%2Be%2F%C3%A9~");
+}
+
+TEST(PokemonKey, FollowsTheServiceNames) {
+  const struct {
+    std::string answer, key;
+  } cases[] = {
+      {"  Mr. Mime ", "mr-mime"},
+      {"Farfetch'd", "farfetchd"},
+      {"Flab\u00E9b\u00E9", "flab\u00E9b\u00E9"},
+      {"Type: Null", "type:-null"},
+      {"PIKACHU", "pikachu"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pokemonKey(c.answer), c.key) << c.answer;
+}
+
+TEST(Sources, AskTheExactPathsAndQueries) {
+  LocalServices local;
+  local.server.reply("/api/v2/pokemon/flab%C3%A9b%C3%A9", Reply{200, "{}"});
+  local.server.reply("/api/v2/pokemon/type:-null", Reply{200, "{}"});
+  local.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower", Reply{200, "{}"});
+  const Services services = local.services();
+  pokeAPIOfficialArt(services, "Flab\u00E9b\u00E9");
+  pokeAPIOfficialArt(services, "Type: Null");
+  wikiLeadImage(services, "Eiffel Tower");
+  wikiSearchTitle(services, "Eiffel Tower");
+  commonsURLs(services, "Eiffel Tower");
+  openverseURLs(services, "Eiffel Tower");
+  std::vector<std::string> targets;
+  for (const auto& request : local.server.requests()) targets.push_back(request.Target);
+  EXPECT_EQ(targets,
+            (std::vector<std::string>{
+                "/api/v2/pokemon/flab%C3%A9b%C3%A9",
+                "/api/v2/pokemon/type:-null",
+                "/api/rest_v1/page/summary/Eiffel%20Tower",
+                "/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Eiffel+Tower",
+                "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
+                "&gsrsearch=Eiffel+Tower&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+                "/v1/images/?category=photograph&page_size=8&q=Eiffel+Tower",
+            }));
+}
+
+TEST(PokeAPIOfficialArt, ArtworkElseTheDefaultSprite) {
+  LocalServices local;
+  const std::string sprites = "https://raw.githubusercontent.com/PokeAPI/sprites/master/sprites/pokemon/";
+  const struct {
+    std::string answer, fixture, expected;
+  } cases[] = {
+      {"Pikachu", "pokeapi/pokemon_pikachu_sprites.json", sprites + "other/official-artwork/25.png"},
+      {"Mr. Mime", "pokeapi/pokemon_mr-mime_sprites.json", sprites + "other/official-artwork/122.png"},
+      {"Farfetch'd", "pokeapi/pokemon_farfetchd_sprites.json", sprites + "other/official-artwork/83.png"},
+      {"Mimikyu Busted", "pokeapi/pokemon_mimikyu-busted_sprites.json", sprites + "10143.png"},
+      {"Pikachu Starter", "pokeapi/pokemon_pikachu-starter_full.json", sprites + "other/official-artwork/10158.png"},
+  };
+  for (const auto& c : cases) {
+    local.server.replyWithFixture("/api/v2/pokemon/" + pokemonKey(c.answer), c.fixture);
+    EXPECT_EQ(pokeAPIOfficialArt(local.services(), c.answer), c.expected) << c.answer;
+  }
+  local.server.replyWithFixture("/api/v2/pokemon/mr-mime", "pokeapi/pokemon_mr-mime_legacy-no-other_sprites.json");
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Mr. Mime"), sprites + "122.png");
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Missingno"), "");  // 404
+}
+
+TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
+  LocalServices local;
+  FlagModeGuard guard;
+  const std::string commons = "https://upload.wikimedia.org/wikipedia/commons/";
+  const struct {
+    std::string fixture;
+    bool flags;
+    std::string expected;
+  } cases[] = {
+      {"wikipedia_summary/summary_Moscow_city_landmark.json", false,
+       commons + "2/23/Spasskaya_Tower_and_the_St._Basil%27s_Cathedral.jpg"},
+      {"wikipedia_summary/summary_pt_Fortaleza_do_Morro_de_Sao_Paulo_utm_query.json", false,
+       commons + "1/1d/Brazilian_States.PNG"},
+      {"wikipedia_summary/summary_Test_disambiguation.json", false, ""},
+      {"wikipedia_summary/ASSEMBLED_summary_person_american_actor.json", false, ""},
+      {"wikipedia_summary/ASSEMBLED_summary_standard_without_images.json", false, ""},
+      {"wikipedia_summary/ASSEMBLED_summary_svg_original_png_thumbnail.json", false, ""},
+      {"wikipedia_summary/ASSEMBLED_summary_svg_original_png_thumbnail.json", true,
+       commons + "thumb/c/cd/Flag_of_Examplia.svg/320px-Flag_of_Examplia.svg.png"},
+      {"wikipedia_summary/summary_Syria_flag_svg_rasterized_original.json", false, ""},
+      {"wikipedia_summary/summary_Syria_flag_svg_rasterized_original.json", true,
+       commons + "thumb/5/53/Flag_of_Syria.svg/900px-Flag_of_Syria.svg.png"},
+  };
+  for (const auto& c : cases) {
+    flagMode = c.flags;
+    local.server.replyWithFixture("/api/rest_v1/page/summary/Page", c.fixture);
+    EXPECT_EQ(wikiLeadImage(local.services(), "Page"), c.expected) << c.fixture << " flags " << c.flags;
+  }
+}
+
+TEST(WikiSearchTitle, FirstAcceptableHit) {
+  LocalServices local;
+  const struct {
+    std::string body, expected;
+  } cases[] = {
+      {test::fixture("wikipedia_search/search_ja_neko.json"), "\u30CD\u30B3"},
+      {test::fixture("wikipedia_search/search_2013_menlo_park_srlimit1.json"), "Edison, New Jersey"},
+      {test::fixture("wikipedia_search/search_frwiktionary_empty_results.json"), ""},
+      {test::fixture("wikipedia_search/search_frwiktionary_error_nosrsearch.json"), ""},
+      {R"j({"query": {"search": [{"title": "Paris (disambiguation)"}, {"title": "Factor analysis"},
+          {"title": ""}, {"ns": 0}, 7, {"title": ["Paris"]}, {"title": "Paris"}]}})j", "Paris"},
+      {R"j({"query": {"search": [{"title": "Tony Actor"}, {"title": "Portrait"}]}})j", ""},
+      {R"j({"query": {"search": {"title": "Paris"}}})j", ""},
+      {R"j({"query": [{"search": []}]})j", ""},
+  };
+  for (const auto& c : cases) {
+    local.server.reply("/w/api.php", Reply{200, c.body});
+    EXPECT_EQ(wikiSearchTitle(local.services(), "x"), c.expected) << c.body.substr(0, 60);
+  }
+}
+
+std::vector<std::string> sorted(std::vector<std::string> urls) {
+  std::sort(urls.begin(), urls.end());
+  return urls;
+}
+
+TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
+  LocalServices local;
+  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_imageinfo_iiurlwidth1280.json");
+  EXPECT_EQ(commonsURLs(local.services(), "x"),
+            (std::vector<std::string>{"https://upload.wikimedia.org/wikipedia/commons/thumb/1/1a/"
+                                      "Example_landmark_at_dusk.jpg/1280px-Example_landmark_at_dusk.jpg"}));
+  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
+  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+  // Without "mime" (an older answer asking only for URLs) nothing qualifies.
+  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/enwiki_2013_generator_images_imageinfo_url_Celtuce.json");
+  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+
+  local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": {
+      "1": {"title": "File:Paris location map.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/a.jpg"}]},
+      "2": {"title": "File:Tower.jpg", "imageinfo": [{"mime": "IMAGE/JPEG", "url": "https://u/Tower.jpg?x=1"}]},
+      "3": {"title": "File:Tower.tif", "imageinfo": [{"mime": "image/tiff", "url": "https://u/t.tif"}]},
+      "4": {"title": "File:Anim.gif", "imageinfo": [{"mime": "image/gif", "url": "https://u/a.gif"}]},
+      "5": {"title": "File:Plan.svg", "imageinfo": [{"mime": "image/svg+xml", "thumburl": "https://u/p.png"}]},
+      "6": {"title": "File:W.webp", "imageinfo": [{"mime": "image/webp", "thumburl": "", "url": "https://u/w.webp"}]},
+      "7": {"title": "File:Empty.jpg", "imageinfo": []},
+      "8": {"title": "File:Odd.jpg", "imageinfo": {"mime": "image/jpeg"}},
+      "9": {"imageinfo": [7, {"mime": "image/png", "url": "https://u/second.png"}]},
+      "10": {"title": 5, "imageinfo": [{"mime": "image/png", "thumburl": "https://u/t.png", "url": "https://u/o.png"}]},
+      "11": "not a page",
+      "12": {"title": "File:Fake.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/fake.svg"}]}
+    }}})j"});
+  EXPECT_EQ(sorted(commonsURLs(local.services(), "x")),
+            (std::vector<std::string>{"https://u/Tower.jpg", "https://u/t.png", "https://u/w.webp"}));
+  local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": [{"title": "File:A.jpg"}]}})j"});
+  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+}
+
+TEST(OpenverseURLs, KeepsTheirQueries) {
+  LocalServices local;
+  local.server.replyWithFixture("/v1/images/", "openverse/images_q-outsourced-accountant_license-by_jpg_flickr.json");
+  EXPECT_EQ(openverseURLs(local.services(), "x"),
+            (std::vector<std::string>{"https://live.staticflickr.com/3549/3846977113_01933bdc66_b.jpg",
+                                      "https://live.staticflickr.com/3494/3846977199_2c2a169e71_b.jpg",
+                                      "https://live.staticflickr.com/3150/2930747100_b4156d77cb_b.jpg",
+                                      "https://live.staticflickr.com/3280/2906026575_531ae9654b_b.jpg",
+                                      "https://live.staticflickr.com/3499/3238443831_031d18b610_b.jpg"}));
+  local.server.replyWithFixture("/v1/images/", "openverse/images_q-querywithnoresults.json");
+  EXPECT_TRUE(openverseURLs(local.services(), "x").empty());
+  local.server.reply("/v1/images/", Reply{200, R"j({"results": [
+      {"title": "Logo of the club", "url": "https://o/club.jpg"},
+      {"title": "Bridge", "url": "https://o/photo.gif?size=large"},
+      {"title": "Bridge", "url": "https://o/photo.jpg?format=gif"},
+      {"url": "https://o/untitled.png"},
+      {"title": "Bridge", "url": 12},
+      "nothing"]})j"});
+  EXPECT_EQ(openverseURLs(local.services(), "x"),
+            (std::vector<std::string>{"https://o/photo.jpg?format=gif", "https://o/untitled.png"}));
+  local.server.reply("/v1/images/", Reply{200, R"j({"results": {"url": "https://o/a.jpg"}})j"});
+  EXPECT_TRUE(openverseURLs(local.services(), "x").empty());
+}
+
+TEST(Sources, EveryFailureGivesTheEmptyResult) {
+  LocalServices local;
+  for (const Reply& reply : {Reply{500, "{}"}, Reply{200, "[]"}, Reply{200, "null"}, Reply{200, "{"},
+                             Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
+    for (const char* path : {"/api/v2/pokemon/x", "/api/rest_v1/page/summary/x", "/w/api.php", "/v1/images/"}) {
+      local.server.reply(path, reply);
+    }
+    const Services services = local.services();
+    EXPECT_EQ(pokeAPIOfficialArt(services, "x"), "") << reply.Body;
+    EXPECT_EQ(wikiLeadImage(services, "x"), "") << reply.Body;
+    EXPECT_EQ(wikiSearchTitle(services, "x"), "") << reply.Body;
+    EXPECT_TRUE(commonsURLs(services, "x").empty()) << reply.Body;
+    EXPECT_TRUE(openverseURLs(services, "x").empty()) << reply.Body;
+  }
+  local.server.reply("/api/v2/pokemon/x", Reply{200, R"j({"sprites": {"other": {"official-artwork": {"front_default": null}}, "front_default": 5}})j"});
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "x"), "");
+  local.server.reply("/api/rest_v1/page/summary/x", Reply{200, R"j({"originalimage": "https://u/a.jpg", "thumbnail": {"source": ["https://u/b.jpg"]}})j"});
+  EXPECT_EQ(wikiLeadImage(local.services(), "x"), "");
+}
+
+TEST(Filters, TitlesUrlsAndPeople) {
+  FlagModeGuard guard;
+  for (const bool flags : {false, true}) {
+    flagMode = flags;
+    EXPECT_TRUE(badTitle("Iconic bridge"));
+    EXPECT_TRUE(badTitle("Logopedia"));
+    EXPECT_TRUE(badTitle("COAT OF ARMS of Peru"));
+    EXPECT_FALSE(badTitle("Eiffel Tower"));
+    EXPECT_EQ(badTitle("Flag of Japan"), !flags);
+    EXPECT_EQ(badTitle("https://u/thumb/Flag_of_Japan.svg.png"), !flags);
+  }
+  flagMode = false;
+  EXPECT_FALSE(goodImageURL(""));
+  EXPECT_FALSE(goodImageURL("https://u/Map.SVG"));
+  EXPECT_FALSE(goodImageURL("https://u/a.gif?x=.jpg"));
+  EXPECT_TRUE(goodImageURL("https://u/Map.svg.png"));
+  EXPECT_TRUE(goodImageURL("https://u/photo.jpg?format=gif"));
+  EXPECT_FALSE(goodImageURL("https://u/Paris_locator.jpg"));
+
+  const auto summary = [](std::string description, std::string extract, std::string title) {
+    return nlohmann::json{{"description", description}, {"extract", extract}, {"title", title}};
+  };
+  EXPECT_TRUE(personPage(summary("American actor", "", "Jordan Example")));
+  EXPECT_TRUE(personPage(summary("Farm machine", "", "Tractor")));
+  EXPECT_TRUE(personPage(summary("", "Known for artistic work", "X")));
+  EXPECT_TRUE(personPage(summary("", "A poetry festival", "X")));
+  EXPECT_FALSE(personPage(summary("Iron lattice tower", "In Paris", "Eiffel Tower")));
+  EXPECT_FALSE(personPage(nlohmann::json{{"description", 5}, {"title", nullptr}}));
+}
+
+}  // namespace
+}  // namespace vg

@@ -1,0 +1,185 @@
+// Test servers over cpp-httplib.
+#include "web_support.h"
+
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg::test {
+
+namespace {
+
+struct Certificates {
+  std::string authority;          // the trusted test authority
+  std::string serverCertificate;  // signed by it, for 127.0.0.1 and localhost
+  std::string serverKey;
+  std::string strangerCertificate;  // signed by an authority nobody trusts
+  std::string strangerKey;
+};
+
+void run(const std::string& command) {
+  if (std::system((command + " > /dev/null 2>&1").c_str()) != 0) {
+    throw std::runtime_error("test certificates: failed: " + command);
+  }
+}
+
+// Makes the authorities and certificates once per test process with the
+// openssl tool, in a folder that lasts as long as the process.
+const Certificates& certificates() {
+  static const TempFolder folder;
+  static const Certificates made = [] {
+    const std::string dir = folder.text();
+    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+    std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+    for (const std::string name : {"authority", "stranger-authority"}) {
+      run("openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + dir + "/" +
+          name + ".key -out " + dir + "/" + name + ".pem");
+    }
+    for (const auto& [name, signer] : {std::pair{"server", "authority"},
+                                       std::pair{"stranger", "stranger-authority"}}) {
+      const std::string base = dir + "/" + name;
+      run(std::string("openssl req") + key + "-subj /CN=127.0.0.1 -keyout " + base + ".key -out " +
+          base + ".csr");
+      run("openssl x509 -req -days 2 -in " + base + ".csr -CA " + dir + "/" + signer +
+          ".pem -CAkey " + dir + "/" + signer + ".key -CAcreateserial -extfile " + dir +
+          "/san.ext -out " + base + ".pem");
+    }
+    return Certificates{dir + "/authority.pem", dir + "/server.pem", dir + "/server.key",
+                        dir + "/stranger.pem", dir + "/stranger.key"};
+  }();
+  return made;
+}
+
+std::string lowerASCII(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+Reply redirectTo(const std::string& location, int status) {
+  Reply reply;
+  reply.Status = status;
+  reply.ContentType = "text/plain";
+  reply.Body = "moved";
+  reply.Headers = {{"Location", location}};
+  return reply;
+}
+
+std::string LoggedRequest::header(const std::string& name) const {
+  const auto found = Headers.find(name);
+  return found == Headers.end() ? std::string() : found->second;
+}
+
+struct TestServer::State {
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = 0;
+  bool https = true;
+  mutable std::mutex mutex;
+  std::vector<LoggedRequest> log;
+  std::map<std::string, std::vector<Reply>> replies;
+  std::map<std::string, std::size_t> used;
+};
+
+TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
+  if (kind == Kind::Http) {
+    state_->https = false;
+    state_->server = std::make_unique<httplib::Server>();
+  } else {
+    const Certificates& files = certificates();
+    const bool stranger = kind == Kind::HttpsUnknownAuthority;
+    state_->server = std::make_unique<httplib::SSLServer>(
+        (stranger ? files.strangerCertificate : files.serverCertificate).c_str(),
+        (stranger ? files.strangerKey : files.serverKey).c_str());
+  }
+  State* state = state_.get();
+  state->server->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
+    LoggedRequest logged;
+    logged.Target = request.target;
+    const auto question = logged.Target.find('?');
+    logged.Path = logged.Target.substr(0, question);
+    logged.Query = question == std::string::npos ? std::string() : logged.Target.substr(question);
+    for (const auto& [name, value] : request.headers) logged.Headers.emplace(lowerASCII(name), value);
+    logged.Time = std::chrono::steady_clock::now();
+    logged.ClientPort = request.remote_port;
+    Reply reply;
+    {
+      std::lock_guard lock(state->mutex);
+      state->log.push_back(logged);
+      const auto found = state->replies.find(logged.Path);
+      if (found == state->replies.end()) {
+        reply = Reply{404, "{}"};
+      } else {
+        std::size_t& used = state->used[logged.Path];
+        reply = found->second[std::min(used, found->second.size() - 1)];
+        ++used;
+      }
+    }
+    if (reply.Delay.count() > 0) std::this_thread::sleep_for(reply.Delay);
+    response.status = reply.Status;
+    for (const auto& [name, value] : reply.Headers) response.set_header(name, value);
+    if (reply.CutHalfway) {
+      const std::string body = reply.Body;
+      response.set_content_provider(
+          body.size(), reply.ContentType,
+          [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (offset >= body.size() / 2) return false;  // hangs up halfway
+            sink.write(body.data(), body.size() / 2);
+            return true;
+          });
+    } else {
+      response.set_content(reply.Body, reply.ContentType);
+    }
+  });
+  state->port = state->server->bind_to_any_port("127.0.0.1");
+  if (state->port <= 0) throw std::runtime_error("test server: cannot bind");
+  state->thread = std::thread([state] { state->server->listen_after_bind(); });
+  while (!state->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestServer::~TestServer() {
+  state_->server->stop();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+std::string TestServer::url(const std::string& host) const {
+  return std::string(state_->https ? "https://" : "http://") + host + ":" +
+         std::to_string(state_->port);
+}
+
+void TestServer::reply(const std::string& path, Reply reply) { replies(path, {std::move(reply)}); }
+
+void TestServer::replies(const std::string& path, std::vector<Reply> replies) {
+  std::lock_guard lock(state_->mutex);
+  state_->replies[path] = std::move(replies);
+  state_->used[path] = 0;
+}
+
+void TestServer::replyWithFixture(const std::string& path, const std::string& name) {
+  reply(path, Reply{200, fixture(name)});
+}
+
+std::vector<LoggedRequest> TestServer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->log;
+}
+
+std::string testAuthorityFile() { return certificates().authority; }
+
+std::string fixture(const std::string& name) {
+  const std::string content = readFile(fs::path(VINEGRID_FIXTURES) / name);
+  if (content.empty()) throw std::runtime_error("missing fixture " + name);
+  return content;
+}
+
+}  // namespace vg::test

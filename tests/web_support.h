@@ -1,0 +1,73 @@
+// Real HTTP and HTTPS servers on 127.0.0.1 for tests of the web client and
+// the image sources, with certificates from a test authority made at test
+// time, canned replies per path and a log of every request received.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vg::test {
+
+struct Reply {
+  int Status = 200;
+  std::string Body;
+  std::string ContentType = "application/json";
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::chrono::milliseconds Delay{0};  // waits this long before answering
+  bool CutHalfway = false;             // announces the whole body, sends half, hangs up
+};
+
+// A reply redirecting to `location`.
+Reply redirectTo(const std::string& location, int status = 302);
+
+struct LoggedRequest {
+  std::string Target;  // path and query exactly as sent
+  std::string Path;    // the target before "?"
+  std::string Query;   // the target from "?" on, or empty
+  std::multimap<std::string, std::string> Headers;  // names in lower case
+  std::chrono::steady_clock::time_point Time;
+  int ClientPort = 0;  // the same for requests over one kept connection
+  bool has(const std::string& name) const { return Headers.count(name) != 0; }
+  std::string header(const std::string& name) const;
+};
+
+class TestServer {
+ public:
+  enum class Kind {
+    Http,
+    Https,             // a certificate the test authority signed
+    HttpsUnknownAuthority,  // a certificate of an authority nobody trusts
+  };
+  explicit TestServer(Kind kind = Kind::Https);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // "https://127.0.0.1:PORT" (or http); `host` may name "localhost" instead.
+  std::string url(const std::string& host = "127.0.0.1") const;
+  // Answers requests for `path` (any query) with `reply`, every time.
+  void reply(const std::string& path, Reply reply);
+  // Answers requests for `path` with `replies` in turn, the last one again
+  // and again once the others are used.
+  void replies(const std::string& path, std::vector<Reply> replies);
+  // Answers requests for `path` with the file of the recorded responses.
+  void replyWithFixture(const std::string& path, const std::string& fixture);
+  // Every request so far, oldest first.
+  std::vector<LoggedRequest> requests() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The certificate file of the test authority, for the client to trust.
+std::string testAuthorityFile();
+
+// The content of a recorded response in tests/fixtures/api.
+std::string fixture(const std::string& name);
+
+}  // namespace vg::test
