@@ -1,8 +1,106 @@
-// The photo search.
+// The ladder of the photo search.
 #include "photo.h"
+
+#include <set>
+
+#include "decode.h"
+#include "hints.h"
+#include "text.h"
 
 namespace vg {
 
-std::optional<FoundPhoto> findPhoto(const std::string&, const std::string&) { return std::nullopt; }
+namespace {
+
+// Downloads and fits candidates, each URL once per search.
+class Candidates {
+ public:
+  explicit Candidates(WebClient& client) : client_(client) {}
+
+  std::optional<Picture> tryURL(const std::string& url) {
+    if (url.empty() || !tried_.insert(url).second) return std::nullopt;
+    const auto bytes = client_.download(url);
+    if (!bytes || bytes->size() < smallestCandidateBytes) return std::nullopt;
+    return decodeAndFit(*bytes);
+  }
+
+  // The first of `urls` that passes, or nothing.
+  std::optional<Picture> tryEach(const std::vector<std::string>& urls) {
+    for (const std::string& url : urls) {
+      if (auto picture = tryURL(url)) return picture;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  WebClient& client_;
+  std::set<std::string> tried_;
+};
+
+std::optional<FoundPhoto> found(std::optional<Picture>& picture, std::string source) {
+  return FoundPhoto{std::move(*picture), std::move(source)};
+}
+
+}  // namespace
+
+std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string& answer,
+                                    const std::string& topic) {
+  const Services& services = search.Sources;
+  Candidates candidates(services.Client);
+
+  if (topic == "pokemon") {
+    if (auto picture = candidates.tryURL(pokeAPIOfficialArt(services, answer))) {
+      return found(picture, "pokeapi: " + answer);
+    }
+  }
+
+  flagMode = topic == "flag";
+
+  for (const std::string& title : titlesFor(answer, topic)) {
+    if (auto picture = candidates.tryURL(wikiLeadImage(services, title))) {
+      return found(picture, "wikipedia: " + title);
+    }
+    search.Sleep(pauseAfterTitle);
+  }
+
+  const std::vector<std::string> queries = searchQueries(answer, topic);
+  if (topic == "capital_city" || topic == "country") {
+    for (const std::string& query : queries) {
+      if (auto picture = candidates.tryEach(commonsURLs(services, query + " photograph"))) {
+        return found(picture, "commons: " + query);
+      }
+      search.Sleep(pauseAfterPhotographQuery);
+    }
+  }
+
+  const std::string loweredAnswer = lower(trim(answer));
+  const bool fishTopic = topic.ends_with("fish");
+  for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
+    const std::string title = wikiSearchTitle(services, queries[index]);
+    if (title.empty()) continue;
+    const std::string loweredTitle = lower(title);
+    if (fishTopic && loweredTitle.find("fish") == std::string::npos &&
+        loweredTitle.find(loweredAnswer) == std::string::npos) {
+      continue;  // a search hit for a fish word that names something else
+    }
+    if (auto picture = candidates.tryURL(wikiLeadImage(services, title))) {
+      return found(picture, "wikipedia: " + title);
+    }
+    search.Sleep(pauseAfterTitle);
+  }
+
+  for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
+    if (auto picture = candidates.tryEach(commonsURLs(services, queries[index]))) {
+      return found(picture, "commons: " + queries[index]);
+    }
+    search.Sleep(pauseAfterCommonsQuery);
+  }
+
+  for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {
+    if (auto picture = candidates.tryEach(openverseURLs(services, queries[index]))) {
+      return found(picture, "openverse: " + queries[index]);
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace vg

@@ -1,21 +1,41 @@
-// The photo search for a question's answer.
+// The photo search: for one answer and its topic word, walks a fixed ladder
+// of sources (PokeAPI, planned Wikipedia titles, Commons photographs of
+// capitals and countries, Wikipedia search, Commons search, Openverse) and
+// returns the first candidate picture that downloads, is large enough and
+// decodes.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "picture.h"
+#include "sources.h"
 
 namespace vg {
+
+// What a search asks through and how it pauses between attempts.
+struct PhotoSearch {
+  Services Sources;
+  std::function<void(std::chrono::milliseconds)> Sleep;
+};
 
 struct FoundPhoto {
   Picture Photo;       // fitted: neither side above 1280 pixels
   std::string Source;  // where it came from, for the console line
 };
 
-// A photo of `answer` for the topic word `topic`, or nothing. The web
-// search is not built yet, so for now nothing is ever found and every
-// question gets a label card.
-std::optional<FoundPhoto> findPhoto(const std::string& answer, const std::string& topic);
+// Candidates smaller than this many bytes are not decoded.
+inline constexpr std::size_t smallestCandidateBytes = 4000;
+inline constexpr std::chrono::milliseconds pauseAfterTitle{80};
+inline constexpr std::chrono::milliseconds pauseAfterPhotographQuery{60};
+inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
+
+// A photo of `answer` for the topic word `topic`, or nothing. Sets flagMode
+// for the search (on only for the topic "flag"). Every candidate URL is
+// downloaded at most once per call. Prints nothing.
+std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string& answer,
+                                    const std::string& topic);
 
 }  // namespace vg

@@ -44,7 +44,7 @@ void retireSource(const std::string& source, bool replace) {
 
 }  // namespace
 
-QuestionResult process(std::ostream& out, const Item& item, bool refresh,
+QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item, bool refresh,
                        const std::string& outputFolder, bool replace, bool numbered,
                        std::int64_t position, std::int64_t total) {
   const std::string name = questionFileName(item.Clue, item.Answer, ".jpg", numbered, position, total);
@@ -57,7 +57,7 @@ QuestionResult process(std::ostream& out, const Item& item, bool refresh,
   QuestionResult result = QuestionResult::Photo;
   Picture picture;
   std::string source;
-  if (auto found = findPhoto(item.Answer, item.Context)) {
+  if (auto found = findPhoto(search, item.Answer, item.Context)) {
     picture = std::move(found->Photo);
     source = std::move(found->Source);
   } else {

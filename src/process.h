@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "photo.h"
 #include "scan.h"
 
 namespace vg {
@@ -21,12 +22,13 @@ enum class QuestionResult {
 // Pictures at most this large are taken as not there and written again.
 inline constexpr std::uintmax_t presentPictureBytes = 4000;
 
-// Handles one question and prints its outcome lines on `out`. Unless
+// Handles one question, searching for its photo through `search`, and
+// prints its outcome lines on `out`. Unless
 // `refresh` is on, a picture already there is left alone. A source whose
 // extension is ".txt" (any case) is retired once its picture is written:
 // deleted when `replace` is on, renamed with ".off" appended otherwise;
 // a failure to retire it is ignored.
-QuestionResult process(std::ostream& out, const Item& item, bool refresh,
+QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item, bool refresh,
                        const std::string& outputFolder, bool replace, bool numbered,
                        std::int64_t position, std::int64_t total);
 

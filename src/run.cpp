@@ -88,12 +88,13 @@ void handleFolder(Console& console, const RunEnvironment& environment, const Run
   std::error_code ignored;
   fs::create_directories(outputFolder, ignored);
   if (numbered) shuffleItems(items);
+  const PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << items[index].Answer << '\n';
     console.out.flush();
     const QuestionResult result =
-        process(console.out, items[index], options.Refresh, pathText(outputFolder), options.Replace,
+        process(console.out, search, items[index], options.Refresh, pathText(outputFolder), options.Replace,
                 numbered, static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total));
     count(result, totals);
     console.out.flush();
@@ -118,7 +119,8 @@ void printTotals(Console& console, const Totals& totals) {
 
 RunEnvironment defaultEnvironment() {
   return {defaultDialogHost(),
-          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }};
+          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
+          std::make_shared<WebClient>(), ServiceAddresses{}};
 }
 
 void shuffleItems(std::vector<Item>& items) {

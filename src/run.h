@@ -6,22 +6,31 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs.h"
+#include "fetch.h"
 #include "scan.h"
+#include "sources.h"
 
 namespace vg {
 
 // What a run takes from the world besides its console: tests replace these.
 struct RunEnvironment {
   DialogHost Dialogs;
-  // Blocks for the given time; the pause after each question goes here.
+  // Blocks for the given time: the pauses of the photo search and after
+  // each question.
   std::function<void(std::chrono::milliseconds)> Sleep;
+  // The web client shared by every request of the run, and where the image
+  // services are.
+  std::shared_ptr<WebClient> Client;
+  ServiceAddresses Addresses;
 };
 
-// The dialogs of this platform and a real sleep.
+// The dialogs of this platform, a real sleep, a new web client and the real
+// image services.
 RunEnvironment defaultEnvironment();
 
 // Runs the whole program with `arguments` (those after the program name),

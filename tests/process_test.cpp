@@ -7,6 +7,7 @@
 
 #include "decode.h"
 #include "support.h"
+#include "web_support.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,11 @@ struct Processed {
 
 Processed run(const Item& item, const fs::path& output, bool refresh = false, bool replace = false,
               bool numbered = false, std::int64_t position = 1, std::int64_t total = 1) {
+  // Services that know nothing: every question gets a label card.
+  static test::LocalServices nothingFound;
   std::ostringstream out;
-  const QuestionResult result =
-      process(out, item, refresh, output.string(), replace, numbered, position, total);
+  const QuestionResult result = process(out, nothingFound.search(), item, refresh, output.string(),
+                                        replace, numbered, position, total);
   return {result, out.str()};
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support.h"
+#include "web_support.h"
 
 namespace fs = std::filesystem;
 
@@ -35,15 +36,18 @@ std::string totals(int photos, int there, int cards, int failed) {
 
 const std::string closing = "\nPress Enter to close...";
 
-// One run of the program with scripted answers, no dialogs and a recorded
-// instead of a real sleep.
+// One run of the program with scripted answers, no dialogs, image services
+// that find nothing, and a recorded instead of a real sleep.
 struct ScriptedRun {
   ScriptedRun(std::vector<std::string> arguments, const std::string& answers) {
+    static test::LocalServices nothingFound;
     std::istringstream in(answers);
     std::ostringstream out;
-    RunEnvironment environment{DialogHost{}, [this](std::chrono::milliseconds duration) {
-                                 sleeps.push_back(duration);
-                               }};
+    RunEnvironment environment{DialogHost{},
+                               [this](std::chrono::milliseconds duration) {
+                                 if (duration == std::chrono::milliseconds(180)) ++questionPauses;
+                               },
+                               nothingFound.client, nothingFound.addresses};
     exitCode = runVinegrid(arguments, in, out, environment);
     transcript = out.str();
     unreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
@@ -51,7 +55,7 @@ struct ScriptedRun {
   int exitCode = -1;
   std::string transcript;
   std::string unreadAnswers;
-  std::vector<std::chrono::milliseconds> sleeps;
+  int questionPauses = 0;  // sleeps of 180 ms
 };
 
 TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
@@ -83,7 +87,7 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
                 totals(0, 0, 3, 0) + closing);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(fs::is_directory(output));
-  EXPECT_EQ(run.sleeps, std::vector<std::chrono::milliseconds>(3, std::chrono::milliseconds(180)));
+  EXPECT_EQ(run.questionPauses, 3);
   EXPECT_EQ(run.unreadAnswers, "");  // the final wait read the last line
 }
 
@@ -148,7 +152,7 @@ TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
                                        "\n" + none + totals(0, 0, 0, 0) + closing))
       << run.transcript;
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_TRUE(run.sleeps.empty());
+  EXPECT_EQ(run.questionPauses, 0);
 }
 
 // The first letters of the answers announced as [1/n] to [n/n].

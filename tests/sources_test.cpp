@@ -12,20 +12,7 @@ namespace {
 using test::Reply;
 using test::TestServer;
 
-// The four services played by one local HTTPS server.
-struct LocalServices {
-  LocalServices() {
-    WebClientSettings settings;
-    settings.CertificateAuthorities = test::testAuthorityFile();
-    settings.Sleep = [](std::chrono::milliseconds) {};
-    client = std::make_unique<WebClient>(std::move(settings));
-    addresses = {server.url(), server.url(), server.url(), server.url()};
-  }
-  Services services() { return {*client, addresses}; }
-  TestServer server;
-  std::unique_ptr<WebClient> client;
-  ServiceAddresses addresses;
-};
+using test::LocalServices;
 
 // Restores flagMode after a test that sets it.
 struct FlagModeGuard {

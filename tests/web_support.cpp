@@ -174,6 +174,18 @@ std::vector<LoggedRequest> TestServer::requests() const {
   return state_->log;
 }
 
+LocalServices::LocalServices() {
+  WebClientSettings settings;
+  settings.CertificateAuthorities = testAuthorityFile();
+  settings.Sleep = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };
+  client = std::make_shared<WebClient>(std::move(settings));
+  addresses = {server.url(), server.url(), server.url(), server.url()};
+}
+
+PhotoSearch LocalServices::search() {
+  return {services(), [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }};
+}
+
 std::string testAuthorityFile() { return certificates().authority; }
 
 std::string fixture(const std::string& name) {

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "photo.h"
+#include "sources.h"
+
 namespace vg::test {
 
 struct Reply {
@@ -62,6 +65,19 @@ class TestServer {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// The image services played by one local HTTPS server (every path without
+// a reply answers 404), a client that trusts it, and a record of the
+// search's pauses instead of real sleeps.
+struct LocalServices {
+  LocalServices();
+  Services services() { return {*client, addresses}; }
+  PhotoSearch search();
+  TestServer server;
+  std::shared_ptr<WebClient> client;
+  ServiceAddresses addresses;
+  std::vector<std::chrono::milliseconds> pauses;
 };
 
 // The certificate file of the test authority, for the client to trust.
