@@ -1,0 +1,192 @@
+#include "photo.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "image_support.h"
+#include "web_support.h"
+
+namespace vg {
+namespace {
+
+using std::chrono::milliseconds;
+using test::Reply;
+
+// A 400 × 300 JPEG of noise: well over 4000 bytes and large enough to use.
+std::string photo() {
+  static const std::string bytes = [] {
+    std::mt19937 random(1);
+    std::vector<std::uint8_t> pixels(400 * 300 * 3);
+    for (auto& value : pixels) value = static_cast<std::uint8_t>(random());
+    return test::encodeJPEG(400, 300, pixels);
+  }();
+  return bytes;
+}
+
+Reply picture(std::string bytes = photo()) { return Reply{200, std::move(bytes), "image/jpeg"}; }
+
+std::string summaryWithImage(const std::string& url) {
+  return R"({"type": "standard", "originalimage": {"source": ")" + url + R"("}})";
+}
+
+std::string commonsWith(const std::vector<std::string>& urls) {
+  nlohmann::json pages = nlohmann::json::object();
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    pages[std::to_string(i)] = {{"title", "File:P.jpg"},
+                                {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}}}}};
+  }
+  return nlohmann::json{{"query", {{"pages", pages}}}}.dump();
+}
+
+std::string searchHit(const std::string& title) {
+  return R"({"query": {"search": [{"title": ")" + title + R"("}]}})";
+}
+
+std::vector<std::string> targets(const test::TestServer& server) {
+  std::vector<std::string> all;
+  for (const auto& request : server.requests()) all.push_back(request.Target);
+  return all;
+}
+
+std::vector<milliseconds> times(std::size_t count, int each) {
+  return std::vector<milliseconds>(count, milliseconds(each));
+}
+
+TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
+  test::LocalServices local;
+  const std::string art = local.server.url() + "/art/25.png";
+  local.server.reply("/api/v2/pokemon/pikachu",
+                     Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
+  local.server.reply("/art/25.png", picture());
+  const auto found = findPhoto(local.search(), "Pikachu", "pokemon");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Source, "pokeapi: Pikachu");
+  EXPECT_EQ(found->Photo.Width, 400);
+  EXPECT_EQ(targets(local.server), (std::vector<std::string>{"/api/v2/pokemon/pikachu", "/art/25.png"}));
+  EXPECT_TRUE(local.pauses.empty());
+}
+
+TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
+  test::LocalServices local;
+  local.server.reply("/w/api.php", Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
+  local.server.reply("/files/tower.jpg", picture());
+  const auto found = findPhoto(local.search(), "Paris", "capital_city");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Source, "commons: Eiffel Tower");
+  const std::string summary = "/api/rest_v1/page/summary/";
+  EXPECT_EQ(targets(local.server),
+            (std::vector<std::string>{
+                summary + "Eiffel%20Tower", summary + "Arc%20de%20Triomphe",
+                summary + "Notre-Dame%20de%20Paris", summary + "Paris", summary + "Paris%20landmark",
+                summary + "Paris%20famous%20landmark", summary + "Paris%20%28city%29",
+                summary + "Paris%20capital%20city",
+                "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
+                "&gsrsearch=Eiffel+Tower+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+                "/files/tower.jpg"}));
+  EXPECT_EQ(local.pauses, times(8, 80));
+}
+
+TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
+  test::LocalServices local;
+  const std::string flag = local.server.url() + "/files/Flag_of_Japan.jpg";
+  local.server.reply("/api/rest_v1/page/summary/Flag%20of%20Japan", Reply{200, summaryWithImage(flag)});
+  local.server.reply("/api/rest_v1/page/summary/Japan", Reply{200, summaryWithImage(flag)});
+  local.server.reply("/files/Flag_of_Japan.jpg", picture());
+
+  const auto flagQuestion = findPhoto(local.search(), "Japan", "flag");
+  ASSERT_TRUE(flagQuestion);
+  EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
+  EXPECT_TRUE(flagMode);
+
+  const std::size_t before = local.server.requests().size();
+  const auto generic = findPhoto(local.search(), "Japan", "generic");
+  EXPECT_FALSE(generic);
+  EXPECT_FALSE(flagMode);
+  for (std::size_t i = before; i < local.server.requests().size(); ++i) {
+    EXPECT_NE(local.server.requests()[i].Path, "/files/Flag_of_Japan.jpg");
+  }
+}
+
+TEST(FindPhoto, FishGuardSkipsSearchHitsNamingSomethingElse) {
+  test::LocalServices local;
+  // Wikipedia search answers in turn; the Commons step then sees the last
+  // answer again, which holds no files.
+  local.server.replies("/w/api.php", {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
+                                      Reply{200, searchHit("Pike Place Market")}});
+  EXPECT_FALSE(findPhoto(local.search(), "Pike", "freshwater_fish"));
+  std::vector<std::string> summaries;
+  for (const auto& request : local.server.requests()) {
+    if (request.Path.starts_with("/api/rest_v1/page/summary/")) summaries.push_back(request.Path.substr(26));
+  }
+  EXPECT_EQ(summaries, (std::vector<std::string>{"Northern%20pike", "Pike%20fish", "Pike%20freshwater%20fish",
+                                                 "Pike%20%28fish%29", "Pike%20Place%20Market"}));
+  // Three planned titles, two looked-up search titles, three Commons
+  // queries; the skipped hit and the Openverse queries pause nothing.
+  EXPECT_EQ(local.pauses, times(8, 80));
+}
+
+TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
+  test::LocalServices local;
+  const std::string broken = local.server.url() + "/files/broken.jpg";
+  const std::string good = local.server.url() + "/files/good.jpg";
+  local.server.reply("/api/rest_v1/page/summary/Widget", Reply{200, summaryWithImage(broken)});
+  local.server.reply("/api/rest_v1/page/summary/Widget%20photograph", Reply{200, summaryWithImage(broken)});
+  local.server.reply("/w/api.php", Reply{200, commonsWith({broken, good})});
+  local.server.reply("/files/broken.jpg", picture(std::string(5000, 'x')));
+  local.server.reply("/files/good.jpg", picture());
+
+  const auto found = findPhoto(local.search(), "Widget", "generic");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Source, "commons: Widget photograph");
+  const auto all = targets(local.server);
+  EXPECT_EQ(std::count(all.begin(), all.end(), "/files/broken.jpg"), 1);
+  EXPECT_EQ(local.pauses, times(2, 80));  // both titles count as failed
+
+  // The next search starts with an empty set.
+  findPhoto(local.search(), "Widget", "generic");
+  const auto again = targets(local.server);
+  EXPECT_EQ(std::count(again.begin(), again.end(), "/files/broken.jpg"), 2);
+}
+
+TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
+  test::LocalServices local;
+  // A small picture that decodes, padded after its end to the sizes tried.
+  std::vector<std::uint8_t> grey(300 * 200, 90);
+  const std::string small = test::encodeJPEG(300, 200, grey, {.colours = test::JpegColours::Grey, .quality = 50});
+  ASSERT_LT(small.size(), 3999u);
+  local.server.reply("/files/3999.jpg", picture(small + std::string(3999 - small.size(), '\0')));
+  local.server.reply("/files/4000.jpg", picture(small + std::string(4000 - small.size(), '\0')));
+  local.server.reply("/api/rest_v1/page/summary/A", Reply{200, summaryWithImage(local.server.url() + "/files/3999.jpg")});
+  local.server.reply("/api/rest_v1/page/summary/A%20photograph",
+                     Reply{200, summaryWithImage(local.server.url() + "/files/4000.jpg")});
+  const auto found = findPhoto(local.search(), "A", "generic");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Source, "wikipedia: A photograph");
+}
+
+TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
+  const struct {
+    std::string answer, topic;
+    std::vector<milliseconds> pauses;
+  } cases[] = {
+      {"Homer", "generic", times(4, 80)},  // 2 titles, then 2 Commons queries
+      {"Paris", "capital_city", [] {
+         auto pauses = times(8, 80);                        // planned titles
+         auto photographs = times(8, 60);                   // every query + " photograph"
+         pauses.insert(pauses.end(), photographs.begin(), photographs.end());
+         auto commons = times(3, 80);                       // the first three plain queries
+         pauses.insert(pauses.end(), commons.begin(), commons.end());
+         return pauses;
+       }()},
+      {"Japan", "flag", times(4, 80)},
+  };
+  for (const auto& c : cases) {
+    test::LocalServices local;
+    EXPECT_FALSE(findPhoto(local.search(), c.answer, c.topic)) << c.answer;
+    EXPECT_EQ(local.pauses, c.pauses) << c.answer;
+  }
+}
+
+}  // namespace
+}  // namespace vg
