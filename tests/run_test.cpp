@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "decode.h"
+#include "image_support.h"
 #include "support.h"
 #include "web_support.h"
 
@@ -39,15 +41,17 @@ const std::string closing = "\nPress Enter to close...";
 // One run of the program with scripted answers, no dialogs, image services
 // that find nothing, and a recorded instead of a real sleep.
 struct ScriptedRun {
-  ScriptedRun(std::vector<std::string> arguments, const std::string& answers) {
+  ScriptedRun(std::vector<std::string> arguments, const std::string& answers,
+              test::LocalServices* services = nullptr) {
     static test::LocalServices nothingFound;
+    if (services == nullptr) services = &nothingFound;
     std::istringstream in(answers);
     std::ostringstream out;
     RunEnvironment environment{DialogHost{},
                                [this](std::chrono::milliseconds duration) {
                                  if (duration == std::chrono::milliseconds(180)) ++questionPauses;
                                },
-                               nothingFound.client, nothingFound.addresses};
+                               services->client, services->addresses};
     exitCode = runVinegrid(arguments, in, out, environment);
     transcript = out.str();
     unreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
@@ -89,6 +93,42 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
   EXPECT_TRUE(fs::is_directory(output));
   EXPECT_EQ(run.questionPauses, 3);
   EXPECT_EQ(run.unreadAnswers, "");  // the final wait read the last line
+}
+
+TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
+  test::writeFile(folder / "in/QQW_Who^^_Nobody Known.txt");
+  test::LocalServices services;
+  const std::string art = services.server.url() + "/art/25.jpg";
+  services.server.reply("/api/v2/pokemon/pikachu",
+                        test::Reply{200, R"({"sprites": {"front_default": ")" + art + "\"}}"});
+  std::vector<std::uint8_t> noise(640 * 480 * 3);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  services.server.reply("/art/25.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
+
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_TRUE(run.transcript.ends_with(
+      "  2 Vinegrid file(s)\n"
+      "  [1/2] Pikachu\n"
+      "           pokeapi: Pikachu  \u2192  QQW_Which one^^_Pikachu.jpg\n"
+      "  [2/2] Nobody Known\n"
+      "           label-card  \u2192  QQW_Who^^_Nobody Known.jpg\n" +
+      totals(1, 0, 1, 0) + closing))
+      << run.transcript;
+  EXPECT_EQ(run.exitCode, 0);
+  const auto photo = decodeAndFit(test::readFile(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg"));
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->Width, 640);
+  EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt.off"));
+
+  // A second run finds both pictures there.
+  test::writeFile(folder / "in/QQW_Who^^_Nobody Known.txt");
+  test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
+  const ScriptedRun again({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_NE(again.transcript.find("  [1/2] Pikachu\n           already has an image\n"), std::string::npos);
+  EXPECT_NE(again.transcript.find(totals(0, 2, 0, 0)), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));  // not retired when skipped
 }
 
 TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
