@@ -103,6 +103,10 @@ TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
         (stranger ? files.strangerKey : files.serverKey).c_str());
   }
   State* state = state_.get();
+  // Answer at once (no Nagle delay on small writes) and keep connections
+  // open as long as the client likes, as the real services do.
+  state->server->set_tcp_nodelay(true);
+  state->server->set_keep_alive_max_count(100000);
   state->server->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
     LoggedRequest logged;
     logged.Target = request.target;
@@ -116,11 +120,13 @@ TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
     {
       std::lock_guard lock(state->mutex);
       state->log.push_back(logged);
-      const auto found = state->replies.find(logged.Path);
+      // A reply for the whole target wins over one for its path.
+      auto found = state->replies.find(logged.Target);
+      if (found == state->replies.end()) found = state->replies.find(logged.Path);
       if (found == state->replies.end()) {
         reply = Reply{404, "{}"};
       } else {
-        std::size_t& used = state->used[logged.Path];
+        std::size_t& used = state->used[found->first];
         reply = found->second[std::min(used, found->second.size() - 1)];
         ++used;
       }

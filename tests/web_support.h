@@ -52,7 +52,9 @@ class TestServer {
 
   // "https://127.0.0.1:PORT" (or http); `host` may name "localhost" instead.
   std::string url(const std::string& host = "127.0.0.1") const;
-  // Answers requests for `path` (any query) with `reply`, every time.
+  // Answers requests for `path` (any query) with `reply`, every time. A
+  // `path` with a query answers only requests for exactly that target, and
+  // comes before a reply for its path alone.
   void reply(const std::string& path, Reply reply);
   // Answers requests for `path` with `replies` in turn, the last one again
   // and again once the others are used.
