@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,20 @@ class Pattern {
   // match or the subject cannot be matched in the pattern's mode.
   std::optional<std::vector<std::string_view>> match(std::string_view subject) const;
 
+  // Where the leftmost match at or after byte `start` begins and ends, or
+  // nothing.
+  struct Span {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::optional<Span> find(std::string_view subject, std::size_t start = 0) const;
+
+  // `subject` with every non-overlapping match, left to right, removed.
+  std::string removeAll(std::string_view subject) const;
+
  private:
+  int run(std::string_view subject, std::size_t start) const;
+
   struct CodeDeleter {
     void operator()(pcre2_real_code_8* code) const noexcept;
   };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +52,12 @@ std::string powershellProgram();
 // Opens the file at a UTF-8 path with a C `fopen` mode (create mode 0666
 // where the platform has one); null with errno set on failure.
 std::FILE* openFile(const std::string& path, const char* mode);
+
+// Copies every byte of the file `source` into a new file `destination`
+// (created, or truncated when it is there). On any failure the destination
+// is removed and the error says which step failed on which file.
+std::expected<void, std::string> copyFileBytes(const std::string& source,
+                                               const std::string& destination);
 
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();

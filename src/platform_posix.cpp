@@ -101,6 +101,61 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   return entries;
 }
 
+namespace {
+
+std::string failure(const char* operation, const std::string& path, int error) {
+  return std::string(operation) + " " + path + ": " + std::generic_category().message(error);
+}
+
+// Copies with the kernel's copy_file_range where it can, otherwise with
+// read and write; 0 or the errno of the failure.
+int copyDescriptor(int from, int to) {
+  bool kernelCopy = true;
+  char buffer[1 << 16];
+  for (;;) {
+    if (kernelCopy) {
+      const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+      if (copied > 0) continue;
+      if (copied == 0) return 0;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+      kernelCopy = false;  // not between these files: copy through memory
+    }
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      written += put;
+    }
+  }
+}
+
+}  // namespace
+
+std::expected<void, std::string> copyFileBytes(const std::string& source,
+                                               const std::string& destination) {
+  Descriptor from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (from.fd < 0) return std::unexpected(failure("open", source, errno));
+  int to = ::open(destination.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (to < 0) return std::unexpected(failure("create", destination, errno));
+  const int copyError = copyDescriptor(from.fd, to);
+  const int closeError = ::close(to) == 0 ? 0 : errno;
+  if (copyError != 0 || closeError != 0) {
+    ::unlink(destination.c_str());
+    return std::unexpected(failure(copyError != 0 ? "copy to" : "close", destination,
+                                   copyError != 0 ? copyError : closeError));
+  }
+  return {};
+}
+
 std::string powershellProgram() { return {}; }
 
 std::FILE* openFile(const std::string& path, const char* mode) {

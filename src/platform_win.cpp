@@ -7,6 +7,8 @@
 
 #include "platform.h"
 
+#include <system_error>
+
 namespace vg {
 
 namespace {
@@ -150,6 +152,15 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return entries;
+}
+
+std::expected<void, std::string> copyFileBytes(const std::string& source,
+                                               const std::string& destination) {
+  const std::wstring to = wide(destination);
+  if (CopyFileW(wide(source).c_str(), to.c_str(), FALSE)) return {};
+  const std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
+  DeleteFileW(to.c_str());
+  return std::unexpected("copy " + source + " to " + destination + ": " + reason);
 }
 
 std::string powershellProgram() { return "powershell"; }

@@ -9,9 +9,11 @@
 #include <thread>
 
 #include "console.h"
+#include "music.h"
 #include "options.h"
 #include "platform.h"
 #include "process.h"
+#include "shuffle.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -75,8 +77,20 @@ void count(QuestionResult result, Totals& totals) {
 void handleFolder(Console& console, const RunEnvironment& environment, const RunOptions& options,
                   const std::string& folder, const fs::path& outputFolder, bool numbered,
                   Totals& totals) {
+  const std::size_t trackCount = countTracks(folder);
   std::vector<Item> items = collect(folder);
   console.out << "\nFolder: " << folder << '\n';
+  if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
+    const MusicCounts songs = processMusicFolder(console, folder, pathText(outputFolder),
+                                                 options.Mode, options.Refresh, numbered);
+    totals.photos += songs.Copied;
+    totals.alreadyThere += songs.AlreadyThere;
+    totals.labelCards += songs.Unused;
+    totals.failed += songs.Failed;
+    totals.activity += songs.Copied + songs.AlreadyThere + songs.Unused + songs.Failed;
+    if (items.empty()) return;
+    console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
+  }
   console.out << "  " << items.size() << " Vinegrid file(s)\n";
   totals.activity += static_cast<std::int64_t>(items.size());
   if (items.empty()) {
@@ -123,15 +137,14 @@ RunEnvironment defaultEnvironment() {
           std::make_shared<WebClient>(), ServiceAddresses{}};
 }
 
-void shuffleItems(std::vector<Item>& items) {
-  static std::mt19937_64 generator{std::random_device{}() ^
-                                   static_cast<std::uint64_t>(
-                                       std::chrono::steady_clock::now().time_since_epoch().count())};
-  for (std::size_t index = items.size(); index > 1; --index) {
-    std::uniform_int_distribution<std::size_t> pick(0, index - 1);
-    std::swap(items[index - 1], items[pick(generator)]);
-  }
+std::mt19937_64& runRandom() {
+  static std::mt19937_64 generator{
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  return generator;
 }
+
+void shuffleItems(std::vector<Item>& items) { shuffleInPlace(items); }
 
 int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                 const RunEnvironment& environment) {

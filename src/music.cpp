@@ -1,0 +1,188 @@
+// Song questions and audio copies.
+#include "music.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <system_error>
+
+#include "platform.h"
+#include "qqw.h"
+#include "scan.h"
+#include "shuffle.h"
+#include "text.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+
+namespace {
+
+const std::string outcomeIndent(11, ' ');
+
+std::string fileNameOf(std::string_view path) {
+  if (const auto slash = path.find_last_of("/\\"); slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+  }
+  return std::string(path);
+}
+
+bool songAlreadyThere(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return !error && size > presentSongBytes;
+}
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+std::string chooseMusicMode(Console& console, std::string_view word) {
+  const std::string key = lower(word);
+  if (key == "song" || key == "songs" || key == "title" || key == "titles") return "song";
+  if (key == "artist" || key == "artists") return "artist";
+  console.out << "\n"
+              << "  This folder contains songs.\n"
+              << "  What should the Vinegrid answer be?\n"
+              << "\n"
+              << "    [S] SONG title\n"
+              << "    [A] ARTIST name\n"
+              << "\n"
+              << "  Type S or A, then Enter: ";
+  return lower(readAnswer(console)).starts_with('a') ? "artist" : "song";
+}
+
+std::string lettersOnly(std::string_view text) {
+  std::string out;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = decodeNext(text, position);
+    if (isLetter(c) || isDecimalDigit(c)) out.append(text.substr(start, position - start));
+  }
+  return out;
+}
+
+std::string titleCase(std::string_view text) {
+  const std::string lowered = lower(text);
+  if (lowered.empty()) return lowered;
+  std::size_t position = 0;
+  const char32_t first = decodeNext(lowered, position);
+  std::string out;
+  if (first == replacementCharacter && position == 1) {
+    out += lowered[0];  // an invalid byte stays as it is
+  } else {
+    appendUTF8(out, toUpper(first));
+  }
+  out.append(lowered, position);
+  return out;
+}
+
+std::string gridWord(std::string_view text) { return titleCase(lettersOnly(text)); }
+
+std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks,
+                                        std::string_view mode) {
+  std::vector<musicQ> questions;
+  std::set<std::string> answers;
+  for (const Track& track : tracks) {
+    std::string title = cleanTitle(track.Title);
+    const std::string artist = cleanArtist(track.Artist);
+    const std::string fileName = fileNameOf(track.Path);
+    if (title.empty()) {
+      title = cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
+    }
+    musicQ question;
+    if (mode == "artist") {
+      if (artist.empty()) continue;
+      question = {"Name the artist", gridWord(artist), artist, track.Path};
+    } else {
+      if (title.empty()) continue;
+      question = {"Name the song", gridWord(title), title + " \u2014 " + artist, track.Path};
+    }
+    if (question.Answer.empty()) {
+      out << "  skip  (no usable name)  " << fileName << '\n';
+      continue;
+    }
+    if (const std::size_t letters = countCharacters(question.Answer); letters > longestGridWord) {
+      out << "  skip  " << question.Answer << "  (" << letters << " letters, max 14)  " << fileName << '\n';
+      continue;
+    }
+    if (!answers.insert(lower(question.Answer)).second) continue;
+    questions.push_back(std::move(question));
+  }
+  return questions;
+}
+
+std::expected<void, std::string> copyFile(const std::string& source, const std::string& destination) {
+  if (sameFile(toPath(source), toPath(destination))) {
+    return std::unexpected("copy " + source + ": it is the destination itself");
+  }
+  const std::string part = destination + ".part";
+  if (auto copied = copyFileBytes(source, part); !copied) return copied;
+  std::error_code error;
+  fs::rename(toPath(part), toPath(destination), error);
+  if (error) {
+    fs::remove(toPath(part), error);
+    return std::unexpected("rename " + part + " " + destination + ": " + error.message());
+  }
+  return {};
+}
+
+MusicCounts processMusicFolder(Console& console, const std::string& folder,
+                               const std::string& outputFolder, std::string_view modeWord,
+                               bool refresh, bool numbered) {
+  MusicCounts counts;
+  const std::vector<Track> tracks = collectTracks(folder);
+  console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
+  if (tracks.empty()) {
+    console.out << "  No mp3 / m4a / flac / wav files found.\n";
+    return counts;
+  }
+  const std::string mode = chooseMusicMode(console, modeWord);
+  console.out << "  Mode: " << upper(mode) << "\n"
+              << "  Hidden word must be 14 letters or fewer (16-letter grid).\n";
+  std::vector<musicQ> questions = buildMusicQuestions(console.out, tracks, mode);
+  const std::size_t total = questions.size();
+  console.out << "  " << total << " unique Vinegrid question(s)\n";
+
+  const fs::path out =
+      outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
+  std::error_code ignored;
+  fs::create_directories(out, ignored);  // a failure shows up in each copy
+  if (numbered) shuffleInPlace(questions);
+
+  for (std::size_t index = 0; index < total; ++index) {
+    const musicQ& question = questions[index];
+    console.out << "  [" << index + 1 << '/' << total << "] " << question.Answer << "\n"
+                << outcomeIndent << question.Source << "\n";
+    console.out.flush();
+    std::string extension = lower(extensionOf(fileNameOf(question.Audio)));
+    if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
+    const std::string name = questionFileName(question.Clue, question.Answer, extension, numbered,
+                                              static_cast<std::int64_t>(index + 1),
+                                              static_cast<std::int64_t>(total));
+    const fs::path destination = out / toPath(name);
+    // A copy of an earlier run found as a track is never copied onto itself.
+    if ((!refresh && songAlreadyThere(destination)) || sameFile(toPath(question.Audio), destination)) {
+      console.out << outcomeIndent << "already there\n";
+      ++counts.AlreadyThere;
+      continue;
+    }
+    if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
+      console.out << outcomeIndent << "copy error: " << copied.error() << '\n';
+      ++counts.Failed;
+    } else {
+      console.out << outcomeIndent << "audio  \u2192  " << name << '\n';
+      ++counts.Copied;
+    }
+  }
+  console.out << "\n  Saved into:\n    " << pathText(out) << '\n';
+  return counts;
+}
+
+}  // namespace vg

@@ -1,0 +1,69 @@
+// Song questions: turning a folder of songs into audio questions whose
+// hidden word is the song title or the artist, squeezed into one word of at
+// most 14 letters and digits, each a copy of the song under a question file
+// name.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "tracks.h"
+
+namespace vg {
+
+struct musicQ {
+  std::string Clue;    // "Name the song" or "Name the artist"
+  std::string Answer;  // the grid word
+  std::string Source;  // "title — artist", or the artist, for the console
+  std::string Audio;   // the song file to copy
+};
+
+// The longest hidden word the question grid takes.
+inline constexpr std::size_t longestGridWord = 14;
+// Copies at most this large are taken as not there and made again.
+inline constexpr std::uintmax_t presentSongBytes = 1000;
+
+// What a song folder came to, in the order the run's totals take them.
+struct MusicCounts {
+  std::int64_t Copied = 0;
+  std::int64_t AlreadyThere = 0;
+  std::int64_t Unused = 0;  // always 0: songs have no label cards
+  std::int64_t Failed = 0;
+};
+
+// "song" or "artist" for a known mode word (any case); otherwise asks on
+// the console, where a reply beginning with "a" means artist and anything
+// else, the end of input included, song.
+std::string chooseMusicMode(Console& console, std::string_view word);
+
+// The letters (Unicode L*) and decimal digits (Nd) of the text, in order.
+// Invalid UTF-8 bytes are dropped.
+std::string lettersOnly(std::string_view text);
+
+// Lower case, then the first character in upper case.
+std::string titleCase(std::string_view text);
+
+// titleCase of lettersOnly: the hidden word of a question.
+std::string gridWord(std::string_view text);
+
+// One question per usable track in `mode`, first track of each answer
+// winning; prints a line on `out` for each track skipped for its answer.
+std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks,
+                                        std::string_view mode);
+
+// Copies `source` to `destination` through `destination`.part, renamed into
+// place, so that no partial copy ever stands under the final name. Refuses
+// to copy a file onto itself.
+std::expected<void, std::string> copyFile(const std::string& source, const std::string& destination);
+
+// Turns the songs of `folder` into questions in `outputFolder` (the
+// folder's own "REZA_Vinegrid" when empty), printing its lines.
+MusicCounts processMusicFolder(Console& console, const std::string& folder,
+                               const std::string& outputFolder, std::string_view mode,
+                               bool refresh, bool numbered);
+
+}  // namespace vg

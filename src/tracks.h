@@ -1,0 +1,77 @@
+// Audio tracks: finding the audio files under a folder and reading a clean
+// title and artist for each, from its tags (TagLib) or, where a tag is
+// missing or looks wrong, from its file name. Prints nothing and never
+// fails: a file that cannot be read is named from its file name.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vg {
+
+class Pattern;
+
+struct Track {
+  std::string Path;    // the song folder joined with the file's path below it
+  std::string Title;   // cleaned; may be empty
+  std::string Artist;  // cleaned; may be empty
+  std::string Album;   // trimmed; empty without tags
+  bool HasCover = false;
+  std::string Cover;   // the attached picture when it is over 2000 bytes
+};
+
+// The audio file extensions, lower case with the dot.
+inline constexpr std::array<std::string_view, 12> audioExts{
+    ".mp3", ".m4a", ".mp4", ".aac", ".flac", ".ogg", ".oga", ".opus", ".wav", ".wma", ".aif", ".aiff"};
+
+// Pictures in tags count as covers only above this many bytes.
+inline constexpr std::size_t smallestCoverBytes = 2000;
+
+// The name-cleaning patterns, compiled once on first use.
+const Pattern& reBrackets();     // a bracketed remark: ( or [ to the next ) or ]
+const Pattern& reFeat();         // a featuring credit and all after it
+const Pattern& reVersion();      // a dash and a version suffix at the end
+const Pattern& reTrackNo();      // nothing but one to three digits
+const Pattern& reTrackPrefix();  // a leading track number and its separators
+const Pattern& reDashSplit();    // a dash with white space on both sides
+
+// True for a file name (not a folder) the song walk admits: not hidden,
+// with an extension in audioExts in any case.
+bool isAudioFileName(std::string_view name);
+
+// Every audio file under `folder`, read, in walk order (entries in
+// ascending byte order, subfolders in place, links not followed).
+std::vector<Track> collectTracks(const std::string& folder);
+
+// How many files collectTracks would read, without reading them.
+std::size_t countTracks(const std::string& folder);
+
+// The track at `path`: tags where usable, else names from the file name.
+Track readTrack(const std::string& path);
+
+struct NameParts {
+  std::string Artist;
+  std::string Title;
+};
+// Artist and title from a file name without its extension: "Artist - Title",
+// a leading track number dropped; without a dash only a title.
+NameParts parseFilename(std::string_view stem);
+
+// True when the trimmed text is empty or one to three digits.
+bool looksLikeTrackNo(std::string_view text);
+
+// True when the title, ignoring case and outer white space, equals the
+// non-empty nameArtist or artist.
+bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist,
+                          std::string_view artist);
+
+// Without underscores, bracketed remarks, featuring credits and version
+// suffixes, white space collapsed.
+std::string cleanTitle(std::string_view text);
+
+// cleanTitle, then one leading "the ", "a " or "an " removed.
+std::string cleanArtist(std::string_view text);
+
+}  // namespace vg
