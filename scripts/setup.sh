@@ -13,7 +13,7 @@ packages=(
   libpcre2-dev libutf8proc-dev libfmt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
-  hyperfine imagemagick libvips-tools libjpeg-turbo-progs time
+  hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
@@ -107,9 +108,18 @@ Tags readTags(const std::string& path) {
     TagLib::FileRef file(&stream, false);
     if (file.isNull() || file.tag() == nullptr) return tags;
     tags.found = true;
-    tags.title = utf8(file.tag()->title());
-    tags.artist = utf8(file.tag()->artist());
-    tags.album = utf8(file.tag()->album());
+    // TagLib's tag() of a WAV file is its ID3v2 tag alone; the RIFF INFO
+    // list that most programs write fills what that leaves empty.
+    TagLib::Tag* info = nullptr;
+    if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file.file())) info = wav->InfoTag();
+    const auto field = [&](TagLib::String (TagLib::Tag::*read)() const) {
+      std::string text = utf8((file.tag()->*read)());
+      if (text.empty() && info != nullptr) text = utf8((info->*read)());
+      return text;
+    };
+    tags.title = field(&TagLib::Tag::title);
+    tags.artist = field(&TagLib::Tag::artist);
+    tags.album = field(&TagLib::Tag::album);
     tags.picture = pictureOf(file.file());
   } catch (const std::exception&) {
     tags = Tags{};  // a file TagLib cannot cope with is named from its file name

@@ -131,6 +131,48 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));  // not retired when skipped
 }
 
+TEST(RunFlow, SongFoldersAndMixedFolders) {
+  test::TempFolder folder;
+  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));
+  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", std::string(3000, 'q'));
+  test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
+  const std::string songs = (folder / "songs").string();
+  const std::string mixed = (folder / "mixed").string();
+  const std::string output = (folder / "REZA_Quiz").string();
+
+  // Without a mode word: the song folder asks its mode; the mixed folder's
+  // question files are handled and its song is left alone.
+  const ScriptedRun plain({songs, mixed}, folder.text() + "\nQuiz\nn\na\n");
+  EXPECT_NE(plain.transcript.find(
+                "\nFolder: " + songs + "\n\n  Read 1 audio file(s)\n\n  This folder contains songs.\n"),
+            std::string::npos) << plain.transcript;
+  EXPECT_NE(plain.transcript.find("  Mode: ARTIST\n  Hidden word must be 14 letters or fewer (16-letter grid).\n"
+                                  "  1 unique Vinegrid question(s)\n  [1/1] Adele\n           Adele\n"
+                                  "           audio  \u2192  QQW_Name the artist^^_Adele.mp3\n\n  Saved into:\n    " +
+                                  output + "\n\nFolder: " + mixed + "\n  1 Vinegrid file(s)\n  [1/1] Freddie\n"),
+            std::string::npos) << plain.transcript;
+  EXPECT_NE(plain.transcript.find(totals(1, 0, 1, 0)), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "REZA_Quiz/QQW_Name the artist^^_Queen.mp3"));
+
+  // With a mode word the mixed folder's songs come first, then its questions.
+  const ScriptedRun withMode({mixed, "--songs"}, folder.text() + "\nQuiz\nn\n");
+  EXPECT_NE(withMode.transcript.find("\nFolder: " + mixed + "\n\n  Read 1 audio file(s)\n  Mode: SONG\n"),
+            std::string::npos) << withMode.transcript;
+  EXPECT_NE(withMode.transcript.find("\n  Saved into:\n    " + output + "\n"
+                                     "  Also found existing Vinegrid files \u2014 attaching images next.\n"
+                                     "  1 Vinegrid file(s)\n  [1/1] Freddie\n           already has an image\n"),
+            std::string::npos) << withMode.transcript;
+  EXPECT_NE(withMode.transcript.find(totals(1, 1, 0, 0)), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz/QQW_Name the song^^_Innuendo.mp3"));
+
+  // A mode word changes nothing for a folder without songs.
+  test::writeFile(folder / "questions/QQW_Who^^_Brian.png");
+  const ScriptedRun noSongs({(folder / "questions").string(), "artist"}, folder.text() + "\nQuiz\nn\n");
+  EXPECT_NE(noSongs.transcript.find("/questions\n  1 Vinegrid file(s)\n  [1/1] Brian\n"), std::string::npos)
+      << noSongs.transcript;
+  EXPECT_EQ(noSongs.transcript.find("audio file(s)"), std::string::npos);
+}
+
 TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
   test::TempFolder folder;
   test::writeFile(folder / "in/QQW_a^^_b.txt");

@@ -1,0 +1,61 @@
+// Test audio files made with ffmpeg.
+#include "audio_support.h"
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace vg::test {
+
+namespace {
+
+// Single-quotes a text for the shell.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+void makeAudio(const std::filesystem::path& path, const AudioTags& tags) {
+  std::filesystem::create_directories(path.parent_path());
+  std::string command =
+      "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 ";
+  if (!tags.coverFile.empty()) {
+    command += "-i " + quoted(tags.coverFile) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic ";
+  }
+  command += "-map_metadata -1 ";
+  const std::string extension = path.extension().string();
+  if (extension == ".wma") command += "-c:a wmav2 ";
+  if (extension == ".m4a" || extension == ".mp4" || extension == ".aac") command += "-c:a aac ";
+  if (extension == ".opus") command += "-c:a libopus ";
+  if (extension == ".aac") command += "-f adts ";
+  for (const auto& [key, value] : {std::pair{"title", tags.title}, std::pair{"artist", tags.artist},
+                                   std::pair{"album", tags.album}}) {
+    if (!value.empty()) command += "-metadata " + quoted(std::string(key) + "=" + value) + " ";
+  }
+  command += tags.extraArguments + " " + quoted(path.string()) + " 2>&1";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
+}
+
+void addMp3Picture(const std::filesystem::path& path, std::size_t bytes) {
+  TagLib::MPEG::File file(path.c_str());
+  auto* frame = new TagLib::ID3v2::AttachedPictureFrame;
+  frame->setMimeType("image/jpeg");
+  frame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+  frame->setPicture(TagLib::ByteVector(static_cast<unsigned>(bytes), 'p'));
+  file.ID3v2Tag(true)->addFrame(frame);
+  if (!file.save()) throw std::runtime_error("cannot add a picture to " + path.string());
+}
+
+}  // namespace vg::test

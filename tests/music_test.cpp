@@ -1,0 +1,232 @@
+#include "music.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "audio_support.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+struct ScriptedConsole {
+  explicit ScriptedConsole(const std::string& answers) : in(answers) {}
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
+};
+
+const std::string dialogue =
+    "\n  This folder contains songs.\n  What should the Vinegrid answer be?\n\n"
+    "    [S] SONG title\n    [A] ARTIST name\n\n  Type S or A, then Enter: ";
+
+TEST(ChooseMusicMode, WordsOrTheConsole) {
+  const struct {
+    std::string word, reply, mode;
+    bool asked;
+  } cases[] = {
+      {"Titles", "", "song", false},   {"ARTISTS", "", "artist", false}, {"song", "a", "song", false},
+      {"", "a\n", "artist", true},     {"", "A\n", "artist", true},      {"", "   artist\n", "artist", true},
+      {"x", "s\n", "song", true},      {"", "b\n", "song", true},        {"", "\n", "song", true},
+      {"", "", "song", true},          {" song", "a\n", "artist", true},
+  };
+  for (const auto& c : cases) {
+    ScriptedConsole scripted(c.reply);
+    EXPECT_EQ(chooseMusicMode(scripted.console, c.word), c.mode) << c.word << "/" << c.reply;
+    EXPECT_EQ(scripted.out.str(), c.asked ? dialogue : "") << c.word << "/" << c.reply;
+  }
+}
+
+TEST(GridWord, LettersAndDigitsTitleCased) {
+  const struct {
+    std::string text, word;
+  } cases[] = {
+      {"Hey Jude", "Heyjude"},      {"AC/DC", "Acdc"},
+      {"Summer of '69", "Summerof69"}, {"99 Problems", "99problems"},
+      {"Beyonc\u00E9", "Beyonc\u00E9"}, {"\u00E9cole", "\u00C9cole"},
+      {"x\u00B2 \u2167", "X"},     {"!!!", ""},
+      {"Caf\xE9 Au", "Cafau"},       {"Cafe\u0301", "Cafe"},  // the combining accent goes
+  };
+  for (const auto& c : cases) EXPECT_EQ(gridWord(c.text), c.word) << c.text;
+}
+
+Track track(std::string title, std::string artist, std::string path = "/songs/x.mp3") {
+  return Track{std::move(path), std::move(title), std::move(artist)};
+}
+
+TEST(BuildMusicQuestions, AnswersSourcesSkipsAndDuplicates) {
+  const std::vector<Track> tracks{
+      track("Hey Jude", "Beatles", "/s/hey.mp3"),
+      track("Bohemian Rhapsody", "Queen", "/s/bo.mp3"),
+      track("Fourteen Chars", "Queen", "/s/14.mp3"),   // Fourteenchars: 13
+      track("Abcdefghijklmn", "Queen", "/s/exact.mp3"),  // 14 letters
+      track("Abcdefghijklmno", "Queen", "/s/over.mp3"),  // 15 letters
+      track("!!!", "Queen", "/s/bang.mp3"),
+      track("Hello", "", "/s/hello1.mp3"),
+      track("HELLO", "Adele", "/s/hello2.mp3"),
+      track("", "Nobody", "/s/01 - .mp3"),
+      track("Beyonc\u00E9", "A Team", "/s/b.mp3"),
+  };
+  std::ostringstream songLines;
+  const auto songs = buildMusicQuestions(songLines, tracks, "song");
+  std::vector<std::string> answers, sources;
+  for (const musicQ& question : songs) {
+    EXPECT_EQ(question.Clue, "Name the song");
+    answers.push_back(question.Answer);
+    sources.push_back(question.Source);
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"Heyjude", "Fourteenchars", "Abcdefghijklmn", "Hello", "01",
+                                               "Beyonc\u00E9"}));
+  EXPECT_EQ(sources[0], "Hey Jude \u2014 Beatles");
+  EXPECT_EQ(sources[3], "Hello \u2014 ");
+  EXPECT_EQ(sources[5], "Beyonc\u00E9 \u2014 Team");  // a second article goes here
+  EXPECT_EQ(songs[3].Audio, "/s/hello1.mp3");
+  EXPECT_EQ(songLines.str(),
+            "  skip  Bohemianrhapsody  (16 letters, max 14)  bo.mp3\n"
+            "  skip  Abcdefghijklmno  (15 letters, max 14)  over.mp3\n"
+            "  skip  (no usable name)  bang.mp3\n");
+
+  std::ostringstream artistLines;
+  const auto artists = buildMusicQuestions(artistLines, tracks, "artist");
+  answers.clear();
+  for (const musicQ& question : artists) {
+    EXPECT_EQ(question.Clue, "Name the artist");
+    answers.push_back(question.Answer + "=" + question.Source + "@" + question.Audio);
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{"Beatles=Beatles@/s/hey.mp3", "Queen=Queen@/s/bo.mp3",
+                                               "Adele=Adele@/s/hello2.mp3", "Nobody=Nobody@/s/01 - .mp3",
+                                               "Team=Team@/s/b.mp3"}));
+  EXPECT_EQ(artistLines.str(), "");
+}
+
+TEST(CopyFile, WholeCopyOrNothing) {
+  test::TempFolder folder;
+  const std::string song(300000, 's');
+  test::writeFile(folder / "song.mp3", song);
+  const std::string destination = (folder / "out/QQW_a^^_b.mp3").string();
+  fs::create_directories(folder / "out");
+  test::writeFile(destination, "old");
+  ASSERT_TRUE(copyFile((folder / "song.mp3").string(), destination));
+  EXPECT_EQ(test::readFile(destination), song);
+  EXPECT_FALSE(fs::exists(destination + ".part"));
+
+  const auto missing = copyFile((folder / "gone.mp3").string(), (folder / "out/x.mp3").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "open " + (folder / "gone.mp3").string() + ": No such file or directory");
+  EXPECT_FALSE(fs::exists(folder / "out/x.mp3.part"));
+
+  const std::string noFolder = (folder / "nowhere/x.mp3").string();
+  const auto unwritable = copyFile((folder / "song.mp3").string(), noFolder);
+  ASSERT_FALSE(unwritable);
+  EXPECT_EQ(unwritable.error(), "create " + noFolder + ".part: No such file or directory");
+
+  // A song copied onto itself would be truncated: refused, and left whole.
+  const auto itself = copyFile(destination, destination);
+  EXPECT_FALSE(itself);
+  EXPECT_EQ(test::readFile(destination), song);
+}
+
+TEST(ProcessMusicFolder, LinesCountsAndCopies) {
+  test::TempFolder folder;
+  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(2000, 'a'));
+  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", std::string(2000, 'q'));
+  test::writeFile(folder / "songs/The Beatles - Hey Jude.FLAC", std::string(2000, 'b'));
+  test::writeFile(folder / "songs/notes.txt");
+  const std::string out = (folder / "out").string();
+  ScriptedConsole scripted("");
+  const MusicCounts counts =
+      processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
+  EXPECT_EQ(scripted.out.str(),
+            "\n  Read 3 audio file(s)\n"
+            "  Mode: SONG\n"
+            "  Hidden word must be 14 letters or fewer (16-letter grid).\n"
+            "  skip  Bohemianrhapsody  (16 letters, max 14)  Queen - Bohemian Rhapsody.flac\n"
+            "  2 unique Vinegrid question(s)\n"
+            "  [1/2] Hello\n"
+            "           Hello \u2014 Adele\n"
+            "           audio  \u2192  QQW_Name the song^^_Hello.mp3\n"
+            "  [2/2] Heyjude\n"
+            "           Hey Jude \u2014 Beatles\n"
+            "           audio  \u2192  QQW_Name the song^^_Heyjude.flac\n"
+            "\n  Saved into:\n    " + out + "\n");
+  EXPECT_EQ(counts.Copied, 2);
+  EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), std::string(2000, 'b'));
+
+  // 1001 bytes count as there, 1000 bytes are copied over; refresh copies all.
+  test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", std::string(1001, 'x'));
+  test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", std::string(1000, 'x'));
+  ScriptedConsole again("");
+  const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out, "song", false, false);
+  EXPECT_EQ(second.AlreadyThere, 1);
+  EXPECT_EQ(second.Copied, 1);
+  EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
+            std::string::npos);
+  ScriptedConsole refreshed("");
+  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, "song", true, false).Copied, 2);
+
+  ScriptedConsole artists("a\n");
+  const MusicCounts byArtist = processMusicFolder(artists.console, (folder / "songs").string(), out, "", false, false);
+  EXPECT_EQ(byArtist.Copied, 3);
+  EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
+  EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
+}
+
+TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
+  test::TempFolder folder;
+  test::writeFile(folder / "none/readme.txt");
+  ScriptedConsole empty("never read\n");
+  const MusicCounts nothing = processMusicFolder(empty.console, (folder / "none").string(), "", "", false, false);
+  EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
+  EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
+  EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
+
+  test::writeFile(folder / "odd/!!!.mp3", "x");
+  ScriptedConsole skipped("");
+  processMusicFolder(skipped.console, (folder / "odd").string(), "", "song", false, false);
+  EXPECT_TRUE(skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
+                                          "\n  Saved into:\n    " + (folder / "odd/REZA_Vinegrid").string() + "\n"));
+  EXPECT_TRUE(fs::is_directory(folder / "odd/REZA_Vinegrid"));
+}
+
+TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
+  for (const int total : {99, 100}) {
+    test::TempFolder folder;
+    for (int i = 0; i < total; ++i) test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
+    ScriptedConsole scripted("");
+    const std::string out = (folder / "out").string();
+    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, true).Copied, total);
+    std::set<std::string> prefixes;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string name = entry.path().filename().string();
+      prefixes.insert(name.substr(0, name.find(' ')));
+    }
+    EXPECT_EQ(prefixes.size(), static_cast<std::size_t>(total));
+    EXPECT_EQ(*prefixes.begin(), total < 100 ? "01" : "001");
+    EXPECT_EQ(*prefixes.rbegin(), total < 100 ? "99" : "100");
+  }
+}
+
+TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
+  test::TempFolder folder;
+  test::makeAudio(folder / "songs/song.mp3", {"Hello", "Adele"});
+  const std::string song = test::readFile(folder / "songs/song.mp3");
+  const std::string out = (folder / "songs/REZA_Out").string();
+  ScriptedConsole first("");
+  processMusicFolder(first.console, (folder / "songs").string(), out, "song", false, false);
+  // The tagged copy inside the song folder is now a track too, and comes
+  // first; with refresh its destination is the very file being read.
+  ScriptedConsole second("");
+  const MusicCounts counts = processMusicFolder(second.console, (folder / "songs").string(), out, "song", true, false);
+  EXPECT_NE(second.out.str().find("\n  Read 2 audio file(s)\n"), std::string::npos);
+  EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
+  EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);
+  EXPECT_EQ(counts.AlreadyThere, 1);
+  EXPECT_EQ(counts.Failed, 0);
+}
+
+}  // namespace
+}  // namespace vg

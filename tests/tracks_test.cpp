@@ -1,0 +1,186 @@
+#include "tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "audio_support.h"
+#include "image_support.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+TEST(ParseFilename, ArtistDashTitle) {
+  const struct {
+    std::string stem, artist, title;
+  } cases[] = {
+      {"Adele - Hello", "Adele", "Hello"},
+      {"01 - Hello", "", "Hello"},
+      {"Track_03_-_Adele_-_Hello", "Adele", "Hello"},
+      {"A - B - C", "A", "B"},
+      {"Adele-Hello", "", "Adele-Hello"},
+      {"99 Red Balloons", "", "Red Balloons"},
+      {"1234 Title", "", "1234 Title"},
+      {"Adele \u2013 Hello", "Adele", "Hello"},
+      {"track7. Adele \u2014 Hello", "Adele", "Hello"},
+      {"01 - ", "", ""},
+      {"Caf\xE9 - Song", "Caf\xE9", "Song"},  // not UTF-8: the byte stays
+  };
+  for (const auto& c : cases) {
+    const NameParts parts = parseFilename(c.stem);
+    EXPECT_EQ(parts.Artist, c.artist) << c.stem;
+    EXPECT_EQ(parts.Title, c.title) << c.stem;
+  }
+}
+
+TEST(CleanNames, RemarksCreditsVersionsAndArticles) {
+  const struct {
+    std::string text, title, artist;
+  } cases[] = {
+      {"Hello (Remastered 2015) [Live]", "Hello", "Hello"},
+      {"Hello - Remastered 2011", "Hello", "Hello"},
+      {"Hello \u2013 Radio Edit", "Hello", "Hello"},
+      {"Hello feat. Someone", "Hello", "Hello"},
+      {"Hello FT Someone", "Hello", "Hello"},
+      {"Stay With Me", "Stay", "Stay"},
+      {"Beyond_The_Sea", "Beyond The Sea", "Beyond The Sea"},
+      {"  Lots \t of\u00A0 space  ", "Lots of space", "Lots of space"},
+      {"The Beatles", "The Beatles", "Beatles"},
+      {"THE WHO", "THE WHO", "WHO"},
+      {"A Tribe Called Quest", "A Tribe Called Quest", "Tribe Called Quest"},
+      {"An Horse", "An Horse", "Horse"},
+      {"Theatre of Hate", "Theatre of Hate", "Theatre of Hate"},
+      {"A-ha", "A-ha", "A-ha"},
+      {"The A Team", "The A Team", "A Team"},
+      {"Live - Live", "Live", "Live"},
+      {"(Intro)", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cleanTitle(c.text), c.title) << c.text;
+    EXPECT_EQ(cleanArtist(c.text), c.artist) << c.text;
+  }
+}
+
+TEST(TrackNumbers, OneToThreeDigitsOrBlank) {
+  for (const char* yes : {"07", "123", " 3 ", "", "  "}) EXPECT_TRUE(looksLikeTrackNo(yes)) << yes;
+  for (const char* no : {"1999", "7a", "No. 5", "\u0663"}) EXPECT_FALSE(looksLikeTrackNo(no)) << no;
+  EXPECT_TRUE(artistLooksLikeTitle(" adele ", "", "ADELE"));
+  EXPECT_TRUE(artistLooksLikeTitle("Adele", "adele", ""));
+  EXPECT_FALSE(artistLooksLikeTitle("Hello", "Adele", "Adele"));
+  EXPECT_FALSE(artistLooksLikeTitle("", "", ""));
+}
+
+struct Expected {
+  std::string title, artist, album;
+};
+
+void expectTrack(const fs::path& path, const Expected& expected) {
+  const Track track = readTrack(path.string());
+  EXPECT_EQ(track.Path, path.string());
+  EXPECT_EQ(track.Title, expected.title) << path;
+  EXPECT_EQ(track.Artist, expected.artist) << path;
+  EXPECT_EQ(track.Album, expected.album) << path;
+}
+
+TEST(ReadTrack, TagsOfEveryFormat) {
+  test::TempFolder folder;
+  const test::AudioTags tags{"Hey Jude", "The Beatles", " Single ", ""};
+  for (const std::string name : {"a.mp3", "a.m4a", "a.flac", "a.ogg", "a.opus", "a.wav", "a.wma", "a.aiff"}) {
+    test::AudioTags these = tags;
+    if (name == "a.aiff") these.extraArguments = "-write_id3v2 1";
+    test::makeAudio(folder / name, these);
+    expectTrack(folder / name, {"Hey Jude", "Beatles", "Single"});
+  }
+  test::makeAudio(folder / "v24.mp3", {"Hey Jude", "The Beatles", "", "-id3v2_version 4"});
+  expectTrack(folder / "v24.mp3", {"Hey Jude", "Beatles", ""});
+  test::makeAudio(folder / "v1.mp3", {"Hey Jude", "The Beatles", "", "-write_id3v2 0 -write_id3v1 1"});
+  expectTrack(folder / "v1.mp3", {"Hey Jude", "Beatles", ""});
+
+  // ID3v2.2, which ffmpeg does not write: three-letter frames before the audio.
+  test::makeAudio(folder / "plain.mp3", {"", "", "", "-write_id3v2 0"});
+  const auto frame = [](const std::string& id, const std::string& text) {
+    const std::size_t size = text.size() + 1;
+    return id + std::string{0, static_cast<char>(size >> 8), static_cast<char>(size & 0xFF), 0} + text;
+  };
+  const std::string frames = frame("TT2", "Hey Jude") + frame("TP1", "The Beatles") + frame("TAL", "Past Masters");
+  const std::string header = std::string("ID3\x02\x00\x00\x00\x00\x00", 9) + static_cast<char>(frames.size());
+  test::writeFile(folder / "v22.mp3", header + frames + test::readFile(folder / "plain.mp3"));
+  expectTrack(folder / "v22.mp3", {"Hey Jude", "Beatles", "Past Masters"});
+}
+
+TEST(ReadTrack, FileNameStandsInForMissingOrOddTags) {
+  test::TempFolder folder;
+  const struct {
+    std::string name;
+    test::AudioTags tags;
+    Expected expected;
+  } cases[] = {
+      {"Adele - Hello.mp3", {}, {"Hello", "Adele", ""}},
+      {"01 - Hello.ogg", {}, {"Hello", "", ""}},
+      {"Track_03_-_Adele_-_Hello.flac", {}, {"Hello", "Adele", ""}},
+      {"99 Red Balloons.mp3", {}, {"Red Balloons", "", ""}},
+      {"Adele - Number.mp3", {"07", "3"}, {"Number", "Adele", ""}},
+      {"Adele - Year.mp3", {"1999", "Adele"}, {"1999", "Adele", ""}},
+      {"Hello.mp3", {"Adele", "Adele"}, {"Hello", "Adele", ""}},
+      {"Adele - Hello (Live).mp3", {"Adele", "Adele"}, {"Hello", "Adele", ""}},
+      {"Adele - Skyfall.m4a", {"Hello"}, {"Hello", "Adele", ""}},
+      {"01 - .mp3", {}, {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    test::makeAudio(folder / c.name, c.tags);
+    expectTrack(folder / c.name, c.expected);
+  }
+  // Files that are not audio, empty, cut short or gone are named from their names.
+  test::writeFile(folder / "Adele - Text.mp3", "this is not audio at all");
+  test::writeFile(folder / "Adele - Empty.flac", "");
+  const std::string ogg = test::readFile(folder / "01 - Hello.ogg");
+  test::writeFile(folder / "Adele - Cut.ogg", ogg.substr(0, 60));
+  expectTrack(folder / "Adele - Text.mp3", {"Text", "Adele", ""});
+  expectTrack(folder / "Adele - Empty.flac", {"Empty", "Adele", ""});
+  expectTrack(folder / "Adele - Cut.ogg", {"Cut", "Adele", ""});
+  expectTrack(folder / "Adele - Gone.wav", {"Gone", "Adele", ""});
+}
+
+TEST(ReadTrack, CoversOver2000Bytes) {
+  test::TempFolder folder;
+  std::vector<std::uint8_t> noise(64 * 64 * 3);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 31 % 253);
+  const std::string jpeg = test::encodeJPEG(64, 64, noise);
+  ASSERT_GT(jpeg.size(), 2000u);
+  test::writeFile(folder / "cover.jpg", jpeg);
+  for (const std::string name : {"c.mp3", "c.flac", "c.m4a"}) {
+    test::makeAudio(folder / name, {"Hello", "Adele", "", "", (folder / "cover.jpg").string()});
+    const Track track = readTrack((folder / name).string());
+    EXPECT_TRUE(track.HasCover) << name;
+    EXPECT_EQ(track.Cover, jpeg) << name;
+  }
+
+  for (const std::size_t bytes : {2000u, 2001u}) {
+    const fs::path path = folder / ("cover" + std::to_string(bytes) + ".mp3");
+    test::makeAudio(path, {"Hello", "Adele"});
+    test::addMp3Picture(path, bytes);
+    const Track track = readTrack(path.string());
+    EXPECT_EQ(track.Title, "Hello");
+    EXPECT_EQ(track.HasCover, bytes > 2000) << bytes;
+    EXPECT_EQ(track.Cover.size(), bytes > 2000 ? bytes : 0u) << bytes;
+  }
+}
+
+TEST(CollectTracks, AudioFilesInWalkOrder) {
+  test::TempFolder folder;
+  for (const char* name : {"b.mp3", "B.mp3", ".hidden.mp3", "notes.txt", "SONG.MP3", ".music/x.opus",
+                           "sub/a.flac", "cover.jpg", "c.Wav"}) {
+    test::writeFile(folder / name, "");
+  }
+  std::vector<std::string> names;
+  for (const Track& track : collectTracks(folder.text())) names.push_back(fs::path(track.Path).filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"x.opus", "B.mp3", "SONG.MP3", "b.mp3", "c.Wav", "a.flac"}));
+  EXPECT_EQ(countTracks(folder.text()), 6u);
+  EXPECT_TRUE(collectTracks((folder / "missing").string()).empty());
+}
+
+}  // namespace
+}  // namespace vg
