@@ -137,13 +137,6 @@ RunEnvironment defaultEnvironment() {
           std::make_shared<WebClient>(), ServiceAddresses{}};
 }
 
-std::mt19937_64& runRandom() {
-  static std::mt19937_64 generator{
-      std::random_device{}() ^
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  return generator;
-}
-
 void shuffleItems(std::vector<Item>& items) { shuffleInPlace(items); }
 
 int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,

@@ -192,6 +192,21 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   EXPECT_TRUE(fs::is_directory(folder / "odd/REZA_Vinegrid"));
 }
 
+TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
+  test::TempFolder folder;
+  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(2000, 'a'));
+  test::writeFile(folder / "songs/Adele - Skyfall.mp3", std::string(2000, 'a'));
+  test::writeFile(folder / "taken", "a file where the output folder should be");
+  const std::string out = (folder / "taken").string();
+  ScriptedConsole scripted("");
+  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
+  EXPECT_EQ(counts.Failed, 2);
+  EXPECT_NE(scripted.out.str().find("           copy error: create " + out +
+                                    "/QQW_Name the song^^_Hello.mp3.part: Not a directory\n  [2/2] Skyfall\n"),
+            std::string::npos)
+      << scripted.out.str();
+}
+
 TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
   for (const int total : {99, 100}) {
     test::TempFolder folder;

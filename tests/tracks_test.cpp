@@ -158,7 +158,7 @@ TEST(ReadTrack, CoversOver2000Bytes) {
     EXPECT_EQ(track.Cover, jpeg) << name;
   }
 
-  for (const std::size_t bytes : {2000u, 2001u}) {
+  for (const std::size_t bytes : {std::size_t{2000}, std::size_t{2001}, std::size_t{50} << 20}) {
     const fs::path path = folder / ("cover" + std::to_string(bytes) + ".mp3");
     test::makeAudio(path, {"Hello", "Adele"});
     test::addMp3Picture(path, bytes);
