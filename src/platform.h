@@ -32,7 +32,9 @@ struct ProgramRun {
 
 // Runs `program` (looked up on the search path unless it holds a folder
 // part) with `arguments`, standard input empty, standard output captured,
-// error output discarded, and waits for it to end.
+// error output discarded, and waits for it to end. On Windows the output
+// is given as UTF-8: text that is not valid UTF-8 is read in the console's
+// OEM code page.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 struct FolderEntry {

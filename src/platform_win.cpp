@@ -7,7 +7,11 @@
 
 #include "platform.h"
 
+#include <iostream>
+#include <streambuf>
 #include <system_error>
+
+#include "text.h"
 
 namespace vg {
 
@@ -65,9 +69,100 @@ struct Handle {
 
 }  // namespace
 
+namespace {
+
+// Writes the UTF-8 bytes it is given to a console window as UTF-16 text,
+// holding back a character that is not yet complete.
+class ConsoleOutput : public std::streambuf {
+ public:
+  explicit ConsoleOutput(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_.push_back(static_cast<char>(c));
+    if (c == '\n' || pending_.size() >= 4096) flushComplete();
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    pending_.append(data, static_cast<std::size_t>(count));
+    flushComplete();
+    return count;
+  }
+  int sync() override {
+    flushComplete();
+    return 0;
+  }
+
+ private:
+  void flushComplete() {
+    // The end of the last complete character: stop before a lead byte whose
+    // continuation bytes have not all arrived.
+    std::size_t end = pending_.size();
+    for (std::size_t back = 1; back <= 3 && back <= pending_.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(pending_[pending_.size() - back]);
+      if ((byte & 0xC0) == 0x80) continue;
+      const std::size_t needed = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+      if (needed > back) end = pending_.size() - back;
+      break;
+    }
+    const std::wstring text = wide(std::string_view(pending_).substr(0, end));
+    DWORD written = 0;
+    if (!text.empty()) {
+      WriteConsoleW(console_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+    pending_.erase(0, end);
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+// Reads a console window's input as UTF-16 and hands it on as UTF-8.
+class ConsoleInput : public std::streambuf {
+ public:
+  explicit ConsoleInput(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    wchar_t buffer[1024];
+    DWORD got = 0;
+    if (!ReadConsoleW(console_, buffer, 1024, &got, nullptr) || got == 0) return traits_type::eof();
+    std::wstring text(buffer, got);
+    // Keep a surrogate pair whole across reads.
+    if (text.back() >= 0xD800 && text.back() <= 0xDBFF &&
+        ReadConsoleW(console_, buffer, 1, &got, nullptr) && got == 1) {
+      text += buffer[0];
+    }
+    // Ctrl+Z at the start of a line is the console's end of input.
+    if (text.front() == 0x1A) return traits_type::eof();
+    text_ = narrow(text);
+    setg(text_.data(), text_.data(), text_.data() + text_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  HANDLE console_;
+  std::string text_;
+};
+
+bool isConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+// Console windows get UTF-16 text through the console calls; redirected
+// output gets the UTF-8 bytes as they are. The code pages are set to UTF-8
+// too, which programs started from here (PowerShell) inherit.
 void prepareConsole() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+  static ConsoleOutput output(GetStdHandle(STD_OUTPUT_HANDLE));
+  static ConsoleInput input(GetStdHandle(STD_INPUT_HANDLE));
+  if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) std::cout.rdbuf(&output);
+  if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) std::cin.rdbuf(&input);
 }
 
 std::vector<std::string> commandLineArguments(int, char**) {
@@ -124,6 +219,17 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     run.Output.append(buffer, got);
   }
   WaitForSingleObject(processHandle.handle, INFINITE);
+  // PowerShell writes in the console's output code page: UTF-8 when the
+  // program's console was set up, else the OEM code page, whose text is
+  // turned into UTF-8 here.
+  if (!isValidUTF8(run.Output)) {
+    const int length = MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(),
+                                           static_cast<int>(run.Output.size()), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(), static_cast<int>(run.Output.size()),
+                        text.data(), length);
+    run.Output = narrow(text);
+  }
   DWORD exitCode = 0;
   if (GetExitCodeProcess(processHandle.handle, &exitCode)) {
     run.ExitStatus = static_cast<int>(exitCode);
