@@ -7,6 +7,10 @@
 
 #include "platform.h"
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
 #include <iostream>
 #include <streambuf>
 #include <system_error>
@@ -161,7 +165,11 @@ void prepareConsole() {
   SetConsoleCP(CP_UTF8);
   static ConsoleOutput output(GetStdHandle(STD_OUTPUT_HANDLE));
   static ConsoleInput input(GetStdHandle(STD_INPUT_HANDLE));
-  if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) std::cout.rdbuf(&output);
+  if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    std::cout.rdbuf(&output);
+  } else {
+    _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, "\n" unchanged
+  }
   if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) std::cin.rdbuf(&input);
 }
 

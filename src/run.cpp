@@ -12,7 +12,7 @@
 #include "music.h"
 #include "options.h"
 #include "platform.h"
-#include "process.h"
+#include "question.h"
 #include "shuffle.h"
 #include "text.h"
 

@@ -1,4 +1,4 @@
-#include "process.h"
+#include "question.h"
 
 #include <gtest/gtest.h>
 

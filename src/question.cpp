@@ -1,5 +1,5 @@
 // Question processing.
-#include "process.h"
+#include "question.h"
 
 #include <filesystem>
 #include <ostream>
