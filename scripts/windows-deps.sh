@@ -5,7 +5,7 @@
 #
 #   bash scripts/windows-deps.sh [PREFIX]     (default: ~/.cache/vinegrid-mingw)
 set -euo pipefail
-prefix=${1:-${VINEGRID_MINGW_PREFIX:-$HOME/.cache/vinegrid-mingw}}
+prefix=${1:-${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}}
 export VINEGRID_MINGW_PREFIX=$prefix
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64.cmake

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds vinegrid.exe (libraries cross-built once into a cached prefix),
+# checks its manifest and version record, and runs the program under Wine
+# and on Linux over the same question folders with non-ASCII names: the
+# transcripts and the written files must be the same.
+#
+#   bash scripts/windows-check.sh        (after scripts/test.sh has built build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export VINEGRID_MINGW_PREFIX=${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}
+bash scripts/windows-deps.sh "$VINEGRID_MINGW_PREFIX"
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DVINEGRID_WERROR=ON > /dev/null
+cmake --build build-windows -j "$(nproc)"
+
+exe=build-windows/vinegrid.exe
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
+}
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
+check "only Windows' own DLLs ($imports)" test "$imports" = "advapi32.dll bcrypt.dll crypt32.dll kernel32.dll msvcrt.dll shell32.dll ws2_32.dll "
+for text in 'level="asInvoker"' 'PerMonitorV2' '<longPathAware' 'Microsoft.Windows.Common-Controls' \
+            '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}'; do
+  check "manifest holds $text" grep -qaF "$text" "$exe"
+done
+check "version record 1.1.0" sh -c "strings -el '$exe' | grep -qx 1.1.0"
+# The fixed-size record: its signature, structure version, then file and
+# product version 1.1.0.0 as little-endian 32-bit halves.
+check "file version 1.1.0.0" sh -c "od -An -tx1 -v '$exe' | tr -d ' \n' | grep -q 'bd04effe0000010001000100000000000100010000000000'"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for side in linux windows; do
+  mkdir -p "$work/$side/in/Pays été" "$work/$side/out/ré"
+  cp -r examples/. "$work/$side/in/"
+  echo "question" > "$work/$side/in/Pays été/QQW_Capitale^^_Curaçao.txt"
+  echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_Zürich.png"
+done
+export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
+[[ -d $WINEPREFIX ]] || wineboot -i > /dev/null 2>&1
+wineserver -p 60 || true
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+printf '%s\nQuiz Ünï\nn\n\n' "$work/linux/out/ré" |
+  build/vinegrid_offline "$work/linux/in" refresh > "$work/linux.txt" || true
+printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
+  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" refresh > "$work/windows.txt" 2> /dev/null || true
+wineserver -k || true
+
+# Paths differ by their form.
+normalise() { sed -e 's|\\|/|g' -e "s|Z:$work/$2|ROOT|g" -e "s|$work/$2|ROOT|g" "$1"; }
+check "same transcript" diff <(normalise "$work/linux.txt" linux) <(normalise "$work/windows.txt" windows)
+check "same files written" diff <(cd "$work/linux/out" && find . -type f | sort) <(cd "$work/windows/out" && find . -type f | sort)
+check "same retired sources" diff <(cd "$work/linux/in" && find . -type f | sort) <(cd "$work/windows/in" && find . -type f | sort)
+for file in "$work"/linux/out/ré/*/*; do
+  check "same bytes: ${file##*/}" cmp -s "$file" "$work/windows/out/ré/${file#"$work"/linux/out/ré/}"
+done
+[[ $failures -eq 0 ]] && echo "Windows check passed" || { echo "$failures Windows checks failed"; exit 1; }

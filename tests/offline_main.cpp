@@ -1,0 +1,19 @@
+// The whole program with its image services at an address where nothing
+// listens and without pauses, so that every question gets a label card at
+// once: the same run on Linux and under Wine must give the same transcript
+// and the same files.
+//
+//   vinegrid_offline [FOLDER ...] [option words]
+#include <iostream>
+
+#include "platform.h"
+#include "run.h"
+
+int main(int argc, char** argv) {
+  vg::prepareConsole();
+  vg::RunEnvironment environment = vg::defaultEnvironment();
+  const std::string nowhere = "https://127.0.0.1:9";  // the discard port: refused at once
+  environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
+  environment.Sleep = [](std::chrono::milliseconds) {};
+  return vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, environment);
+}
