@@ -139,7 +139,9 @@ std::optional<Picture> decodeJPEG(std::string_view data) {
 
   while (jpeg.info.output_scanline < jpeg.info.output_height) {
     JSAMPROW rows[1] = {row.data()};
-    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1) return std::nullopt;
+    // A warning means the data is corrupt or cut short: stop at once rather
+    // than decode the rest of a picture that will be refused anyway.
+    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1 || errors.warned) return std::nullopt;
     if (layout == PixelLayout::PremultipliedRGBA) {
       fitter->addRow(row.data());
     } else {

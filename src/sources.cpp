@@ -132,11 +132,8 @@ std::string pokemonKey(std::string_view answer) {
   return key;
 }
 
-std::string pokeAPIOfficialArt(const Services& services, std::string_view answer) {
-  const auto pokemon = askFor(services, services.Addresses.PokeAPI + "/api/v2/pokemon/" +
-                                            escapePathSegment(pokemonKey(answer)));
-  if (!pokemon) return {};
-  const nlohmann::json* sprites = objectMember(*pokemon, "sprites");
+std::string officialArtOf(const nlohmann::json& pokemon) {
+  const nlohmann::json* sprites = objectMember(pokemon, "sprites");
   if (!sprites) return {};
   if (const nlohmann::json* other = objectMember(*sprites, "other")) {
     if (const nlohmann::json* artwork = objectMember(*other, "official-artwork")) {
@@ -146,18 +143,27 @@ std::string pokeAPIOfficialArt(const Services& services, std::string_view answer
   return textMember(*sprites, "front_default");
 }
 
-std::string wikiLeadImage(const Services& services, std::string_view title) {
-  const auto summary = askFor(services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" +
-                                            escapePathSegment(title));
-  if (!summary) return {};
-  if (textMember(*summary, "type") == "disambiguation" || personPage(*summary)) return {};
+std::string pokeAPIOfficialArt(const Services& services, std::string_view answer) {
+  const auto pokemon = askFor(services, services.Addresses.PokeAPI + "/api/v2/pokemon/" +
+                                            escapePathSegment(pokemonKey(answer)));
+  return pokemon ? officialArtOf(*pokemon) : std::string();
+}
+
+std::string leadImageOf(const nlohmann::json& summary) {
+  if (textMember(summary, "type") == "disambiguation" || personPage(summary)) return {};
   for (const char* image : {"originalimage", "thumbnail"}) {
-    if (const nlohmann::json* picture = objectMember(*summary, image)) {
+    if (const nlohmann::json* picture = objectMember(summary, image)) {
       const std::string source = textMember(*picture, "source");
       if (goodImageURL(source)) return beforeQuery(source);
     }
   }
   return {};
+}
+
+std::string wikiLeadImage(const Services& services, std::string_view title) {
+  const auto summary = askFor(services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" +
+                                            escapePathSegment(title));
+  return summary ? leadImageOf(*summary) : std::string();
 }
 
 std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
@@ -167,8 +173,11 @@ std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
                                                         {"list", "search"},
                                                         {"srlimit", "5"},
                                                         {"srsearch", std::string(phrase)}}));
-  if (!answer) return {};
-  const nlohmann::json* query = objectMember(*answer, "query");
+  return answer ? searchTitleOf(*answer) : std::string();
+}
+
+std::string searchTitleOf(const nlohmann::json& answer) {
+  const nlohmann::json* query = objectMember(answer, "query");
   const nlohmann::json* hits = query ? arrayMember(*query, "search") : nullptr;
   if (!hits) return {};
   for (const nlohmann::json& hit : *hits) {
@@ -180,7 +189,6 @@ std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
 }
 
 std::vector<std::string> commonsURLs(const Services& services, std::string_view phrase) {
-  std::vector<std::string> urls;
   const auto answer = askFor(services, services.Addresses.Commons + "/w/api.php" +
                                            queryString({{"action", "query"},
                                                         {"format", "json"},
@@ -191,8 +199,12 @@ std::vector<std::string> commonsURLs(const Services& services, std::string_view 
                                                         {"iiprop", "url|size|mime"},
                                                         {"iiurlwidth", "1280"},
                                                         {"prop", "imageinfo"}}));
-  if (!answer) return urls;
-  const nlohmann::json* query = objectMember(*answer, "query");
+  return answer ? commonsURLsOf(*answer) : std::vector<std::string>();
+}
+
+std::vector<std::string> commonsURLsOf(const nlohmann::json& answer) {
+  std::vector<std::string> urls;
+  const nlohmann::json* query = objectMember(answer, "query");
   const nlohmann::json* pages = query ? objectMember(*query, "pages") : nullptr;
   if (!pages) return urls;
   for (const auto& [id, page] : pages->items()) {
@@ -210,14 +222,17 @@ std::vector<std::string> commonsURLs(const Services& services, std::string_view 
 }
 
 std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase) {
-  std::vector<std::string> urls;
   const auto answer =
       askFor(services, services.Addresses.Openverse + "/v1/images/" +
                            queryString({{"category", "photograph"},
                                         {"page_size", "8"},
                                         {"q", std::string(phrase)}}));
-  if (!answer) return urls;
-  const nlohmann::json* results = arrayMember(*answer, "results");
+  return answer ? openverseURLsOf(*answer) : std::vector<std::string>();
+}
+
+std::vector<std::string> openverseURLsOf(const nlohmann::json& answer) {
+  std::vector<std::string> urls;
+  const nlohmann::json* results = arrayMember(answer, "results");
   if (!results) return urls;
   for (const nlohmann::json& result : *results) {
     if (badTitle(textMember(result, "title"))) continue;

@@ -65,6 +65,13 @@ std::vector<std::string> commonsURLs(const Services& services, std::string_view 
 // Good picture URLs of an Openverse photograph search, unchanged.
 std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase);
 
+// What each source takes from its service's answer, filters included.
+std::string officialArtOf(const nlohmann::json& pokemon);
+std::string leadImageOf(const nlohmann::json& summary);
+std::string searchTitleOf(const nlohmann::json& answer);
+std::vector<std::string> commonsURLsOf(const nlohmann::json& answer);
+std::vector<std::string> openverseURLsOf(const nlohmann::json& answer);
+
 // True when the lower-cased text holds a phrase of maps, arms, logos,
 // portraits and the like, or (while flagMode is off) of flags.
 bool badTitle(std::string_view text);
