@@ -13,18 +13,9 @@ stamp=$prefix/.complete-1
 
 if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 nasm cmake
-          libz-mingw-w64-dev libutfcpp-dev googletest nlohmann-json3-dev wine wine64 dpkg-dev)
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
+  binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
+  nlohmann-json3-dev wine wine64 dpkg-dev
 
 [[ -f $stamp ]] && exit 0
 

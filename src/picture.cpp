@@ -172,8 +172,7 @@ void storeRow(const Vec4* sum, std::uint8_t* out, int width) {
 }  // namespace
 
 Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceWidth_(sourceWidth),
-      sourceHeight_(sourceHeight),
+    : sourceHeight_(sourceHeight),
       columns_(catmullRomTaps(sourceWidth, width)),
       rows_(catmullRomTaps(sourceHeight, height)),
       sourceRow_(static_cast<std::size_t>(sourceWidth) * 4),

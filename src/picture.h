@@ -84,7 +84,7 @@ class Shrinker {
  private:
   void emitReadyRows();
 
-  int sourceWidth_, sourceHeight_;
+  int sourceHeight_;
   std::vector<Taps> columns_, rows_;
   std::vector<float> sourceRow_;   // the current row as floats
   std::vector<float> ring_;        // horizontally filtered rows, ringRows_ of them
