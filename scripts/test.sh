@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and
 # runs the test suite; then runs it again built with AddressSanitizer
-# (leaks included) and UndefinedBehaviorSanitizer.
+# (leaks included) and UndefinedBehaviorSanitizer; then cross-builds the
+# Windows executable and checks it under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +17,6 @@ cmake -S . -B build-sanitized -DCMAKE_BUILD_TYPE=Debug -DVINEGRID_WERROR=ON -DVI
   -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
 cmake --build build-sanitized -j "$jobs"
 ctest --test-dir build-sanitized --output-on-failure -j "$jobs"
+
+# The Windows executable, cross-built and run under Wine beside the Linux build.
+bash scripts/windows-check.sh

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
-#include <random>
 #include <system_error>
 #include <thread>
 
