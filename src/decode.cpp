@@ -19,8 +19,10 @@ constexpr std::string_view jpegSignature("\xFF\xD8", 2);
 constexpr std::string_view pngSignature("\x89PNG\r\n\x1A\n", 8);
 
 // libjpeg's working memory is capped so that a progressive picture, which
-// is held whole as coefficients, cannot take more than this.
-constexpr long jpegMemoryLimit = 512L * 1024 * 1024;
+// is held whole as coefficients (about 3 bytes a pixel), cannot take more
+// than this: room for some 80 megapixels, where a 12-megapixel photo needs
+// under 40 MB.
+constexpr long jpegMemoryLimit = 256L * 1024 * 1024;
 
 bool acceptableSize(std::uint64_t width, std::uint64_t height, std::uint64_t budget) {
   if (width == 0 || height == 0 || width * height > budget) return false;
