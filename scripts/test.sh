@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything with warnings as errors and
 # runs the test suite; then runs it again built with AddressSanitizer
 # (leaks included) and UndefinedBehaviorSanitizer; then cross-builds the
-# Windows executable and checks it under Wine.
+# Windows executable and checks it under Wine; last, fuzzes for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,3 +20,7 @@ ctest --test-dir build-sanitized --output-on-failure -j "$jobs"
 
 # The Windows executable, cross-built and run under Wine beside the Linux build.
 bash scripts/windows-check.sh
+
+# Each fuzz target for a short while from its seeds (longer by hand:
+# bash scripts/fuzz.sh 600).
+bash scripts/fuzz.sh 30
