@@ -1,0 +1,144 @@
+// Faults a quiz host's machine can throw at a run: a disk that fills up
+// while a picture or a song is written, and a run killed part way. Nothing
+// may be left under a final name that is not whole.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "decode.h"
+#include "music.h"
+#include "question.h"
+#include "save.h"
+#include "support.h"
+#include "web_support.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace vg {
+namespace {
+
+// A file system of 256 KiB mounted for the test, or a reason why not.
+class SmallDisk {
+ public:
+  SmallDisk() {
+    fs::create_directories(folder_.path() / "disk");
+    if (::mount("tmpfs", path().c_str(), "tmpfs", 0, "size=256k") != 0) {
+      reason_ = std::string("cannot mount a small file system here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (reason_.empty()) ::umount(path().c_str());
+  }
+  fs::path path() const { return folder_.path() / "disk"; }
+  const std::string& unavailable() const { return reason_; }
+
+ private:
+  test::TempFolder folder_;
+  std::string reason_;
+};
+
+Picture noise(int width, int height) {
+  Picture picture(width, height);
+  std::mt19937 random(5);
+  for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
+    picture.Pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(random());
+  }
+  return picture;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
+  SmallDisk disk;
+  if (!disk.unavailable().empty()) GTEST_SKIP() << disk.unavailable();
+
+  const std::string picture = (disk.path() / "QQW_a^^_b.jpg").string();
+  const auto saved = saveJPEG(noise(1280, 960), picture);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().find("No space left on device"), std::string::npos) << saved.error();
+  EXPECT_TRUE(filesIn(disk.path()).empty());
+
+  test::TempFolder songs;
+  test::writeFile(songs / "song.mp3", std::string(1 << 20, 's'));
+  const auto copied = copyFile((songs / "song.mp3").string(), (disk.path() / "QQW_a^^_b.mp3").string());
+  ASSERT_FALSE(copied);
+  EXPECT_NE(copied.error().find("No space left on device"), std::string::npos) << copied.error();
+  EXPECT_TRUE(filesIn(disk.path()).empty());
+
+  // A question whose picture does not fit keeps its source text file.
+  test::TempFolder questions;
+  test::writeFile(questions / "QQW_x^^_Paris.txt");
+  test::writeFile(disk.path() / "filler", std::string(250 * 1024, 'f'));
+  test::LocalServices nothingFound;
+  std::ostringstream out;
+  const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
+  EXPECT_EQ(process(out, nothingFound.search(), item, false, disk.path().string(), false, false, 1, 1),
+            QuestionResult::Failed);
+  EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
+  EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));
+  EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});
+}
+
+TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
+  test::TempFolder folder;
+  for (int i = 0; i < 40; ++i) test::writeFile(folder / "in" / ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".png"));
+  const std::string answers = folder.text() + "\nKilled\nn\n\n";
+  test::writeFile(folder / "answers", answers);
+
+  const auto runOffline = [&](std::chrono::milliseconds killAfter) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, (folder / "answers").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string program = VINEGRID_OFFLINE_PROGRAM;
+    const std::string input = (folder / "in").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(input.c_str()), nullptr};
+    pid_t child = 0;
+    EXPECT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (killAfter.count() > 0) {
+      std::this_thread::sleep_for(killAfter);
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  };
+
+  const fs::path output = folder / "REZA_Killed";
+  for (const int ms : {40, 90, 150, 230}) {
+    runOffline(std::chrono::milliseconds(ms));
+    if (!fs::exists(output)) continue;  // killed before it made the folder
+    for (const auto& entry : fs::directory_iterator(output)) {
+      const std::string name = entry.path().filename().string();
+      if (name.ends_with(".part")) continue;  // never under a final name
+      EXPECT_TRUE(decodeAndFit(test::readFile(entry.path()))) << name << " after " << ms << " ms";
+    }
+  }
+  runOffline(std::chrono::milliseconds(0));
+  int pictures = 0;
+  for (const auto& entry : fs::directory_iterator(output)) {
+    if (entry.path().extension() == ".jpg") {
+      ++pictures;
+      EXPECT_TRUE(decodeAndFit(test::readFile(entry.path()))) << entry.path();
+    }
+  }
+  EXPECT_EQ(pictures, 40);
+}
+
+}  // namespace
+}  // namespace vg
