@@ -5,9 +5,12 @@
 //
 //   build/vinegrid_run_bench
 //
-// 25 Pokémon found at once, 25 capitals found on Commons after their eight
+// The photos are 4000 × 3000. 25 Pokémon found at once, 25 capitals found on Commons after their eight
 // planned titles, 25 answers found on their first Wikipedia title and 25
 // found nowhere (label cards).
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -31,10 +34,16 @@ int main() {
   vg::test::LocalServices services;
   auto& server = services.server;
 
-  std::mt19937 random(3);
-  std::vector<std::uint8_t> noise(1600 * 1200 * 3);
-  for (auto& value : noise) value = static_cast<std::uint8_t>(random());
-  const std::string photo = vg::test::encodeJPEG(1600, 1200, noise, {.quality = 90});
+  // A 12-megapixel photo with detail everywhere but under the 12 MiB limit.
+  const std::string photo = [] {
+    std::mt19937 random(3);
+    std::vector<std::uint8_t> pixels(4000 * 3000 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const std::size_t x = i / 3 % 4000, y = i / 3 / 4000;
+      pixels[i] = static_cast<std::uint8_t>((x * (i % 3 + 1) + y * 3) / 7 + random() % 24);
+    }
+    return vg::test::encodeJPEG(4000, 3000, pixels, {.quality = 90});
+  }();
   server.reply("/photo.jpg", vg::test::Reply{200, photo, "image/jpeg"});
   const std::string photoURL = server.url() + "/photo.jpg";
   server.reply("/api/v2/pokemon/pikachu",
@@ -65,12 +74,27 @@ int main() {
                                    std::this_thread::sleep_for(duration);
                                  },
                                  services.client, services.addresses};
+  // The resident size, sampled every 5 ms while the run lasts.
+  std::atomic<bool> running{true};
+  std::atomic<long> peakPages{0};
+  std::thread sampler([&] {
+    while (running) {
+      long size = 0, resident = 0;
+      if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) == 2 && resident > peakPages) peakPages = resident;
+        std::fclose(statm);
+      }
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+  });
   std::istringstream answers(folder.text() + "\nBench\nn\n");
   std::ostringstream transcript;
   const auto start = Clock::now();
   const int exitCode =
       vg::runVinegrid({(folder / "in").string()}, answers, transcript, environment);
   const auto wall = Clock::now() - start;
+  running = false;
+  sampler.join();
 
   // The picture work of the run on its own: 75 photos and 25 label cards.
   const std::string scratch = (folder / "scratch.jpg").string();
@@ -91,6 +115,9 @@ int main() {
   std::printf("picture work         %8.0f ms\n", ms(imageWork));
   std::printf("pauses + pictures    %8.0f ms\n", ms(pauses) + ms(imageWork));
   std::printf("wall / that          %8.3f\n", ms(wall) / (ms(pauses) + ms(imageWork)));
+  std::printf("photo size           %8zu bytes\n", photo.size());
+  std::printf("peak resident size   %8ld KB during the run (test servers included)\n",
+              peakPages.load() * ::sysconf(_SC_PAGESIZE) / 1024);
   if (text.find("  photos          75\n") == std::string::npos) std::fputs(text.c_str(), stderr);
   return exitCode;
 }

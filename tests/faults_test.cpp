@@ -17,6 +17,7 @@
 #include "decode.h"
 #include "music.h"
 #include "question.h"
+#include "run.h"
 #include "save.h"
 #include "support.h"
 #include "web_support.h"
@@ -138,6 +139,38 @@ TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
     }
   }
   EXPECT_EQ(pictures, 40);
+}
+
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
+  test::TempFolder folder;
+  for (int i = 0; i < 1000; ++i) {
+    test::writeFile(folder / "in" / ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
+  }
+  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(5000, 'a'));
+  const std::string nowhere = "https://127.0.0.1:9";  // refused at once
+  RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, std::make_shared<WebClient>(),
+                             ServiceAddresses{nowhere, nowhere, nowhere, nowhere}};
+  // One question first, so that lasting descriptors (the web client's own)
+  // are open before counting.
+  std::istringstream warmUp(folder.text() + "\nWarm\nn\n");
+  std::ostringstream ignored;
+  test::writeFile(folder / "one/QQW_a^^_b.png");
+  runVinegrid({(folder / "one").string()}, warmUp, ignored, environment);
+
+  const std::size_t before = openDescriptors();
+  std::istringstream answers(folder.text() + "\nMany\nn\n");
+  std::ostringstream transcript;
+  EXPECT_EQ(runVinegrid({(folder / "in").string(), (folder / "songs").string(), "refresh"}, answers,
+                        transcript, environment),
+            0);
+  EXPECT_NE(transcript.str().find("  label cards     1000 "), std::string::npos);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace
