@@ -1,0 +1,123 @@
+// Whole runs as a quiz host meets them, driven through the same entry as
+// the executable, with the image services played by local servers. Each
+// transcript is compared in full with its file in tests/acceptance, the
+// run's temporary folder written as {ROOT}, so that a changed space or dash
+// shows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "decode.h"
+#include "image_support.h"
+#include "run.h"
+#include "support.h"
+#include "web_support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+class Acceptance : public ::testing::Test {
+ protected:
+  // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
+  int run(const std::string& name, std::vector<std::string> arguments, const std::string& answers) {
+    std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
+    std::ostringstream out;
+    for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
+    RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, services.client,
+                               services.addresses};
+    const int exitCode = runVinegrid(arguments, in, out, environment);
+    const std::string transcript = replaceAll(out.str(), folder.text(), "{ROOT}");
+    const fs::path expected = fs::path(VINEGRID_ACCEPTANCE) / (name + ".txt");
+    EXPECT_EQ(transcript, test::readFile(expected)) << "expected in " << expected;
+    return exitCode;
+  }
+
+  std::string photo() {
+    std::vector<std::uint8_t> pixels(640 * 480 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+    return test::encodeJPEG(640, 480, pixels);
+  }
+
+  void serve(const std::string& target, const std::string& body) {
+    services.server.reply(target, test::Reply{200, body});
+  }
+
+  test::TempFolder folder;
+  test::LocalServices services;
+};
+
+TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
+  const std::string picture = services.server.url() + "/files/photo.jpg";
+  services.server.reply("/files/photo.jpg", test::Reply{200, photo(), "image/jpeg"});
+  serve("/api/v2/pokemon/pikachu", R"({"sprites": {"front_default": ")" + picture + "\"}}");
+  serve("/api/rest_v1/page/summary/Flag%20of%20Japan", R"({"originalimage": {"source": ")" + picture + "\"}}");
+  serve("/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Eiffel+Tower"
+        "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+        R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
+            picture + "\"}]}}}}");
+  serve("/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Cricket+sport",
+        R"({"query": {"search": [{"title": "Cricket"}]}})");
+  serve("/api/rest_v1/page/summary/Cricket", R"({"thumbnail": {"source": ")" + picture + "\"}}");
+  serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph",
+        R"({"results": [{"title": "A pike", "url": ")" + picture + "?size=large\"}]}");
+  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt", "Flags/QQW_Which flag^^_Japan.txt",
+                           "Pokemon/QQW_Who is it^^^^_Pikachu.txt", "Sport/QQW_Which sport^^_Cricket.txt",
+                           "Fresh fish/QQW_Which fish^^_Pike.txt", "QQW_Who^^_Nobody Known.txt"}) {
+    test::writeFile(folder / "round" / name);
+  }
+  EXPECT_EQ(run("ladder", {"{ROOT}/round"}, "{ROOT}\nQuiz\nn\n"), 0);
+  EXPECT_TRUE(decodeAndFit(test::readFile(folder / "REZA_Quiz/QQW_Which fish^^_Pike.jpg")));
+
+  // Everything is there the second time.
+  for (const auto& entry : fs::recursive_directory_iterator(folder / "round")) {
+    if (entry.path().extension() == ".off") fs::rename(entry.path(), entry.path().parent_path() / entry.path().stem());
+  }
+  EXPECT_EQ(run("ladder-again", {"{ROOT}/round"}, "{ROOT}\nQuiz\nn\n"), 0);
+}
+
+TEST_F(Acceptance, RefreshReplaceAndTwoFolders) {
+  test::writeFile(folder / "one/QQW_a^^_First.txt");
+  test::writeFile(folder / "two/QQW_b^^_Second.jpg");
+  test::writeFile(folder / "Reza Quiz/QQW_a^^_First.jpg", std::string(5000, 'x'));
+  EXPECT_EQ(run("refresh-replace", {"--refresh", "{ROOT}/one", "/replace", "{ROOT}/two"}, "{ROOT}\nReza Quiz\n\n"),
+            0);
+  EXPECT_FALSE(fs::exists(folder / "one/QQW_a^^_First.txt"));
+  EXPECT_FALSE(fs::exists(folder / "one/QQW_a^^_First.txt.off"));
+  EXPECT_TRUE(fs::exists(folder / "two/QQW_b^^_Second.jpg"));  // pictures are never retired
+  EXPECT_TRUE(decodeAndFit(test::readFile(folder / "Reza Quiz/QQW_a^^_First.jpg")));  // written again
+}
+
+TEST_F(Acceptance, SongFoldersInBothModes) {
+  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));
+  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", std::string(3000, 'q'));
+  test::writeFile(folder / "songs/The Beatles - Hey Jude (Remastered 2009).mp3", std::string(3000, 'b'));
+  test::writeFile(folder / "songs/QQW_Who sings^^_Adele.png");
+  EXPECT_EQ(run("songs-mixed-no-mode", {"{ROOT}/songs"}, "{ROOT}\nQuiz\nn\n"), 0);
+  EXPECT_EQ(run("songs-artist", {"{ROOT}/songs", "ARTISTS"}, "{ROOT}\nSongs\nn\n"), 0);
+  fs::remove(folder / "songs/QQW_Who sings^^_Adele.png");
+  EXPECT_EQ(run("songs-asked", {"{ROOT}/songs"}, "{ROOT}\nAsked\nn\nx\n"), 0);
+}
+
+TEST_F(Acceptance, EveryEarlyStop) {
+  test::writeFile(folder / "file.txt");
+  EXPECT_EQ(run("stop-no-folder", {}, ""), 1);
+  EXPECT_EQ(run("stop-nothing-to-do", {"{ROOT}/missing", "{ROOT}/file.txt"}, ""), 1);
+  fs::create_directories(folder / "empty");
+  EXPECT_EQ(run("stop-no-location", {"{ROOT}/empty"}, "\n"), 1);
+  EXPECT_EQ(run("stop-no-name", {"{ROOT}/empty"}, "{ROOT}\nreza_\n"), 1);
+  EXPECT_EQ(run("stop-cannot-create", {"{ROOT}/empty"}, "{ROOT}/file.txt\nQuiz\n"), 1);
+  EXPECT_EQ(run("nothing-found", {"{ROOT}/empty"}, "{ROOT}\nQuiz\nn\n"), 1);
+}
+
+}  // namespace
+}  // namespace vg
