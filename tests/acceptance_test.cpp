@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "decode.h"
@@ -29,12 +30,12 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 class Acceptance : public ::testing::Test {
  protected:
   // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
-  int run(const std::string& name, std::vector<std::string> arguments, const std::string& answers) {
+  int run(const std::string& name, std::vector<std::string> arguments, const std::string& answers,
+          std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds) {}) {
     std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
     std::ostringstream out;
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
-    RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, services.client,
-                               services.addresses};
+    RunEnvironment environment{DialogHost{}, std::move(sleep), services.client, services.addresses};
     const int exitCode = runVinegrid(arguments, in, out, environment);
     const std::string transcript = replaceAll(out.str(), folder.text(), "{ROOT}");
     const fs::path expected = fs::path(VINEGRID_ACCEPTANCE) / (name + ".txt");
@@ -70,7 +71,12 @@ TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
   serve("/api/rest_v1/page/summary/Cricket", R"({"thumbnail": {"source": ")" + picture + "\"}}");
   serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph",
         R"({"results": [{"title": "A pike", "url": ")" + picture + "?size=large\"}]}");
+  serve("/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Machu+Picchu"
+        "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+        R"({"query": {"pages": {"7": {"title": "File:M.jpg", "imageinfo": [{"mime": "image/png", "thumburl": ")" +
+            picture + "?w=1280\"}]}}}}");
   for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt", "Flags/QQW_Which flag^^_Japan.txt",
+                           "Countries/QQW_Which country^^_Peru.txt",
                            "Pokemon/QQW_Who is it^^^^_Pikachu.txt", "Sport/QQW_Which sport^^_Cricket.txt",
                            "Fresh fish/QQW_Which fish^^_Pike.txt", "QQW_Who^^_Nobody Known.txt"}) {
     test::writeFile(folder / "round" / name);
@@ -83,6 +89,31 @@ TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
     if (entry.path().extension() == ".off") fs::rename(entry.path(), entry.path().parent_path() / entry.path().stem());
   }
   EXPECT_EQ(run("ladder-again", {"{ROOT}/round"}, "{ROOT}\nQuiz\nn\n"), 0);
+}
+
+TEST_F(Acceptance, NothingFoundGivesLabelCardsAndNumbering) {
+  test::writeFile(folder / "round/QQW_Capital of Nowhere^^_Atlantis.txt");
+  EXPECT_EQ(run("nothing-found-numbered", {"{ROOT}/round"}, "{ROOT}\nQuiz\nyes\n"), 0);
+  EXPECT_TRUE(fs::exists(folder / "round/QQW_Capital of Nowhere^^_Atlantis.txt.off"));
+  const auto card = decodeAndFit(test::readFile(folder / "REZA_Quiz/01 QQW_Capital of Nowhere^^_Atlantis.jpg"));
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->Width, 1280);
+  EXPECT_EQ(card->Height, 720);
+}
+
+TEST_F(Acceptance, OutputFolderRemovedDuringTheRun) {
+  test::writeFile(folder / "one/QQW_a^^_First.txt");
+  test::writeFile(folder / "one/QQW_a^^_Second.txt");
+  test::writeFile(folder / "two/QQW_a^^_Third.txt");
+  bool removed = false;
+  const auto removeOnce = [&](std::chrono::milliseconds duration) {
+    if (duration.count() == 180 && !removed) removed = fs::remove_all(folder / "REZA_Quiz") > 0;
+  };
+  // The second question cannot be saved and keeps its source; the next
+  // input folder makes the output folder again.
+  EXPECT_EQ(run("output-removed", {"{ROOT}/one", "{ROOT}/two"}, "{ROOT}\nQuiz\nn\n", removeOnce), 0);
+  EXPECT_TRUE(fs::exists(folder / "one/QQW_a^^_Second.txt"));
+  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz/QQW_a^^_Third.jpg"));
 }
 
 TEST_F(Acceptance, RefreshReplaceAndTwoFolders) {
@@ -116,7 +147,7 @@ TEST_F(Acceptance, EveryEarlyStop) {
   EXPECT_EQ(run("stop-no-location", {"{ROOT}/empty"}, "\n"), 1);
   EXPECT_EQ(run("stop-no-name", {"{ROOT}/empty"}, "{ROOT}\nreza_\n"), 1);
   EXPECT_EQ(run("stop-cannot-create", {"{ROOT}/empty"}, "{ROOT}/file.txt\nQuiz\n"), 1);
-  EXPECT_EQ(run("nothing-found", {"{ROOT}/empty"}, "{ROOT}\nQuiz\nn\n"), 1);
+  EXPECT_EQ(run("no-questions", {"{ROOT}/empty"}, "{ROOT}\nQuiz\nn\n"), 1);
 }
 
 }  // namespace
