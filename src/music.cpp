@@ -21,20 +21,6 @@ namespace {
 
 const std::string outcomeIndent(11, ' ');
 
-std::string fileNameOf(std::string_view path) {
-  if (const auto slash = path.find_last_of("/\\"); slash != std::string_view::npos) {
-    path.remove_prefix(slash + 1);
-  }
-  return std::string(path);
-}
-
-bool songAlreadyThere(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return false;
-  const std::uintmax_t size = fs::file_size(path, error);
-  return !error && size > presentSongBytes;
-}
-
 bool sameFile(const fs::path& a, const fs::path& b) {
   std::error_code error;
   return fs::equivalent(a, b, error) && !error;
@@ -92,7 +78,7 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
   for (const Track& track : tracks) {
     std::string title = cleanTitle(track.Title);
     const std::string artist = cleanArtist(track.Artist);
-    const std::string fileName = fileNameOf(track.Path);
+    const std::string fileName = std::string(lastElement(track.Path));
     if (title.empty()) {
       title = cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
     }
@@ -161,14 +147,14 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
     console.out << "  [" << index + 1 << '/' << total << "] " << question.Answer << "\n"
                 << outcomeIndent << question.Source << "\n";
     console.out.flush();
-    std::string extension = lower(extensionOf(fileNameOf(question.Audio)));
+    std::string extension = lower(extensionOf(lastElement(question.Audio)));
     if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
     const std::string name = questionFileName(question.Clue, question.Answer, extension, numbered,
                                               static_cast<std::int64_t>(index + 1),
                                               static_cast<std::int64_t>(total));
     const fs::path destination = out / toPath(name);
     // A copy of an earlier run found as a track is never copied onto itself.
-    if ((!refresh && songAlreadyThere(destination)) || sameFile(toPath(question.Audio), destination)) {
+    if ((!refresh && isFileLargerThan(pathText(destination), presentSongBytes)) || sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";
       ++counts.AlreadyThere;
       continue;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "pattern.h"
+#include "scan.h"
 #include "text.h"
 
 namespace vg {
@@ -41,10 +42,7 @@ bool contains(std::string_view text, std::string_view part) {
 }  // namespace
 
 std::optional<QuestionName> parseQQW(std::string_view path) {
-  std::string_view name = path;
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  std::string_view name = lastElement(path);
   if (const auto dot = name.rfind('.'); dot != std::string_view::npos) {
     name = name.substr(0, dot);
   }

@@ -20,20 +20,8 @@ namespace {
 
 const std::string outcomeIndent(11, ' ');
 
-bool pictureAlreadyThere(const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (error || !fs::is_regular_file(status)) return false;
-  const std::uintmax_t size = fs::file_size(path, error);
-  return !error && size > presentPictureBytes;
-}
-
 void retireSource(const std::string& source, bool replace) {
-  std::string_view name = source;
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
-  if (lower(extensionOf(name)) != ".txt") return;
+  if (lower(extensionOf(lastElement(source))) != ".txt") return;
   std::error_code ignored;
   if (replace) {
     fs::remove(toPath(source), ignored);
@@ -49,7 +37,7 @@ QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item&
                        std::int64_t position, std::int64_t total) {
   const std::string name = questionFileName(item.Clue, item.Answer, ".jpg", numbered, position, total);
   const fs::path outputPath = toPath(outputFolder) / toPath(name);
-  if (!refresh && pictureAlreadyThere(outputPath)) {
+  if (!refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
     out << outcomeIndent << "already has an image\n";
     return QuestionResult::AlreadyThere;
   }

@@ -56,6 +56,19 @@ std::string_view extensionOf(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+std::string_view lastElement(std::string_view path) {
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool isFileLargerThan(const std::string& path, std::uintmax_t bytes) {
+  std::error_code error;
+  const fs::path file = toPath(path);
+  if (!fs::is_regular_file(file, error)) return false;
+  const std::uintmax_t size = fs::file_size(file, error);
+  return !error && size > bytes;
+}
+
 std::vector<Item> collect(const std::string& folder) {
   std::vector<Item> items;
   walkFolder(folder, [&items](const std::string& path, const std::string& name) {

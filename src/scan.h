@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,12 @@ void walkFolder(const std::string& folder,
 // The extension of a file name, from its last "." to its end; empty when
 // the name holds no ".".
 std::string_view extensionOf(std::string_view name);
+
+// The last element of a path: what follows its last "/" or "\".
+std::string_view lastElement(std::string_view path);
+
+// True when a regular file of more than `bytes` bytes stands at `path`.
+bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 
 // Every question file in `folder` and below, in walk order. Never fails: an
 // unreadable folder gives an empty or shorter list.

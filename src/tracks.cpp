@@ -212,10 +212,7 @@ std::size_t countTracks(const std::string& folder) {
 }
 
 Track readTrack(const std::string& path) {
-  std::string_view name = path;
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
-    name.remove_prefix(slash + 1);
-  }
+  const std::string_view name = lastElement(path);
   const std::string_view stem = name.substr(0, name.size() - extensionOf(name).size());
   const NameParts fromName = parseFilename(stem);
 
