@@ -39,13 +39,6 @@ class FakePowershell {
   DialogHost host_;
 };
 
-struct ScriptedConsole {
-  explicit ScriptedConsole(const std::string& answers) : in(answers) {}
-  std::istringstream in;
-  std::ostringstream out;
-  Console console{in, out};
-};
-
 TEST(DialogScripts, TemplatesHaveTheirExactLength) {
   EXPECT_EQ(folderScriptTemplate.size(), 691u);
   EXPECT_EQ(nameScriptTemplate.size(), 239u);
@@ -88,7 +81,7 @@ TEST(DialogScripts, FailuresFallBackToTheConsole) {
   DialogHost unwritable{failing.host().Program, (failing.scriptFolder() / "missing").string()};
   DialogHost none{"", failing.scriptFolder().string()};
   for (const DialogHost& host : {failing.host(), missingProgram, unwritable, none}) {
-    ScriptedConsole scripted("  \"/home/quiz/Round 3\"  \n");
+    test::ScriptedConsole scripted("  \"/home/quiz/Round 3\"  \n");
     EXPECT_EQ(pickFolderPrompt(scripted.console, host, "Select the INPUT folder"),
               "/home/quiz/Round 3")
         << host.Program;
@@ -98,7 +91,7 @@ TEST(DialogScripts, FailuresFallBackToTheConsole) {
 
 TEST(DialogScripts, ChosenFolderSkipsTheConsole) {
   FakePowershell powershell("/home/quiz", 0);
-  ScriptedConsole scripted("/never/read\n");
+  test::ScriptedConsole scripted("/never/read\n");
   EXPECT_EQ(pickFolderPrompt(scripted.console, powershell.host(), "Where"), "/home/quiz");
   EXPECT_EQ(scripted.out.str(), "");
 }
@@ -123,24 +116,24 @@ TEST(AskREZAName, ShapesTheConsoleAnswer) {
   };
   DialogHost none{"", ""};
   for (const auto& c : cases) {
-    ScriptedConsole scripted(c.answer + "\n");
+    test::ScriptedConsole scripted(c.answer + "\n");
     EXPECT_EQ(askREZAName(scripted.console, none), c.name) << c.answer;
     EXPECT_EQ(scripted.out.str(), "Folder name [REZA_]: ");
   }
-  ScriptedConsole endOfInput("");
+  test::ScriptedConsole endOfInput("");
   EXPECT_EQ(askREZAName(endOfInput.console, none), "");
 }
 
 TEST(AskREZAName, InputBoxAnswerIsUsedWithoutAsking) {
   FakePowershell quiz("Pub Quiz", 0);
-  ScriptedConsole scripted("never read\n");
+  test::ScriptedConsole scripted("never read\n");
   EXPECT_EQ(askREZAName(scripted.console, quiz.host()), "REZA_Pub Quiz");
   EXPECT_EQ(scripted.out.str(), "");
   EXPECT_NE(quiz.recorded("script").find("'Finish the Vinegrid folder name','REZA_')"),
             std::string::npos);
 
   FakePowershell unchanged("REZA_", 0);
-  ScriptedConsole notAsked("Capitals\n");
+  test::ScriptedConsole notAsked("Capitals\n");
   EXPECT_EQ(askREZAName(notAsked.console, unchanged.host()), "");
   EXPECT_EQ(notAsked.out.str(), "");
 }

@@ -13,13 +13,6 @@ namespace fs = std::filesystem;
 namespace vg {
 namespace {
 
-struct ScriptedConsole {
-  explicit ScriptedConsole(const std::string& answers) : in(answers) {}
-  std::istringstream in;
-  std::ostringstream out;
-  Console console{in, out};
-};
-
 const std::string dialogue =
     "\n  This folder contains songs.\n  What should the Vinegrid answer be?\n\n"
     "    [S] SONG title\n    [A] ARTIST name\n\n  Type S or A, then Enter: ";
@@ -35,7 +28,7 @@ TEST(ChooseMusicMode, WordsOrTheConsole) {
       {"", "", "song", true},          {" song", "a\n", "artist", true},
   };
   for (const auto& c : cases) {
-    ScriptedConsole scripted(c.reply);
+    test::ScriptedConsole scripted(c.reply);
     EXPECT_EQ(chooseMusicMode(scripted.console, c.word), c.mode) << c.word << "/" << c.reply;
     EXPECT_EQ(scripted.out.str(), c.asked ? dialogue : "") << c.word << "/" << c.reply;
   }
@@ -137,7 +130,7 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "songs/The Beatles - Hey Jude.FLAC", std::string(2000, 'b'));
   test::writeFile(folder / "songs/notes.txt");
   const std::string out = (folder / "out").string();
-  ScriptedConsole scripted("");
+  test::ScriptedConsole scripted("");
   const MusicCounts counts =
       processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
   EXPECT_EQ(scripted.out.str(),
@@ -159,16 +152,16 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   // 1001 bytes count as there, 1000 bytes are copied over; refresh copies all.
   test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", std::string(1001, 'x'));
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", std::string(1000, 'x'));
-  ScriptedConsole again("");
+  test::ScriptedConsole again("");
   const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out, "song", false, false);
   EXPECT_EQ(second.AlreadyThere, 1);
   EXPECT_EQ(second.Copied, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
-  ScriptedConsole refreshed("");
+  test::ScriptedConsole refreshed("");
   EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, "song", true, false).Copied, 2);
 
-  ScriptedConsole artists("a\n");
+  test::ScriptedConsole artists("a\n");
   const MusicCounts byArtist = processMusicFolder(artists.console, (folder / "songs").string(), out, "", false, false);
   EXPECT_EQ(byArtist.Copied, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
@@ -178,14 +171,14 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
 TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::TempFolder folder;
   test::writeFile(folder / "none/readme.txt");
-  ScriptedConsole empty("never read\n");
+  test::ScriptedConsole empty("never read\n");
   const MusicCounts nothing = processMusicFolder(empty.console, (folder / "none").string(), "", "", false, false);
   EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
   EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
   test::writeFile(folder / "odd/!!!.mp3", "x");
-  ScriptedConsole skipped("");
+  test::ScriptedConsole skipped("");
   processMusicFolder(skipped.console, (folder / "odd").string(), "", "song", false, false);
   EXPECT_TRUE(skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
                                           "\n  Saved into:\n    " + (folder / "odd/REZA_Vinegrid").string() + "\n"));
@@ -198,7 +191,7 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::writeFile(folder / "songs/Adele - Skyfall.mp3", std::string(2000, 'a'));
   test::writeFile(folder / "taken", "a file where the output folder should be");
   const std::string out = (folder / "taken").string();
-  ScriptedConsole scripted("");
+  test::ScriptedConsole scripted("");
   const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
   EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find("           copy error: create " + out +
@@ -211,7 +204,7 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
   for (const int total : {99, 100}) {
     test::TempFolder folder;
     for (int i = 0; i < total; ++i) test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
-    ScriptedConsole scripted("");
+    test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, true).Copied, total);
     std::set<std::string> prefixes;
@@ -230,11 +223,11 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   test::makeAudio(folder / "songs/song.mp3", {"Hello", "Adele"});
   const std::string song = test::readFile(folder / "songs/song.mp3");
   const std::string out = (folder / "songs/REZA_Out").string();
-  ScriptedConsole first("");
+  test::ScriptedConsole first("");
   processMusicFolder(first.console, (folder / "songs").string(), out, "song", false, false);
   // The tagged copy inside the song folder is now a track too, and comes
   // first; with refresh its destination is the very file being read.
-  ScriptedConsole second("");
+  test::ScriptedConsole second("");
   const MusicCounts counts = processMusicFolder(second.console, (folder / "songs").string(), out, "song", true, false);
   EXPECT_NE(second.out.str().find("\n  Read 2 audio file(s)\n"), std::string::npos);
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include "console.h"
 
 namespace vg::test {
 
@@ -23,6 +26,14 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A console that reads the scripted `answers` and records what is printed.
+struct ScriptedConsole {
+  explicit ScriptedConsole(const std::string& answers) : in(answers) {}
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out};
 };
 
 // Writes `content` to `path`, creating missing parent folders.
