@@ -1,5 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64, posix thread
 # model (the win32 model of GCC 12 lacks std::mutex and std::thread).
+# Test programs run under Wine through scripts/wine-run.sh.
 # Libraries are looked for in the mingw sysroot and in the prefix that
 # scripts/windows-deps.sh fills (VINEGRID_MINGW_PREFIX in the environment,
 # ~/.cache/vinegrid-mingw when unset).
@@ -20,3 +21,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

@@ -5,34 +5,18 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
+#include "support.h"
+
 namespace vg::test {
-
-namespace {
-
-// Single-quotes a text for the shell.
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-}  // namespace
 
 void makeAudio(const std::filesystem::path& path, const AudioTags& tags) {
   std::filesystem::create_directories(path.parent_path());
   std::string command =
       "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:duration=1 ";
   if (!tags.coverFile.empty()) {
-    command += "-i " + quoted(tags.coverFile) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic ";
+    command += "-i " + shellQuoted(hostPath(tags.coverFile)) + " -map 0 -map 1 -c:v copy -disposition:v attached_pic ";
   }
   command += "-map_metadata -1 ";
   const std::string extension = path.extension().string();
@@ -42,10 +26,10 @@ void makeAudio(const std::filesystem::path& path, const AudioTags& tags) {
   if (extension == ".aac") command += "-f adts ";
   for (const auto& [key, value] : {std::pair{"title", tags.title}, std::pair{"artist", tags.artist},
                                    std::pair{"album", tags.album}}) {
-    if (!value.empty()) command += "-metadata " + quoted(std::string(key) + "=" + value) + " ";
+    if (!value.empty()) command += "-metadata " + shellQuoted(std::string(key) + "=" + value) + " ";
   }
-  command += tags.extraArguments + " " + quoted(path.string()) + " 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
+  command += tags.extraArguments + " " + shellQuoted(hostPath(path)) + " 2>&1";
+  if (hostShell(command) != 0) throw std::runtime_error("ffmpeg failed: " + command);
 }
 
 void addMp3Picture(const std::filesystem::path& path, std::size_t bytes) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "platform.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -12,23 +14,24 @@ namespace fs = std::filesystem;
 namespace vg {
 namespace {
 
-// A stand-in for PowerShell: a shell script that records its arguments, the
-// script file it was given and its standard input, writes to its error
-// output, prints `output` and exits with `status`.
+// A stand-in for PowerShell (tests/fake_powershell.cpp) that records its
+// arguments, the script file it was given and its standard input, writes
+// to its error output, prints `output` and exits with `status`. Under
+// Windows it is found as "powershell" beside the test program.
 class FakePowershell {
  public:
   FakePowershell(const std::string& output, int status) {
-    const fs::path program = folder_ / "powershell";
-    test::writeFile(program, "#!/bin/sh\n"
-                             "printf '%s\\n' \"$@\" > '" + (folder_ / "arguments").string() + "'\n"
-                             "cat \"$6\" > '" + (folder_ / "script").string() + "'\n"
-                             "cat > '" + (folder_ / "input").string() + "'\n"
-                             "echo 'not for the console' >&2\n"
-                             "printf '%s' '" + output + "'\n"
-                             "exit " + std::to_string(status) + "\n");
-    fs::permissions(program, fs::perms::owner_all);
+    test::writeFile(folder_ / "output", output);
+    test::writeFile(folder_ / "status", std::to_string(status));
+#ifdef _WIN32
+    _wputenv_s(L"VINEGRID_FAKE_POWERSHELL", folder_.path().c_str());
+    const std::string program = "powershell";
+#else
+    ::setenv("VINEGRID_FAKE_POWERSHELL", folder_.text().c_str(), 1);
+    const std::string program = VINEGRID_FAKE_POWERSHELL_PROGRAM;
+#endif
     fs::create_directory(folder_ / "temp");
-    host_ = {program.string(), (folder_ / "temp").string()};
+    host_ = {program, pathText(folder_ / "temp")};
   }
   const DialogHost& host() const { return host_; }
   std::string recorded(const char* what) const { return test::readFile(folder_ / what); }
@@ -57,13 +60,31 @@ TEST(DialogScripts, ValuesGoInOrderWithQuotesDoubled) {
 TEST(DialogScripts, FolderDialogRunsPowershellWithSixArguments) {
   FakePowershell powershell("  /home/quiz/Round 3 \r\n", 0);
   EXPECT_EQ(windowsFolderDialog(powershell.host(), "It's here"), "/home/quiz/Round 3");
-  const std::string scriptPath = (powershell.scriptFolder() / "vgc-folder.ps1").string();
+  const std::string scriptPath = pathText(powershell.scriptFolder() / "vgc-folder.ps1");
   EXPECT_EQ(powershell.recorded("arguments"),
             "-NoProfile\n-ExecutionPolicy\nBypass\n-STA\n-File\n" + scriptPath + "\n");
   EXPECT_EQ(powershell.recorded("script"), fillScript(folderScriptTemplate, {"It's here"}));
   EXPECT_NE(powershell.recorded("script").find("$d.Description = 'It''s here'\n"), std::string::npos);
   EXPECT_EQ(powershell.recorded("input"), "");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(scriptPath).permissions() & fs::perms::all, fs::perms(0644));
+#endif
+}
+
+TEST(DialogScripts, NonASCIIFolderNamesSurvive) {
+  const struct {
+    std::string printed, folder;
+  } cases[] = {
+      {"C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09\r\n", "C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09"},
+#ifdef _WIN32
+      // Not UTF-8: read in the OEM code page, where 0x89 is ë.
+      {"C:\\Zo\x89\r\n", "C:\\Zo\u00eb"},
+#endif
+  };
+  for (const auto& c : cases) {
+    FakePowershell powershell(c.printed, 0);
+    EXPECT_EQ(windowsFolderDialog(powershell.host(), "Where"), c.folder);
+  }
 }
 
 TEST(DialogScripts, InputBoxScriptIsOverwrittenEachTime) {

@@ -2,11 +2,17 @@
 // while a picture or a song is written, and a run killed part way. Nothing
 // may be left under a final name that is not whole.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +22,7 @@
 
 #include "decode.h"
 #include "music.h"
+#include "platform.h"
 #include "question.h"
 #include "run.h"
 #include "save.h"
@@ -24,7 +31,9 @@
 
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace vg {
 namespace {
@@ -34,12 +43,18 @@ class SmallDisk {
  public:
   SmallDisk() {
     fs::create_directories(folder_.path() / "disk");
+#ifdef _WIN32
+    reason_ = "Windows mounts no small file system for a test";
+#else
     if (::mount("tmpfs", path().c_str(), "tmpfs", 0, "size=256k") != 0) {
       reason_ = std::string("cannot mount a small file system here: ") + std::strerror(errno);
     }
+#endif
   }
   ~SmallDisk() {
+#ifndef _WIN32
     if (reason_.empty()) ::umount(path().c_str());
+#endif
   }
   fs::path path() const { return folder_.path() / "disk"; }
   const std::string& unavailable() const { return reason_; }
@@ -95,6 +110,49 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});
 }
 
+// Runs `program` with one argument and `input` as its standard input, its
+// output thrown away, and kills it after `killAfter` (when not zero) or
+// waits for its end.
+void runKilledAfter(const std::string& program, const std::string& argument, const fs::path& input,
+                    std::chrono::milliseconds killAfter) {
+#ifdef _WIN32
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE in = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
+  HANDLE out = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  std::wstring commandLine = L"\"" + toPath(program).native() + L"\" \"" + toPath(argument).native() + L"\"";
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &child));
+  if (killAfter.count() > 0) {
+    std::this_thread::sleep_for(killAfter);
+    TerminateProcess(child.hProcess, 1);
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  for (HANDLE handle : {child.hProcess, child.hThread, in, out}) CloseHandle(handle);
+#else
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  if (killAfter.count() > 0) {
+    std::this_thread::sleep_for(killAfter);
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+#endif
+}
+
 TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
   test::TempFolder folder;
   for (int i = 0; i < 40; ++i) test::writeFile(folder / "in" / ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".png"));
@@ -102,22 +160,7 @@ TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
   test::writeFile(folder / "answers", answers);
 
   const auto runOffline = [&](std::chrono::milliseconds killAfter) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, (folder / "answers").c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string program = VINEGRID_OFFLINE_PROGRAM;
-    const std::string input = (folder / "in").string();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(input.c_str()), nullptr};
-    pid_t child = 0;
-    EXPECT_EQ(::posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (killAfter.count() > 0) {
-      std::this_thread::sleep_for(killAfter);
-      ::kill(child, SIGKILL);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    runKilledAfter(VINEGRID_OFFLINE_PROGRAM, (folder / "in").string(), folder / "answers", killAfter);
   };
 
   const fs::path output = folder / "REZA_Killed";
@@ -141,10 +184,17 @@ TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
   EXPECT_EQ(pictures, 40);
 }
 
+// The files, sockets and other handles the process holds open.
 std::size_t openDescriptors() {
+#ifdef _WIN32
+  DWORD count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &count);
+  return count;
+#else
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
   return count;
+#endif
 }
 
 TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {

@@ -1,7 +1,10 @@
 #include "scan.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
@@ -66,6 +69,9 @@ TEST(Collect, PathHoldsEveryFolderOnTheWay) {
 }
 
 TEST(Collect, DoesNotFollowLinksIntoFolders) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need rights a Windows user seldom has";
+#endif
   test::TempFolder folder;
   test::writeFile(folder / "sub/QQW_x^^_one.txt");
   fs::create_directory_symlink("..", folder / "sub/loop");
@@ -79,8 +85,13 @@ TEST(Collect, OddNamesAreReadNotRefused) {
   test::TempFolder folder;
   const std::string longAnswer(255 - std::string("QQW_x^^_.txt").size(), 'a');
   test::writeFile(folder / ("QQW_x^^_" + longAnswer + ".txt"));
+#ifdef _WIN32
+  // Windows names are UTF-16: a name that is not UTF-8 cannot be made.
+  EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{longAnswer}));
+#else
   test::writeFile(folder / "QQW_x^^_Caf\xE9.txt");  // not UTF-8
   EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{"Caf\xE9", longAnswer}));
+#endif
 }
 
 TEST(Collect, MissingOrUnreadableFoldersGiveWhatCanBeRead) {
@@ -89,7 +100,11 @@ TEST(Collect, MissingOrUnreadableFoldersGiveWhatCanBeRead) {
   test::writeFile(folder / "QQW_x^^_file.txt");
   EXPECT_TRUE(collect((folder / "QQW_x^^_file.txt").string()).empty());
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders are locked through access lists, not permission bits";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their permissions";
+#endif
   test::writeFile(folder / "locked/QQW_x^^_hidden.txt");
   fs::permissions(folder / "locked", fs::perms::none);
   EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{"file"}));

@@ -1,9 +1,17 @@
 // Test helpers.
 #include "support.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -41,5 +49,66 @@ std::string readFile(const fs::path& path) {
   content << file.rdbuf();
   return content.str();
 }
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+#ifdef _WIN32
+
+std::string hostPath(const fs::path& path) {
+  // Wine's own export; Windows has no such thing.
+  using UnixFileName = char*(CDECL*)(LPCWSTR);
+  static const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixFileName == nullptr) throw std::runtime_error("making test data needs Wine's host shell");
+  char* name = unixFileName(fs::absolute(path).c_str());
+  if (name == nullptr) throw std::runtime_error("no host path for " + path.string());
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+int hostShell(const std::string& script) {
+  // Wine starts a Linux program without waiting for it or learning its exit
+  // status, so the script writes its status to a file when it ends.
+  const TempFolder folder;
+  const std::string status = hostPath(folder / "status");
+  writeFile(folder / "script.sh", "PATH=/usr/local/bin:/usr/bin:/bin\n(\n" + script + "\n)\necho $? > " +
+                                      shellQuoted(status + ".part") + " && mv " +
+                                      shellQuoted(status + ".part") + " " + shellQuoted(status) + "\n");
+  std::wstring commandLine = L"sh \"" + fs::path(hostPath(folder / "script.sh")).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(L"Z:\\bin\\sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return -1;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int waited = 0; waited < 600'000; waited += 5) {
+    std::error_code ignored;
+    if (fs::exists(folder / "status", ignored)) return std::stoi(readFile(folder / "status"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+#else
+
+std::string hostPath(const fs::path& path) { return path.string(); }
+
+int hostShell(const std::string& script) { return std::system(script.c_str()); }
+
+#endif
 
 }  // namespace vg::test

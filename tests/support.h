@@ -1,4 +1,5 @@
-// Test helpers: a fresh temporary folder per test and small file utilities.
+// Test helpers: a fresh temporary folder per test, small file utilities,
+// and the machine's own shell for the tools that make test data.
 #pragma once
 
 #include <filesystem>
@@ -41,5 +42,17 @@ void writeFile(const std::filesystem::path& path, std::string_view content = "x"
 
 // The whole content of a file, or empty text when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// Runs `script` with the POSIX shell of the machine the tests run on, the
+// way std::system does, and gives its exit status. Under Wine that is the
+// Linux host's shell, so ffmpeg and openssl make test data there too.
+int hostShell(const std::string& script);
+
+// `path` as the host's shell names it: the same path on POSIX systems, the
+// Linux path of a Windows path under Wine.
+std::string hostPath(const std::filesystem::path& path);
+
+// Single-quotes a text for the shell.
+std::string shellQuoted(const std::string& text);
 
 }  // namespace vg::test

@@ -3,7 +3,6 @@
 
 #include <httplib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -26,35 +25,31 @@ struct Certificates {
   std::string strangerKey;
 };
 
-void run(const std::string& command) {
-  if (std::system((command + " > /dev/null 2>&1").c_str()) != 0) {
-    throw std::runtime_error("test certificates: failed: " + command);
-  }
-}
-
 // Makes the authorities and certificates once per test process with the
 // openssl tool, in a folder that lasts as long as the process.
 const Certificates& certificates() {
   static const TempFolder folder;
   static const Certificates made = [] {
-    const std::string dir = folder.text();
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
-    std::ofstream(dir + "/san.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+    writeFile(folder / "san.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    std::string script = "cd " + shellQuoted(hostPath(folder.path())) + " &&\n";
     for (const std::string name : {"authority", "stranger-authority"}) {
-      run("openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + dir + "/" +
-          name + ".key -out " + dir + "/" + name + ".pem");
+      script += "openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + name +
+                ".key -out " + name + ".pem &&\n";
     }
     for (const auto& [name, signer] : {std::pair{"server", "authority"},
                                        std::pair{"stranger", "stranger-authority"}}) {
-      const std::string base = dir + "/" + name;
-      run(std::string("openssl req") + key + "-subj /CN=127.0.0.1 -keyout " + base + ".key -out " +
-          base + ".csr");
-      run("openssl x509 -req -days 2 -in " + base + ".csr -CA " + dir + "/" + signer +
-          ".pem -CAkey " + dir + "/" + signer + ".key -CAcreateserial -extfile " + dir +
-          "/san.ext -out " + base + ".pem");
+      script += std::string("openssl req") + key + "-subj /CN=127.0.0.1 -keyout " + name + ".key -out " +
+                name + ".csr &&\n";
+      script += std::string("openssl x509 -req -days 2 -in ") + name + ".csr -CA " + signer +
+                ".pem -CAkey " + signer + ".key -CAcreateserial -extfile san.ext -out " + name + ".pem &&\n";
     }
-    return Certificates{dir + "/authority.pem", dir + "/server.pem", dir + "/server.key",
-                        dir + "/stranger.pem", dir + "/stranger.key"};
+    if (hostShell("(" + script + "true) > /dev/null 2>&1") != 0) {
+      throw std::runtime_error("test certificates: openssl failed");
+    }
+    const auto file = [](const char* name) { return (folder / name).string(); };
+    return Certificates{file("authority.pem"), file("server.pem"), file("server.key"),
+                        file("stranger.pem"), file("stranger.key")};
   }();
   return made;
 }

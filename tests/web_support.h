@@ -51,7 +51,14 @@ class TestServer {
   TestServer& operator=(const TestServer&) = delete;
 
   // "https://127.0.0.1:PORT" (or http); `host` may name "localhost" instead.
-  std::string url(const std::string& host = "127.0.0.1") const;
+  // Under Windows the default is "localhost": its certificate checks refuse
+  // an address as the name of a host.
+  std::string url(const std::string& host = defaultHost) const;
+#ifdef _WIN32
+  static constexpr const char* defaultHost = "localhost";
+#else
+  static constexpr const char* defaultHost = "127.0.0.1";
+#endif
   // Answers requests for `path` (any query) with `reply`, every time. A
   // `path` with a query answers only requests for exactly that target, and
   // comes before a reply for its path alone.
