@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds, from Debian's source packages, the static libraries the
-# Windows executable links, into a prefix outside the clone (reused when it
-# is already complete), and installs the cross tools and Wine.
+# Windows executable links, and those its test suite adds (OpenSSL for the
+# test servers, cpp-httplib, GoogleTest's sources), into a prefix outside
+# the clone (each part reused when it is already complete), and installs
+# the cross tools and Wine.
 #
 #   bash scripts/windows-deps.sh [PREFIX]     (default: ~/.cache/vinegrid-mingw)
 set -euo pipefail
@@ -9,7 +11,8 @@ prefix=${1:-${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}}
 export VINEGRID_MINGW_PREFIX=$prefix
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64.cmake
-stamp=$prefix/.complete-1
+program_stamp=$prefix/.complete-1
+tests_stamp=$prefix/.complete-tests-1
 
 if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
 
@@ -17,7 +20,7 @@ bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-to
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
   nlohmann-json3-dev wine wine64 dpkg-dev
 
-[[ -f $stamp ]] && exit 0
+[[ -f $program_stamp && -f $tests_stamp ]] && exit 0
 
 # Source packages need a deb-src entry next to the binary one.
 if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -46,6 +49,7 @@ configure() {  # configure SOURCE BUILD [CMAKE OPTIONS...]
   cmake --install "$build" >> "$build.log" 2>&1
 }
 
+if [[ ! -f $program_stamp ]]; then
 echo "Building the Windows libraries into $prefix"
 src=$(fetch pcre2 pcre2-)
 configure "$src" "$work/pcre2" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
@@ -80,10 +84,29 @@ configure "$src" "$work/curl" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ON
   -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
   -DENABLE_UNICODE=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a"
 
-# Header-only JSON reader and the test framework's sources.
+# Header-only JSON reader.
 cp -r /usr/include/nlohmann "$prefix/include/"
-mkdir -p "$prefix/src"
-cp -r /usr/src/googletest "$prefix/src/"
+touch "$program_stamp"
+fi
 
-touch "$stamp"
+if [[ ! -f $tests_stamp ]]; then
+echo "Building the Windows test libraries into $prefix"
+# Only what the TLS test servers use.
+src=$(fetch openssl openssl-)
+(cd "$src" && ./Configure mingw64 no-shared no-tests no-module no-legacy no-engine no-dso \
+   no-deprecated no-comp no-ui-console no-async --cross-compile-prefix=x86_64-w64-mingw32- \
+   CC=gcc-posix --prefix="$prefix" --libdir=lib && make -j "$jobs" build_libs && make install_dev) \
+  > "$work/openssl.log" 2>&1 || { tail -n 30 "$work/openssl.log"; exit 1; }
+
+# cpp-httplib as the single header it is upstream (Debian's binary package
+# splits it into a shared library).
+src=$(fetch cpp-httplib cpp-httplib-)
+cp "$src/httplib.h" "$prefix/include/"
+
+# GoogleTest is built with the tests, from the sources Debian installs.
+mkdir -p "$prefix/src"
+rm -rf "$prefix/src/googletest"
+cp -r /usr/src/googletest "$prefix/src/"
+touch "$tests_stamp"
+fi
 echo "Windows libraries ready in $prefix"

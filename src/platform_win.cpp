@@ -14,6 +14,7 @@
 #include <iostream>
 #include <streambuf>
 #include <system_error>
+#include <vector>
 
 #include "text.h"
 
@@ -270,11 +271,42 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
 
 std::expected<void, std::string> copyFileBytes(const std::string& source,
                                                const std::string& destination) {
+  // Step by step rather than CopyFileW, so that an error names the step
+  // and the file as it does on other systems.
+  const auto failure = [](const char* operation, const std::string& path) {
+    return std::unexpected(std::string(operation) + " " + path + ": " +
+                           std::system_category().message(static_cast<int>(GetLastError())));
+  };
+  const HANDLE from = CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (from == INVALID_HANDLE_VALUE) return failure("open", source);
   const std::wstring to = wide(destination);
-  if (CopyFileW(wide(source).c_str(), to.c_str(), FALSE)) return {};
-  const std::string reason = std::system_category().message(static_cast<int>(GetLastError()));
-  DeleteFileW(to.c_str());
-  return std::unexpected("copy " + source + " to " + destination + ": " + reason);
+  const HANDLE into = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (into == INVALID_HANDLE_VALUE) {
+    auto error = failure("create", destination);
+    CloseHandle(from);
+    return error;
+  }
+  std::vector<char> buffer(1 << 20);
+  std::expected<void, std::string> result;
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+      result = failure("read", source);
+      break;
+    }
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!WriteFile(into, buffer.data(), read, &written, nullptr) || written != read) {
+      result = failure("copy to", destination);
+      break;
+    }
+  }
+  CloseHandle(from);
+  if (!CloseHandle(into) && result) result = failure("close", destination);
+  if (!result) DeleteFileW(to.c_str());
+  return result;
 }
 
 std::string powershellProgram() { return "powershell"; }

@@ -27,6 +27,19 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+// The expected transcripts write paths with "/". Under Windows the program
+// joins paths with a backslash: those after {ROOT} are turned round.
+std::string withSlashes(std::string transcript) {
+#ifdef _WIN32
+  for (std::size_t root = 0; (root = transcript.find("{ROOT}", root)) != std::string::npos; ++root) {
+    for (std::size_t at = root; at < transcript.size() && transcript[at] != '\n'; ++at) {
+      if (transcript[at] == '\\') transcript[at] = '/';
+    }
+  }
+#endif
+  return transcript;
+}
+
 class Acceptance : public ::testing::Test {
  protected:
   // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
@@ -37,7 +50,7 @@ class Acceptance : public ::testing::Test {
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
     RunEnvironment environment{DialogHost{}, std::move(sleep), services.client, services.addresses};
     const int exitCode = runVinegrid(arguments, in, out, environment);
-    const std::string transcript = replaceAll(out.str(), folder.text(), "{ROOT}");
+    const std::string transcript = withSlashes(replaceAll(out.str(), folder.text(), "{ROOT}"));
     const fs::path expected = fs::path(VINEGRID_ACCEPTANCE) / (name + ".txt");
     EXPECT_EQ(transcript, test::readFile(expected)) << "expected in " << expected;
     return exitCode;

@@ -109,13 +109,15 @@ TEST(CopyFile, WholeCopyOrNothing) {
 
   const auto missing = copyFile((folder / "gone.mp3").string(), (folder / "out/x.mp3").string());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "open " + (folder / "gone.mp3").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error(), "open " + (folder / "gone.mp3").string() + ": " +
+                                 test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::FileNotFound));
   EXPECT_FALSE(fs::exists(folder / "out/x.mp3.part"));
 
   const std::string noFolder = (folder / "nowhere/x.mp3").string();
   const auto unwritable = copyFile((folder / "song.mp3").string(), noFolder);
   ASSERT_FALSE(unwritable);
-  EXPECT_EQ(unwritable.error(), "create " + noFolder + ".part: No such file or directory");
+  EXPECT_EQ(unwritable.error(), "create " + noFolder + ".part: " +
+                                    test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::PathNotFound));
 
   // A song copied onto itself would be truncated: refused, and left whole.
   const auto itself = copyFile(destination, destination);
@@ -194,8 +196,9 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::ScriptedConsole scripted("");
   const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
   EXPECT_EQ(counts.Failed, 2);
-  EXPECT_NE(scripted.out.str().find("           copy error: create " + out +
-                                    "/QQW_Name the song^^_Hello.mp3.part: Not a directory\n  [2/2] Skyfall\n"),
+  EXPECT_NE(scripted.out.str().find("           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
+                                    ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
+                                    "\n  [2/2] Skyfall\n"),
             std::string::npos)
       << scripted.out.str();
 }

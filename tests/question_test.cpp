@@ -116,8 +116,8 @@ TEST(Process, SaveErrorLeavesTheSourceAlone) {
   const std::string missing = (folder / "gone").string();
   const Processed failed = run(question(source, "x", "Paris"), missing);
   EXPECT_EQ(failed.result, QuestionResult::Failed);
-  EXPECT_EQ(failed.lines, indent + "save error: open " + missing +
-                              "/QQW_x^^_Paris.jpg.part: No such file or directory\n");
+  EXPECT_EQ(failed.lines, indent + "save error: open " + (folder / "gone/QQW_x^^_Paris.jpg.part").string() +
+                              ": No such file or directory\n");
   EXPECT_TRUE(fs::exists(source));
 
   // A name longer than the file system allows fails the same way.
@@ -126,7 +126,13 @@ TEST(Process, SaveErrorLeavesTheSourceAlone) {
   const Processed tooLong = run(question(source, "x", longAnswer), folder / "out");
   EXPECT_EQ(tooLong.result, QuestionResult::Failed);
   EXPECT_NE(tooLong.lines.find("save error: open "), std::string::npos);
-  EXPECT_NE(tooLong.lines.find(": File name too long\n"), std::string::npos);
+#ifdef _WIN32
+  // The C runtime gives the same error as for a missing folder.
+  const std::string reason = ": No such file or directory\n";
+#else
+  const std::string reason = ": File name too long\n";
+#endif
+  EXPECT_NE(tooLong.lines.find(reason), std::string::npos) << tooLong.lines;
   EXPECT_TRUE(fs::exists(source));
 }
 

@@ -72,7 +72,7 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
   const std::string location = (folder / "out").string();
 
   const ScriptedRun run({input.string()}, location + "\nCapital Cities\nn\n\n");
-  const std::string output = location + "/REZA_Capital Cities";
+  const std::string output = (fs::path(location) / "REZA_Capital Cities").string();
   EXPECT_EQ(run.transcript,
             banner +
                 "Choose where to save the Vinegrid folder.\n"
@@ -168,7 +168,8 @@ TEST(RunFlow, SongFoldersAndMixedFolders) {
   // A mode word changes nothing for a folder without songs.
   test::writeFile(folder / "questions/QQW_Who^^_Brian.png");
   const ScriptedRun noSongs({(folder / "questions").string(), "artist"}, folder.text() + "\nQuiz\nn\n");
-  EXPECT_NE(noSongs.transcript.find("/questions\n  1 Vinegrid file(s)\n  [1/1] Brian\n"), std::string::npos)
+  EXPECT_NE(noSongs.transcript.find((folder / "questions").string() + "\n  1 Vinegrid file(s)\n  [1/1] Brian\n"),
+            std::string::npos)
       << noSongs.transcript;
   EXPECT_EQ(noSongs.transcript.find("audio file(s)"), std::string::npos);
 }
@@ -200,8 +201,8 @@ TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
       {{in}, folder.text() + "\nreza_\n",
        outputLocationQuestion + "Folder name [REZA_]: No folder name given.\n"},
       {{in}, file + "\nx\n",
-       outputLocationQuestion + "Folder name [REZA_]: Could not create: " + file +
-           "/REZA_x Not a directory\n"},
+       outputLocationQuestion + "Folder name [REZA_]: Could not create: " +
+           (fs::path(file) / "REZA_x").string() + " Not a directory\n"},
   };
   for (const auto& c : cases) {
     const ScriptedRun run(c.arguments, c.answers);

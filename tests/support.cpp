@@ -50,6 +50,14 @@ std::string readFile(const fs::path& path) {
   return content.str();
 }
 
+std::string errorText([[maybe_unused]] std::errc posixError, [[maybe_unused]] WindowsError windowsError) {
+#ifdef _WIN32
+  return std::system_category().message(static_cast<int>(windowsError));
+#else
+  return std::make_error_code(posixError).message();
+#endif
+}
+
 std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (const char c : text) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "console.h"
 
@@ -22,8 +23,12 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::string text() const { return path_.string(); }
-  // The path of `relative` inside the folder.
-  std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+  // The path of `relative` ("a/b" for a file b in a folder a) inside the
+  // folder, written with the system's own separator as the program writes
+  // the paths it joins.
+  std::filesystem::path operator/(std::string_view relative) const {
+    return (path_ / relative).make_preferred();
+  }
 
  private:
   std::filesystem::path path_;
@@ -42,6 +47,13 @@ void writeFile(const std::filesystem::path& path, std::string_view content = "x"
 
 // The whole content of a file, or empty text when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
+
+// Windows error codes the tests meet (windows.h names them ERROR_...).
+enum class WindowsError { FileNotFound = 2, PathNotFound = 3, AccessDenied = 5 };
+
+// The system's text for a failure, as the program reports it: the POSIX
+// error's text, or under Windows the text of the Windows error.
+std::string errorText(std::errc posixError, WindowsError windowsError);
 
 // Runs `script` with the POSIX shell of the machine the tests run on, the
 // way std::system does, and gives its exit status. Under Wine that is the

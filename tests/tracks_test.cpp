@@ -171,14 +171,19 @@ TEST(ReadTrack, CoversOver2000Bytes) {
 
 TEST(CollectTracks, AudioFilesInWalkOrder) {
   test::TempFolder folder;
-  for (const char* name : {"b.mp3", "B.mp3", ".hidden.mp3", "notes.txt", "SONG.MP3", ".music/x.opus",
-                           "sub/a.flac", "cover.jpg", "c.Wav"}) {
-    test::writeFile(folder / name, "");
-  }
+  std::vector<std::string> files = {"b.mp3", ".hidden.mp3", "notes.txt", "SONG.MP3", ".music/x.opus",
+                                    "sub/a.flac", "cover.jpg", "c.Wav"};
+  std::vector<std::string> expected = {"x.opus", "SONG.MP3", "b.mp3", "c.Wav", "a.flac"};
+#ifndef _WIN32
+  // Names that differ only in case name one file under Windows.
+  files.push_back("B.mp3");
+  expected.insert(expected.begin() + 1, "B.mp3");
+#endif
+  for (const std::string& name : files) test::writeFile(folder / name, "");
   std::vector<std::string> names;
   for (const Track& track : collectTracks(folder.text())) names.push_back(fs::path(track.Path).filename().string());
-  EXPECT_EQ(names, (std::vector<std::string>{"x.opus", "B.mp3", "SONG.MP3", "b.mp3", "c.Wav", "a.flac"}));
-  EXPECT_EQ(countTracks(folder.text()), 6u);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(countTracks(folder.text()), expected.size());
   EXPECT_TRUE(collectTracks((folder / "missing").string()).empty());
 }
 
