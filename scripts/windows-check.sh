@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds vinegrid.exe (libraries cross-built once into a cached prefix),
-# checks its manifest and version record, and runs the program under Wine
-# and on Linux over the same question folders with non-ASCII names: the
-# transcripts and the written files must be the same.
+# Builds vinegrid.exe and the test suite for Windows (libraries cross-built
+# once into a cached prefix), checks the manifest and version record, runs
+# the whole suite under Wine, then runs the program under Wine and on Linux
+# over the same question folders with non-ASCII names: the transcripts and
+# the written files must be the same.
 #
 #   bash scripts/windows-check.sh        (after scripts/test.sh has built build/)
 set -euo pipefail
@@ -11,8 +12,15 @@ export VINEGRID_MINGW_PREFIX=${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vine
 bash scripts/windows-deps.sh "$VINEGRID_MINGW_PREFIX"
 
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVINEGRID_WERROR=ON > /dev/null
+  -DVINEGRID_WERROR=ON -DVINEGRID_TESTS=ON > /dev/null
 cmake --build build-windows -j "$(nproc)"
+
+# One Wine server for every test program, or each would start its own.
+export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
+[[ -d $WINEPREFIX ]] || wineboot -i > /dev/null 2>&1
+wineserver -p
+trap 'wineserver -k || true' EXIT
+ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
 exe=build-windows/vinegrid.exe
 failures=0
@@ -31,23 +39,18 @@ check "version record 1.1.0" sh -c "strings -el '$exe' | grep -qx 1.1.0"
 check "file version 1.1.0.0" sh -c "od -An -tx1 -v '$exe' | tr -d ' \n' | grep -q 'bd04effe0000010001000100000000000100010000000000'"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; wineserver -k || true' EXIT
 for side in linux windows; do
   mkdir -p "$work/$side/in/Pays été" "$work/$side/out/ré"
   cp -r examples/. "$work/$side/in/"
   echo "question" > "$work/$side/in/Pays été/QQW_Capitale^^_Curaçao.txt"
   echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_Zürich.png"
 done
-export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
-[[ -d $WINEPREFIX ]] || wineboot -i > /dev/null 2>&1
-wineserver -p 60 || true
-
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 printf '%s\nQuiz Ünï\nn\n\n' "$work/linux/out/ré" |
   build/vinegrid_offline "$work/linux/in" refresh > "$work/linux.txt" || true
 printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
   wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" refresh > "$work/windows.txt" 2> /dev/null || true
-wineserver -k || true
 
 # Paths differ by their form.
 normalise() { sed -e 's|\\|/|g' -e "s|Z:$work/$2|ROOT|g" -e "s|$work/$2|ROOT|g" "$1"; }

@@ -56,7 +56,7 @@ enum class WindowsError { FileNotFound = 2, PathNotFound = 3, AccessDenied = 5 }
 std::string errorText(std::errc posixError, WindowsError windowsError);
 
 // Runs `script` with the POSIX shell of the machine the tests run on, the
-// way std::system does, and gives its exit status. Under Wine that is the
+// way std::system does, and gives 0 when it succeeded. Under Wine that is the
 // Linux host's shell, so ffmpeg and openssl make test data there too.
 int hostShell(const std::string& script);
 
