@@ -15,10 +15,11 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE
   -DVINEGRID_WERROR=ON -DVINEGRID_TESTS=ON > /dev/null
 cmake --build build-windows -j "$(nproc)"
 
-# One Wine server for every test program, or each would start its own.
+# One Wine server for every test program, or each would start its own (a
+# server already running for the prefix is used as it is).
 export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
 [[ -d $WINEPREFIX ]] || wineboot -i > /dev/null 2>&1
-wineserver -p
+wineserver -p 2> /dev/null || true
 trap 'wineserver -k || true' EXIT
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
