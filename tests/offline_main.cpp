@@ -1,7 +1,8 @@
 // The whole program with its image services at an address where nothing
-// listens and without pauses, so that every question gets a label card at
-// once: the same run on Linux and under Wine must give the same transcript
-// and the same files.
+// listens, without pauses and without dialogs (every answer comes from the
+// console), so that every question gets a label card at once: the same run
+// on Linux and under Windows must give the same transcript and the same
+// files.
 //
 //   vinegrid_offline [FOLDER ...] [option words]
 #include <iostream>
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   const std::string nowhere = "https://127.0.0.1:9";  // the discard port: refused at once
   environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
   environment.Sleep = [](std::chrono::milliseconds) {};
+  environment.Dialogs = {};
   return vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, environment);
 }
