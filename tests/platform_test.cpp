@@ -12,6 +12,9 @@
 
 #ifdef _WIN32
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -42,10 +45,24 @@ ConsoleRun runInConsole(const std::wstring& commandLine, const std::string& keys
     for (HANDLE handle : {inputRead, inputWrite, outputRead, outputWrite}) CloseHandle(handle);
     return run;
   }
+  // Reads what is there without blocking: the console may keep its end of
+  // the pipe open after it is closed. Once told to stop, it ends when
+  // nothing more has come for a while.
+  std::atomic<bool> stop = false;
   std::thread reader([&] {
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(outputRead, buffer, sizeof buffer, &got, nullptr) && got > 0) run.screen.append(buffer, got);
+    int quiet = 0;
+    while (!stop || quiet < 20) {
+      DWORD available = 0, got = 0;
+      if (!PeekNamedPipe(outputRead, nullptr, 0, nullptr, &available, nullptr)) break;
+      if (available > 0 && ReadFile(outputRead, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
+        run.screen.append(buffer, got);
+        quiet = 0;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ++quiet;
+      }
+    }
   });
 
   SIZE_T size = 0;
@@ -75,10 +92,10 @@ ConsoleRun runInConsole(const std::wstring& commandLine, const std::string& keys
     CloseHandle(child.hThread);
   }
   DeleteProcThreadAttributeList(list);
-  ClosePseudoConsole(console);  // ends the output, and with it the reader
-  CloseHandle(outputWrite);
+  ClosePseudoConsole(console);
+  stop = true;
   reader.join();
-  for (HANDLE handle : {inputRead, inputWrite, outputRead}) CloseHandle(handle);
+  for (HANDLE handle : {inputRead, inputWrite, outputRead, outputWrite}) CloseHandle(handle);
   return run;
 }
 

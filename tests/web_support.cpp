@@ -30,7 +30,13 @@ struct Certificates {
 const Certificates& certificates() {
   static const TempFolder folder;
   static const Certificates made = [] {
+#ifdef _WIN32
+    // Wine's certificate check refuses some valid ECDSA signatures now and
+    // then (CERT_TRUST_IS_NOT_SIGNATURE_VALID); RSA ones it checks soundly.
+    const std::string key = " -newkey rsa:2048 -nodes ";
+#else
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+#endif
     writeFile(folder / "san.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     std::string script = "cd " + shellQuoted(hostPath(folder.path())) + " &&\n";
     for (const std::string name : {"authority", "stranger-authority"}) {
