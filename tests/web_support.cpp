@@ -4,7 +4,6 @@
 #include <httplib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
