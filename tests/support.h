@@ -49,7 +49,7 @@ void writeFile(const std::filesystem::path& path, std::string_view content = "x"
 std::string readFile(const std::filesystem::path& path);
 
 // Windows error codes the tests meet (windows.h names them ERROR_...).
-enum class WindowsError { FileNotFound = 2, PathNotFound = 3, AccessDenied = 5 };
+enum class WindowsError { FileNotFound = 2, PathNotFound = 3 };
 
 // The system's text for a failure, as the program reports it: the POSIX
 // error's text, or under Windows the text of the Windows error.
