@@ -16,9 +16,9 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE
 cmake --build build-windows -j "$(nproc)"
 
 # One Wine server for every test program, or each would start its own (a
-# server already running for the prefix is used as it is). Wine's own
-# services start now, away from ctest: started by a test program they would
-# hold its output open after it ends, and ctest would wait for them.
+# server already running for the prefix is used as it is). The Wine prefix
+# and Wine's own services are set up now, so that listing the tests does
+# not pay for them within its time limit.
 export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
 wineserver -p 2> /dev/null || true
 wineboot > /dev/null 2>&1

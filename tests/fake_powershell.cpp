@@ -7,13 +7,13 @@
 // looks for a program before anywhere else.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform.h"
+#include "support.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -26,15 +26,6 @@ namespace {
 
 std::string readAll(std::istream& in) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return readAll(file);
-}
-
-void write(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 fs::path recordFolder() {
@@ -58,10 +49,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = vg::commandLineArguments(argc, argv);
   std::string lines;
   for (const std::string& argument : arguments) lines += argument + "\n";
-  write(folder / "arguments", lines);
-  if (arguments.size() >= 6) write(folder / "script", readAll(vg::toPath(arguments[5])));
-  write(folder / "input", readAll(std::cin));
+  vg::test::writeFile(folder / "arguments", lines);
+  if (arguments.size() >= 6) vg::test::writeFile(folder / "script", vg::test::readFile(vg::toPath(arguments[5])));
+  vg::test::writeFile(folder / "input", readAll(std::cin));
   std::cerr << "not for the console\n";
-  std::cout << readAll(folder / "output") << std::flush;
-  return std::atoi(readAll(folder / "status").c_str());
+  std::cout << vg::test::readFile(folder / "output") << std::flush;
+  return std::atoi(vg::test::readFile(folder / "status").c_str());
 }

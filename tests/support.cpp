@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -93,12 +95,7 @@ int hostShell(const std::string& script) {
   writeFile(folder / "script.sh", "PATH=/usr/local/bin:/usr/bin:/bin\n(\n" + script + "\n)\necho $? > " +
                                       shellQuoted(status + ".part") + " && mv " +
                                       shellQuoted(status + ".part") + " " + shellQuoted(status) + "\n");
-  const std::string scriptPath = hostPath(folder / "script.sh");
-  std::wstring commandLine(static_cast<std::size_t>(scriptPath.size()), L'\0');
-  commandLine.resize(static_cast<std::size_t>(MultiByteToWideChar(
-      CP_UTF8, 0, scriptPath.data(), static_cast<int>(scriptPath.size()), commandLine.data(),
-      static_cast<int>(commandLine.size()))));
-  commandLine = L"sh \"" + commandLine + L"\"";
+  std::wstring commandLine = L"sh \"" + toPath(hostPath(folder / "script.sh")).native() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
