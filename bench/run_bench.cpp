@@ -1,19 +1,22 @@
-// A whole run of 100 questions against local image services with no
-// latency, with the real pauses, beside the sum of the pauses the run must
-// make and the time of the picture work alone (decoding, fitting, drawing
-// and writing the same pictures):
+// A whole run of 100 questions against local image services played from a
+// distance, with the real pauses, beside what the run cannot avoid: the
+// pauses it must make, the picture work alone (decoding, fitting, drawing
+// and writing the same pictures), one round trip per request and two per
+// host for the handshakes of its connection:
 //
-//   build/vinegrid_run_bench
+//   build/vinegrid_run_bench [ROUND_TRIP_MS]   (50 by default; 0 for none)
 //
-// The photos are 4000 × 3000. 25 Pokémon found at once, 25 capitals found on Commons after their eight
-// planned titles, 25 answers found on their first Wikipedia title and 25
-// found nowhere (label cards).
+// Five hosts play PokeAPI, Wikipedia, Commons, Openverse and the picture
+// host. The photos are 4000 × 3000. 25 Pokémon found at once, 25 capitals
+// found on Commons after their eight planned titles, 25 answers found on
+// their first Wikipedia title and 25 found nowhere (label cards).
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <sstream>
 #include <thread>
 
@@ -29,10 +32,22 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-int main() {
+int main(int argc, char** argv) {
+  const milliseconds roundTrip(argc > 1 ? std::stol(argv[1]) : 50);
   vg::test::TempFolder folder;
-  vg::test::LocalServices services;
-  auto& server = services.server;
+  // The servers outlive the client, which lets its connections go. They
+  // keep idle connections for a minute, so that a folder that asks other
+  // hosts for a while does not close them.
+  const auto kind = vg::test::TestServer::Kind::Https;
+  const std::chrono::seconds idle(60);
+  vg::test::TestServer pokeAPI(kind, idle), commons(kind, idle), openverse(kind, idle), pictures(kind, idle);
+  vg::test::LocalServices services(idle);  // its server plays Wikipedia
+  auto& wikipedia = services.server;
+  services.addresses.PokeAPI = pokeAPI.url();
+  services.addresses.Commons = commons.url();
+  services.addresses.Openverse = openverse.url();
+  const std::vector<vg::test::TestServer*> hosts{&pokeAPI, &wikipedia, &commons, &openverse, &pictures};
+  for (auto* host : hosts) host->simulateDistance(roundTrip);
 
   // A 12-megapixel photo with detail everywhere but under the 12 MiB limit.
   const std::string photo = [] {
@@ -44,11 +59,11 @@ int main() {
     }
     return vg::test::encodeJPEG(4000, 3000, pixels, {.quality = 90});
   }();
-  server.reply("/photo.jpg", vg::test::Reply{200, photo, "image/jpeg"});
-  const std::string photoURL = server.url() + "/photo.jpg";
-  server.reply("/api/v2/pokemon/pikachu",
+  pictures.reply("/photo.jpg", vg::test::Reply{200, photo, "image/jpeg"});
+  const std::string photoURL = pictures.url() + "/photo.jpg";
+  pokeAPI.reply("/api/v2/pokemon/pikachu",
                vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
-  server.reply("/api/rest_v1/page/summary/Mount%20Widget",
+  wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
                vg::test::Reply{200, R"({"originalimage": {"source": ")" + photoURL + "\"}}"});
   const std::string capitalQuery =
       "/w/api.php" + vg::queryString({{"action", "query"}, {"format", "json"}, {"generator", "search"},
@@ -56,7 +71,7 @@ int main() {
                                       {"gsrsearch", "Eiffel Tower photograph"},
                                       {"iiprop", "url|size|mime"}, {"iiurlwidth", "1280"},
                                       {"prop", "imageinfo"}});
-  server.reply(capitalQuery, vg::test::Reply{200, R"({"query": {"pages": {"1": {"title": "File:T.jpg",
+  commons.reply(capitalQuery, vg::test::Reply{200, R"({"query": {"pages": {"1": {"title": "File:T.jpg",
       "imageinfo": [{"mime": "image/jpeg", "url": ")" + photoURL + "\"}]}}}}"});
 
   for (int i = 0; i < 25; ++i) {
@@ -106,15 +121,25 @@ int main() {
   const auto ms = [](auto duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
   };
+  std::size_t requests = 0, connections = 0;
+  for (const auto* host : hosts) {
+    requests += host->requests().size();
+    connections += host->connections();
+  }
+  const double distance = ms(roundTrip) * static_cast<double>(requests + 2 * hosts.size());
+  const double floor = ms(pauses) + ms(imageWork) + distance;
   const std::string text = transcript.str();
   std::printf("exit code            %d (%s)\n", exitCode,
               text.find("  photos          75\n") != std::string::npos ? "75 photos" : "unexpected totals");
-  std::printf("requests             %zu\n", server.requests().size());
+  std::printf("round trip           %8.0f ms\n", ms(roundTrip));
+  std::printf("requests             %8zu\n", requests);
+  std::printf("connections          %8zu (to %zu hosts)\n", connections, hosts.size());
   std::printf("wall time            %8.0f ms\n", ms(wall));
   std::printf("pauses               %8.0f ms\n", ms(pauses));
   std::printf("picture work         %8.0f ms\n", ms(imageWork));
-  std::printf("pauses + pictures    %8.0f ms\n", ms(pauses) + ms(imageWork));
-  std::printf("wall / that          %8.3f\n", ms(wall) / (ms(pauses) + ms(imageWork)));
+  std::printf("round trips          %8.0f ms (requests + 2 a host)\n", distance);
+  std::printf("sum of those         %8.0f ms\n", floor);
+  std::printf("wall / sum           %8.3f\n", ms(wall) / floor);
   std::printf("photo size           %8zu bytes\n", photo.size());
   std::printf("peak resident size   %8ld KB during the run (test servers included)\n",
               peakPages.load() * ::sysconf(_SC_PAGESIZE) / 1024);

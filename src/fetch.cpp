@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace vg {
@@ -25,14 +26,27 @@ struct WebClient::Handle {
 
 namespace {
 
+// How much of an unwanted body (an answer other than 200, or what lies
+// beyond the size limit) is read and thrown away so that its connection
+// can serve the next request. A longer rest is not worth reading: the
+// transfer is stopped and the connection given up.
+constexpr std::size_t drainLimit = 64 * 1024;
+
 // The body of one answer, as the write callback collects it.
 struct Body {
   CURL* curl = nullptr;
   std::string bytes;
   std::size_t limit = 0;
-  bool full = false;     // the limit was reached; the rest was not read
-  bool refused = false;  // the status was not 200; the body was not read
+  std::size_t drained = 0;  // bytes read and thrown away
+  bool full = false;        // the limit was reached; the rest is not kept
+  bool refused = false;     // the status was not 200; the body is not kept
 };
+
+// Throws `length` bytes away; false once more than drainLimit went so.
+bool drain(Body& body, std::size_t length) {
+  body.drained += length;
+  return body.drained <= drainLimit;
+}
 
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* body = static_cast<Body*>(user);
@@ -41,13 +55,14 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   curl_easy_getinfo(body->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {
     body->refused = true;
-    return 0;  // stops the transfer without reading the body
+    return drain(*body, length) ? length : 0;
   }
+  if (body->full) return drain(*body, length) ? length : 0;
   const std::size_t room = body->limit - body->bytes.size();
   if (length > room) {
     body->bytes.append(data, room);
     body->full = true;
-    return 0;  // stops the transfer: what is beyond the limit is not read
+    return drain(*body, length - room) ? length : 0;
   }
   body->bytes.append(data, length);
   return length;
@@ -62,6 +77,31 @@ struct HeaderList {
 };
 
 }  // namespace
+
+std::string requestableURL(std::string_view url) {
+  // The scheme and host stay as they are (a host is not percent-encoded);
+  // the rest is checked from the first "/", "?" or "#" after "//".
+  std::size_t from = 0;
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+    from = std::min(url.find_first_of("/?#", scheme + 3), url.size());
+  }
+  static constexpr std::string_view kept =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+      "-._~:/?#[]@!$&'()*+,;=%";
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string result(url.substr(0, from));
+  for (const char c : url.substr(from)) {
+    if (kept.find(c) != std::string_view::npos) {
+      result.push_back(c);
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      result.push_back('%');
+      result.push_back(hex[byte >> 4]);
+      result.push_back(hex[byte & 15]);
+    }
+  }
+  return result;
+}
 
 WebClient::WebClient(WebClientSettings settings)
     : settings_(std::move(settings)), handle_(std::make_unique<Handle>()) {
@@ -88,7 +128,8 @@ std::expected<std::string, FetchError> WebClient::get(const std::string& url, bo
   }
   handle_->errors[0] = '\0';
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->errors);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  const std::string requested = requestableURL(url);
+  curl_easy_setopt(curl, CURLOPT_URL, requested.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(userAgent).c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
@@ -98,6 +139,9 @@ std::expected<std::string, FetchError> WebClient::get(const std::string& url, bo
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // One kept connection for each host of a run: the services, the picture
+  // hosts they point to, and Openverse's many sources.
+  curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 16L);
   if (json) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // any compression curl can undo
   if (!settings_.CertificateAuthorities.empty()) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.CertificateAuthorities.c_str());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,12 @@ struct FetchError {
 
 // The error of an answer with a status other than 200: text "http 404" etc.
 FetchError httpErr(int status);
+
+// `url` as it is sent: after the host, every byte that may not stand in a
+// URL (a space, a control character, a byte above 127, and the like) is
+// percent-encoded, as services now and then hand out such picture URLs.
+// A valid URL comes back byte for byte as it was, escapes included.
+std::string requestableURL(std::string_view url);
 
 struct WebClientSettings {
   // The limit of one exchange, redirects and body included.

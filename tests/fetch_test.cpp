@@ -66,6 +66,58 @@ TEST(WebClient, KeepsTheConnectionBetweenRequests) {
   EXPECT_EQ(requests[1].ClientPort, requests[2].ClientPort);
 }
 
+TEST(WebClient, RefusedAnswersAndCutBodiesKeepTheConnection) {
+  TestServer server;
+  server.reply("/missing", Reply{404, std::string(20000, 'n'), "text/html"});
+  server.replies("/busy", {Reply{429, "slow down"}, Reply{200, "{}"}});
+  server.reply("/broken", Reply{500, std::string(60000, 'e'), "text/html"});
+  server.reply("/long.jpg", Reply{200, std::string(largestPictureBody + 1000, 'p'), "image/jpeg"});
+  server.reply("/long", Reply{200, R"({"p":")" + std::string(largestJSONBody, 'x') + R"("})"});
+  server.reply("/huge", Reply{404, std::string(1 << 20, 'h'), "text/html"});
+  server.reply("/ok", Reply{200, "{}"});
+  Client client;
+  EXPECT_EQ(client->getJSON(server.url() + "/missing").error().Text, "http 404");
+  EXPECT_EQ(client->download(server.url() + "/missing").error().Text, "http 404");
+  EXPECT_TRUE(client->getJSON(server.url() + "/busy"));
+  EXPECT_EQ(client.waits.size(), 1u);
+  EXPECT_EQ(client->download(server.url() + "/broken").error().Text, "http 500");
+  EXPECT_EQ(client->download(server.url() + "/long.jpg")->size(), largestPictureBody);
+  EXPECT_FALSE(client->getJSON(server.url() + "/long"));
+  EXPECT_TRUE(client->getJSON(server.url() + "/ok"));
+  // A refused body too long to read through is cut, and its connection
+  // with it; the next request opens a new one.
+  EXPECT_EQ(client->download(server.url() + "/huge").error().Text, "http 404");
+  EXPECT_TRUE(client->getJSON(server.url() + "/ok"));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 10u);
+  for (std::size_t i = 1; i < 9; ++i) EXPECT_EQ(requests[i].ClientPort, requests[0].ClientPort) << i;
+  EXPECT_NE(requests[9].ClientPort, requests[0].ClientPort);
+}
+
+TEST(WebClient, UrlsAreEncodedOnlyWhereTheyMustBe) {
+  const struct {
+    std::string given, sent;
+  } cases[] = {
+      {"https://upload.wikimedia.org/a/ab/Tower%20(1).jpg", "https://upload.wikimedia.org/a/ab/Tower%20(1).jpg"},
+      {"https://h.org/w/api.php?a=b&c=d%7Ce+f#top", "https://h.org/w/api.php?a=b&c=d%7Ce+f#top"},
+      {"https://h.org/p/x-y_z.~!$&'()*+,;=:@[]", "https://h.org/p/x-y_z.~!$&'()*+,;=:@[]"},
+      {"https://h.org/Eiffel Tower.jpg", "https://h.org/Eiffel%20Tower.jpg"},
+      {"https://h.org/Z\xC3\xBCrich.jpg", "https://h.org/Z%C3%BCrich.jpg"},
+      {"https://h.org/a\"<>\\^`{|}\x7F\t.jpg", "https://h.org/a%22%3C%3E%5C%5E%60%7B%7C%7D%7F%09.jpg"},
+      {"https://h.org?q=a b", "https://h.org?q=a%20b"},
+      {"https://h.org", "https://h.org"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(requestableURL(c.given), c.sent) << c.given;
+
+  TestServer server;
+  server.reply("/files/Eiffel%20Tower%C3%A9.jpg", Reply{200, "picture", "image/jpeg"});
+  Client client;
+  const auto bytes = client->download(server.url() + "/files/Eiffel Tower\xC3\xA9.jpg");
+  ASSERT_TRUE(bytes) << bytes.error().Text;
+  EXPECT_EQ(*bytes, "picture");
+}
+
 TEST(WebClient, JsonRequestsRefusedWith429AreRepeatedAfterAWait) {
   TestServer server;
   server.replies("/busy", {Reply{429, "slow down"}, Reply{429, "slow down"}, Reply{200, R"({"n": 3})"}});
@@ -206,7 +258,8 @@ TEST(WebClient, JsonMustBeOneObjectOrNull) {
   // Deeply nested objects parse and are let go without exhausting the stack.
   std::string nested;
   for (int depth = 0; depth < 100000; ++depth) nested += R"({"a":)";
-  nested += "1" + std::string(100000, '}');
+  nested += '1';
+  nested.append(100000, '}');
   server.reply("/nested", Reply{200, nested});
   EXPECT_TRUE(client->getJSON(server.url() + "/nested"));
 }

@@ -131,6 +131,33 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));  // not retired when skipped
 }
 
+TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
+  test::TempFolder folder;
+  for (const std::string city : {"Paris", "Rome", "Oslo"}) {
+    test::writeFile(folder / "in/Capital cities" / ("QQW_Capital^^_" + city + ".txt"));
+  }
+  // Wikipedia (the local services' server) and Commons refuse everything
+  // with 404 pages; some lookups are refused with 429 first, or always.
+  // (The servers outlive the client, which lets its connections go.)
+  test::TestServer commons, openverse;
+  test::LocalServices services;
+  services.addresses.Commons = commons.url();
+  services.addresses.Openverse = openverse.url();
+  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower", test::Reply{429, "slow down", "text/plain"});
+  services.server.replies("/api/rest_v1/page/summary/Colosseum",
+                          {test::Reply{429, "slow down", "text/plain"}, test::Reply{404, "{}"}});
+  commons.reply("/w/api.php", test::Reply{404, std::string(5000, '-'), "text/html"});
+  openverse.replies("/v1/images/", {test::Reply{429, "{}"}, test::Reply{404, "{}"}});
+
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_NE(run.transcript.find(totals(0, 0, 3, 0)), std::string::npos) << run.transcript;
+  EXPECT_EQ(services.pauses.size(), 3u + 1u + 1u);  // the client's waits after 429
+  for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
+    EXPECT_GT(server->requests().size(), 5u);
+    EXPECT_EQ(server->connections(), 1u);
+  }
+}
+
 TEST(RunFlow, SongFoldersAndMixedFolders) {
   test::TempFolder folder;
   test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));

@@ -89,9 +89,11 @@ struct TestServer::State {
   std::vector<LoggedRequest> log;
   std::map<std::string, std::vector<Reply>> replies;
   std::map<std::string, std::size_t> used;
+  std::set<int> clientPorts;
+  std::chrono::milliseconds roundTrip{0};
 };
 
-TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
+TestServer::TestServer(Kind kind, std::chrono::seconds idleLimit) : state_(std::make_unique<State>()) {
   if (kind == Kind::Http) {
     state_->https = false;
     state_->server = std::make_unique<httplib::Server>();
@@ -107,6 +109,7 @@ TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
   // open as long as the client likes, as the real services do.
   state->server->set_tcp_nodelay(true);
   state->server->set_keep_alive_max_count(100000);
+  state->server->set_keep_alive_timeout(idleLimit.count());
   state->server->Get(".*", [state](const httplib::Request& request, httplib::Response& response) {
     LoggedRequest logged;
     logged.Target = request.target;
@@ -117,9 +120,12 @@ TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
     logged.Time = std::chrono::steady_clock::now();
     logged.ClientPort = request.remote_port;
     Reply reply;
+    std::chrono::milliseconds distance{0};
     {
       std::lock_guard lock(state->mutex);
       state->log.push_back(logged);
+      const bool newConnection = state->clientPorts.insert(logged.ClientPort).second;
+      distance = state->roundTrip * (newConnection ? 3 : 1);
       // A reply for the whole target wins over one for its path.
       auto found = state->replies.find(logged.Target);
       if (found == state->replies.end()) found = state->replies.find(logged.Path);
@@ -131,6 +137,7 @@ TestServer::TestServer(Kind kind) : state_(std::make_unique<State>()) {
         ++used;
       }
     }
+    if (distance.count() > 0) std::this_thread::sleep_for(distance);
     if (reply.Delay.count() > 0) std::this_thread::sleep_for(reply.Delay);
     response.status = reply.Status;
     for (const auto& [name, value] : reply.Headers) response.set_header(name, value);
@@ -180,7 +187,17 @@ std::vector<LoggedRequest> TestServer::requests() const {
   return state_->log;
 }
 
-LocalServices::LocalServices() {
+std::size_t TestServer::connections() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->clientPorts.size();
+}
+
+void TestServer::simulateDistance(std::chrono::milliseconds roundTrip) {
+  std::lock_guard lock(state_->mutex);
+  state_->roundTrip = roundTrip;
+}
+
+LocalServices::LocalServices(std::chrono::seconds idleLimit) : server(TestServer::Kind::Https, idleLimit) {
   WebClientSettings settings;
   settings.CertificateAuthorities = testAuthorityFile();
   settings.Sleep = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };

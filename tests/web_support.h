@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,7 +46,10 @@ class TestServer {
     Https,             // a certificate the test authority signed
     HttpsUnknownAuthority,  // a certificate of an authority nobody trusts
   };
-  explicit TestServer(Kind kind = Kind::Https);
+  // `idleLimit` is how long a kept connection may wait for its next request
+  // before the server closes it (the server's stop waits as long for a
+  // client that still holds one open).
+  explicit TestServer(Kind kind = Kind::Https, std::chrono::seconds idleLimit = std::chrono::seconds(5));
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -70,6 +74,11 @@ class TestServer {
   void replyWithFixture(const std::string& path, const std::string& fixture);
   // Every request so far, oldest first.
   std::vector<LoggedRequest> requests() const;
+  // How many connections the requests so far arrived on.
+  std::size_t connections() const;
+  // Plays a server `roundTrip` away: every answer waits one round trip, and
+  // the first on each connection two more (the TCP and TLS handshakes).
+  void simulateDistance(std::chrono::milliseconds roundTrip);
 
  private:
   struct State;
@@ -80,7 +89,7 @@ class TestServer {
 // a reply answers 404), a client that trusts it, and a record of the
 // search's pauses instead of real sleeps.
 struct LocalServices {
-  LocalServices();
+  explicit LocalServices(std::chrono::seconds idleLimit = std::chrono::seconds(5));
   Services services() { return {*client, addresses}; }
   PhotoSearch search();
   TestServer server;
