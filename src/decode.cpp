@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs: the message codes.
+#include <jerror.h>
 #include <spng.h>
 
 namespace vg {
@@ -64,16 +66,55 @@ class Fitter {
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
-  bool warned = false;
+  bool fatal = false;    // a warning that the picture is not whole
+  bool endOfData = false;  // the data ended before the end marker
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-// Warnings mean corrupt or cut-short data; they are noted, never printed.
+// libjpeg goes on after a warning; most are harmless, some mean that part
+// of the picture is missing or made up. Fatal:
+//   JWRN_HIT_MARKER      premature end of data segment: the scan is cut
+//   JWRN_HUFF_BAD_CODE   corrupt Huffman data
+//   JWRN_ARITH_BAD_CODE  corrupt arithmetic-coded data
+//   JWRN_MUST_RESYNC     a restart marker missing: data between them lost
+//   JWRN_BOGUS_PROGRESSION  a progressive scan refining what never came
+// JWRN_JPEG_EOF (the data ends before the end marker) is fatal only when a
+// scan is missing; a picture that lacks nothing but its end marker is
+// whole (see decodeJPEG). The rest (extraneous bytes before a marker, an
+// unknown JFIF version or Adobe transform, a bad ICC marker, odd scan
+// parameters) leave the picture whole. Nothing is printed.
 void jpegEmitMessage(j_common_ptr info, int level) {
-  if (level < 0) reinterpret_cast<JpegErrors*>(info->err)->warned = true;
+  if (level >= 0) return;  // trace messages
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  switch (errors->manager.msg_code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_BOGUS_PROGRESSION:
+      errors->fatal = true;
+      break;
+    case JWRN_JPEG_EOF:
+      errors->endOfData = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// True when every coefficient of every component of a progressive picture
+// arrived in full: no scan of it was left out.
+bool progressionComplete(const jpeg_decompress_struct& info) {
+  if (info.coef_bits == nullptr) return false;
+  for (int component = 0; component < info.num_components; ++component) {
+    for (int coefficient = 0; coefficient < DCTSIZE2; ++coefficient) {
+      if (info.coef_bits[component][coefficient] != 0) return false;
+    }
+  }
+  return true;
 }
 
 void jpegOutputMessage(j_common_ptr) {}
@@ -133,6 +174,12 @@ std::optional<Picture> decodeJPEG(std::string_view data) {
     jpeg.info.out_color_space = JCS_EXT_RGBA;
   }
   jpeg_start_decompress(&jpeg.info);
+  // A progressive picture is read whole here. Whether data that ended
+  // early held every scan shows in how far each coefficient was refined;
+  // a sequential picture cut short shows as a premature end of a segment.
+  if (jpeg.info.progressive_mode && errors.endOfData && !progressionComplete(jpeg.info)) {
+    return std::nullopt;
+  }
   const int width = static_cast<int>(jpeg.info.output_width);
   const int height = static_cast<int>(jpeg.info.output_height);
   fitter.emplace(width, height);
@@ -141,9 +188,9 @@ std::optional<Picture> decodeJPEG(std::string_view data) {
 
   while (jpeg.info.output_scanline < jpeg.info.output_height) {
     JSAMPROW rows[1] = {row.data()};
-    // A warning means the data is corrupt or cut short: stop at once rather
-    // than decode the rest of a picture that will be refused anyway.
-    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1 || errors.warned) return std::nullopt;
+    // Stop at once on corrupt or missing data rather than decode the rest of
+    // a picture that will be refused anyway.
+    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1 || errors.fatal) return std::nullopt;
     if (layout == PixelLayout::PremultipliedRGBA) {
       fitter->addRow(row.data());
     } else {
@@ -152,7 +199,7 @@ std::optional<Picture> decodeJPEG(std::string_view data) {
     }
   }
   jpeg_finish_decompress(&jpeg.info);
-  if (errors.warned || !fitter->complete()) return std::nullopt;
+  if (errors.fatal || !fitter->complete()) return std::nullopt;
   return orient(fitter->finish(), orientation);
 }
 
@@ -240,9 +287,17 @@ int exifOrientation(std::string_view app1) {
     const std::size_t entry = directory + 2 + std::size_t{12} * index;
     if (entry + 12 > tiff.size()) return 1;
     if (readNumber(tiff, entry, 2, bigEndian) != 0x0112) continue;
-    // Type SHORT, one value, stored in the first two bytes of the value field.
-    if (readNumber(tiff, entry + 2, 2, bigEndian) != 3) return 1;
-    const std::uint32_t orientation = readNumber(tiff, entry + 8, 2, bigEndian);
+    // One value in the entry's value field: SHORT as the standard says,
+    // LONG or SLONG as some cameras and editors write it.
+    const std::uint32_t type = readNumber(tiff, entry + 2, 2, bigEndian);
+    std::int64_t orientation = 0;
+    if (type == 3) {
+      orientation = readNumber(tiff, entry + 8, 2, bigEndian);
+    } else if (type == 4) {
+      orientation = readNumber(tiff, entry + 8, 4, bigEndian);
+    } else if (type == 9) {
+      orientation = static_cast<std::int32_t>(readNumber(tiff, entry + 8, 4, bigEndian));
+    }
     return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 1;
   }
   return 1;

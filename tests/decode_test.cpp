@@ -107,8 +107,41 @@ TEST(DecodeAndFit, TransparentPngComesOutBlackInTheJpeg) {
   expectColour(*written, 150, 100, {0, 0, 0, 255}, 2, "written");
 }
 
+// 400 × 300 of fine detail, so that its scans are long.
+std::string noisyJPEG(test::JpegOptions options) {
+  std::vector<std::uint8_t> pixels(400 * 300 * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  return test::encodeJPEG(400, 300, pixels, options);
+}
+
+TEST(DecodeAndFit, WholePicturesAreReadDespiteHarmlessFlaws) {
+  const std::string jpeg = test::solidJPEG(400, 300, 200, 40, 40);
+  const std::string progressive = test::solidJPEG(400, 300, 200, 40, 40, {.progressive = true});
+  const auto junkBefore = [](std::string data, const std::string& marker) {
+    return data.insert(data.find(marker), "\x00\x13\x37");
+  };
+  std::string jfix2 = jpeg;
+  jfix2[jfix2.find("JFIF") + 5] = 2;  // version 2.01
+  const struct {
+    std::string label, data;
+  } cases[] = {
+      {"junk before the quantisation table", junkBefore(jpeg, "\xFF\xDB")},
+      {"junk before the scan", junkBefore(jpeg, "\xFF\xDA")},
+      {"junk before a progressive scan", junkBefore(progressive, "\xFF\xDA")},
+      {"JFIF version 2.01", jfix2},
+      {"no end marker", jpeg.substr(0, jpeg.size() - 2)},
+      {"progressive without its end marker", progressive.substr(0, progressive.size() - 2)},
+  };
+  for (const auto& c : cases) {
+    const auto picture = decodeAndFit(c.data);
+    ASSERT_TRUE(picture) << c.label;
+    expectColour(*picture, 200, 150, {200, 40, 40, 255}, 4, c.label);
+  }
+}
+
 TEST(DecodeAndFit, RefusesOtherFormatsAndBrokenData) {
-  const std::string jpeg = test::solidJPEG(400, 300, 10, 20, 30);
+  const std::string jpeg = noisyJPEG({});
+  const std::string progressive = noisyJPEG({.progressive = true});
   std::vector<std::uint8_t> rgba(400 * 300 * 4, 200);
   const std::string png = test::encodePNG({400, 300, 6, 8, false, rgba});
   std::string corruptPng = png;
@@ -125,7 +158,9 @@ TEST(DecodeAndFit, RefusesOtherFormatsAndBrokenData) {
       {"empty", ""},
       {"JPEG signature only", "\xFF\xD8"},
       {"JPEG cut short", jpeg.substr(0, jpeg.size() / 2)},
-      {"JPEG without its end", jpeg.substr(0, jpeg.size() - 2) + std::string(2, '\0')},
+      {"JPEG cut in its scan, end marker kept", jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9"},
+      {"progressive JPEG without its last scan", progressive.substr(0, progressive.rfind("\xFF\xDA"))},
+      {"progressive JPEG cut in a scan", progressive.substr(0, progressive.size() * 3 / 4)},
       {"JPEG corrupt", corruptJpeg},
       {"PNG cut short", png.substr(0, png.size() / 2)},
       {"PNG corrupt", corruptPng},
@@ -162,9 +197,9 @@ TEST(DecodeAndFit, TurnsJpegPhotosUprightByTheirExifOrientation) {
                                           : std::initializer_list<std::uint8_t>{0, 0, 220});
     }
   }
-  for (const bool bigEndian : {false, true}) {
+  for (const auto& [bigEndian, type] : {std::pair{false, 3}, {true, 3}, {false, 4}, {true, 9}}) {
     const auto upright = decodeAndFit(test::encodeJPEG(
-        400, 300, pixels, {.app1 = test::exifWithOrientation(6, bigEndian)}));
+        400, 300, pixels, {.app1 = test::exifWithOrientation(6, bigEndian, type)}));
     ASSERT_TRUE(upright);
     EXPECT_EQ(upright->Width, 300);
     EXPECT_EQ(upright->Height, 400);
@@ -185,6 +220,19 @@ TEST(ExifOrientation, ReadsTheTagOrFallsBackToUpright) {
   EXPECT_EQ(exifOrientation(test::exifWithOrientation(8, true)), 8);
   EXPECT_EQ(exifOrientation(test::exifWithOrientation(0, true)), 1);
   EXPECT_EQ(exifOrientation(test::exifWithOrientation(9, true)), 1);
+  // LONG and SLONG values, in both byte orders; out of range is upright.
+  const struct {
+    int value, type;
+    bool bigEndian;
+    int orientation;
+  } cases[] = {
+      {5, 4, false, 5}, {5, 4, true, 5},  {7, 9, false, 7},  {7, 9, true, 7},
+      {-1, 9, true, 1}, {0x10006, 4, false, 1}, {9, 4, true, 1}, {6, 7, false, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(exifOrientation(test::exifWithOrientation(c.value, c.bigEndian, c.type)), c.orientation)
+        << c.value << " of type " << c.type;
+  }
   // Cut anywhere before the end of the orientation entry, the data says nothing.
   const std::string whole = test::exifWithOrientation(6, false);
   const std::size_t entryEnd = whole.size() - 4;

@@ -119,7 +119,7 @@ void fixChunkChecksum(std::string& png, std::size_t offset) {
   for (int i = 0; i < 4; ++i) png[offset + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
 }
 
-std::string exifWithOrientation(int orientation, bool bigEndian) {
+std::string exifWithOrientation(int orientation, bool bigEndian, int type) {
   std::string exif("Exif\0\0", 6);
   const auto put16 = [&](int value) {
     const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xFF);
@@ -142,11 +142,15 @@ std::string exifWithOrientation(int orientation, bool bigEndian) {
   put16(2);
   put32(4);
   exif += std::string("Cam\0", 4);
-  put16(0x0112);  // Orientation, SHORT, one value
-  put16(3);
+  put16(0x0112);  // Orientation, one value of the given type
+  put16(type);
   put32(1);
-  put16(orientation);
-  put16(0);
+  if (type == 3) {
+    put16(orientation);
+    put16(0);
+  } else {
+    put32(orientation);
+  }
   put32(0);  // no next directory
   return exif;
 }

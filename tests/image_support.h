@@ -44,8 +44,9 @@ std::string encodePNG(const PngImage& image);
 // Recomputes the checksum of the PNG chunk that starts at `offset`.
 void fixChunkChecksum(std::string& png, std::size_t offset);
 
-// An EXIF APP1 payload holding just an orientation tag.
-std::string exifWithOrientation(int orientation, bool bigEndian);
+// An EXIF APP1 payload holding just an orientation tag, of the TIFF type
+// `type` (3 SHORT, 4 LONG, 9 SLONG).
+std::string exifWithOrientation(int orientation, bool bigEndian, int type = 3);
 
 // The colour of a pixel as {R, G, B, A}.
 std::vector<int> pixelAt(const Picture& picture, int x, int y);
