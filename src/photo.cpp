@@ -16,17 +16,20 @@ class Candidates {
  public:
   explicit Candidates(WebClient& client) : client_(client) {}
 
-  std::optional<Picture> tryURL(const std::string& url) {
+  // The fitted photo at `url` with the URL, but no source yet; or nothing.
+  std::optional<FoundPhoto> tryURL(const std::string& url) {
     if (url.empty() || !tried_.insert(url).second) return std::nullopt;
     const auto bytes = client_.download(url);
     if (!bytes || bytes->size() < smallestCandidateBytes) return std::nullopt;
-    return decodeAndFit(*bytes);
+    auto picture = decodeAndFit(*bytes);
+    if (!picture) return std::nullopt;
+    return FoundPhoto{std::move(*picture), {}, url};
   }
 
   // The first of `urls` that passes, or nothing.
-  std::optional<Picture> tryEach(const std::vector<std::string>& urls) {
+  std::optional<FoundPhoto> tryEach(const std::vector<std::string>& urls) {
     for (const std::string& url : urls) {
-      if (auto picture = tryURL(url)) return picture;
+      if (auto photo = tryURL(url)) return photo;
     }
     return std::nullopt;
   }
@@ -36,8 +39,9 @@ class Candidates {
   std::set<std::string> tried_;
 };
 
-std::optional<FoundPhoto> found(std::optional<Picture>& picture, std::string source) {
-  return FoundPhoto{std::move(*picture), std::move(source)};
+std::optional<FoundPhoto> found(std::optional<FoundPhoto>& photo, std::string source) {
+  photo->Source = std::move(source);
+  return std::move(photo);
 }
 
 }  // namespace
@@ -48,16 +52,16 @@ std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string
   Candidates candidates(services.Client);
 
   if (topic == "pokemon") {
-    if (auto picture = candidates.tryURL(pokeAPIOfficialArt(services, answer))) {
-      return found(picture, "pokeapi: " + answer);
+    if (auto photo = candidates.tryURL(pokeAPIOfficialArt(services, answer))) {
+      return found(photo, "pokeapi: " + answer);
     }
   }
 
   flagMode = topic == "flag";
 
   for (const std::string& title : titlesFor(answer, topic)) {
-    if (auto picture = candidates.tryURL(wikiLeadImage(services, title))) {
-      return found(picture, "wikipedia: " + title);
+    if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
+      return found(photo, "wikipedia: " + title);
     }
     search.Sleep(pauseAfterTitle);
   }
@@ -65,8 +69,8 @@ std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string
   const std::vector<std::string> queries = searchQueries(answer, topic);
   if (topic == "capital_city" || topic == "country") {
     for (const std::string& query : queries) {
-      if (auto picture = candidates.tryEach(commonsURLs(services, query + " photograph"))) {
-        return found(picture, "commons: " + query);
+      if (auto photo = candidates.tryEach(commonsURLs(services, query + " photograph"))) {
+        return found(photo, "commons: " + query);
       }
       search.Sleep(pauseAfterPhotographQuery);
     }
@@ -82,22 +86,22 @@ std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string
         loweredTitle.find(loweredAnswer) == std::string::npos) {
       continue;  // a search hit for a fish word that names something else
     }
-    if (auto picture = candidates.tryURL(wikiLeadImage(services, title))) {
-      return found(picture, "wikipedia: " + title);
+    if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
+      return found(photo, "wikipedia: " + title);
     }
     search.Sleep(pauseAfterTitle);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
-    if (auto picture = candidates.tryEach(commonsURLs(services, queries[index]))) {
-      return found(picture, "commons: " + queries[index]);
+    if (auto photo = candidates.tryEach(commonsURLs(services, queries[index]))) {
+      return found(photo, "commons: " + queries[index]);
     }
     search.Sleep(pauseAfterCommonsQuery);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {
-    if (auto picture = candidates.tryEach(openverseURLs(services, queries[index]))) {
-      return found(picture, "openverse: " + queries[index]);
+    if (auto photo = candidates.tryEach(openverseURLs(services, queries[index]))) {
+      return found(photo, "openverse: " + queries[index]);
     }
   }
   return std::nullopt;

@@ -24,6 +24,7 @@ struct PhotoSearch {
 struct FoundPhoto {
   Picture Photo;       // fitted: neither side above 1280 pixels
   std::string Source;  // where it came from, for the console line
+  std::string URL;     // the picture's address, as its source gave it
 };
 
 // Candidates smaller than this many bytes are not decoded.

@@ -45,16 +45,20 @@ QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item&
   QuestionResult result = QuestionResult::Photo;
   Picture picture;
   std::string source;
+  // The JPEG's comment credits where the photo came from.
+  std::string credit;
   if (auto found = findPhoto(search, item.Answer, item.Context)) {
     picture = std::move(found->Photo);
     source = std::move(found->Source);
+    credit = source + " " + found->URL;
   } else {
     picture = placeholder(item.Answer);
     source = "label-card";
+    credit = source;
     result = QuestionResult::LabelCard;
   }
 
-  if (auto saved = saveJPEG(picture, pathText(outputPath)); !saved) {
+  if (auto saved = saveJPEG(picture, pathText(outputPath), credit); !saved) {
     out << outcomeIndent << "save error: " << saved.error() << '\n';
     return QuestionResult::Failed;
   }

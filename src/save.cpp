@@ -44,7 +44,8 @@ std::string describe(const std::string& operation, const std::string& path, int 
 }
 
 // Encodes into `file`; the error text, or empty text on success.
-std::string encode(const Picture& picture, std::FILE* file, const std::string& partPath) {
+std::string encode(const Picture& picture, std::FILE* file, const std::string& partPath,
+                   std::string_view comment) {
   JpegCompressor jpeg;
   JpegErrors errors;
   jpeg.info.err = jpeg_std_error(&errors.manager);
@@ -71,6 +72,12 @@ std::string encode(const Picture& picture, std::FILE* file, const std::string& p
   jpeg_set_defaults(&jpeg.info);
   jpeg_set_quality(&jpeg.info, jpegQuality, TRUE);
   jpeg_start_compress(&jpeg.info, TRUE);
+  if (!comment.empty()) {
+    // A segment holds at most 65,533 bytes of data after its length.
+    const std::string_view kept = comment.substr(0, 65533);
+    jpeg_write_marker(&jpeg.info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
+                      static_cast<unsigned int>(kept.size()));
+  }
   while (jpeg.info.next_scanline < jpeg.info.image_height) {
     JSAMPROW row[1] = {const_cast<JSAMPLE*>(picture.row(static_cast<int>(jpeg.info.next_scanline)))};
     jpeg_write_scanlines(&jpeg.info, row, 1);
@@ -81,7 +88,8 @@ std::string encode(const Picture& picture, std::FILE* file, const std::string& p
 
 }  // namespace
 
-std::expected<void, std::string> saveJPEG(const Picture& picture, const std::string& path) {
+std::expected<void, std::string> saveJPEG(const Picture& picture, const std::string& path,
+                                          std::string_view comment) {
   const std::string partPath = path + ".part";
   std::FILE* file = openFile(partPath, "w+b");
   if (file == nullptr) return std::unexpected(describe("open", partPath, errno));
@@ -91,7 +99,7 @@ std::expected<void, std::string> saveJPEG(const Picture& picture, const std::str
       picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 4) {
     encodeError = "encode " + partPath + ": empty picture";
   } else {
-    encodeError = encode(picture, file, partPath);
+    encodeError = encode(picture, file, partPath, comment);
   }
   const int closeResult = std::fclose(file);
   const int closeErrno = errno;

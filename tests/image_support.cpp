@@ -119,6 +119,20 @@ void fixChunkChecksum(std::string& png, std::size_t offset) {
   for (int i = 0; i < 4; ++i) png[offset + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
 }
 
+std::string segment(const std::string& jpeg, unsigned char marker) {
+  std::string payloads;
+  std::size_t at = 2;
+  while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+    const auto type = static_cast<unsigned char>(jpeg[at + 1]);
+    const std::size_t length =
+        static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
+    if (type == 0xDA) break;
+    if (type == marker) payloads += jpeg.substr(at + 4, length - 2);
+    at += 2 + length;
+  }
+  return payloads;
+}
+
 std::string exifWithOrientation(int orientation, bool bigEndian, int type) {
   std::string exif("Exif\0\0", 6);
   const auto put16 = [&](int value) {

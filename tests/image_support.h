@@ -44,6 +44,11 @@ std::string encodePNG(const PngImage& image);
 // Recomputes the checksum of the PNG chunk that starts at `offset`.
 void fixChunkChecksum(std::string& png, std::size_t offset);
 
+// The payloads of a JPEG's segments with `marker` (0xC0 for a baseline
+// frame, 0xDB for quantisation tables, 0xFE for comments) before the image
+// data, one after another.
+std::string segment(const std::string& jpeg, unsigned char marker);
+
 // An EXIF APP1 payload holding just an orientation tag, of the TIFF type
 // `type` (3 SHORT, 4 LONG, 9 SLONG).
 std::string exifWithOrientation(int orientation, bool bigEndian, int type = 3);

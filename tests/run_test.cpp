@@ -117,9 +117,13 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
       totals(1, 0, 1, 0) + closing))
       << run.transcript;
   EXPECT_EQ(run.exitCode, 0);
-  const auto photo = decodeAndFit(test::readFile(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg"));
+  const std::string photoFile = test::readFile(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg");
+  const auto photo = decodeAndFit(photoFile);
   ASSERT_TRUE(photo);
   EXPECT_EQ(photo->Width, 640);
+  // Each picture credits its source in a comment.
+  EXPECT_EQ(test::segment(photoFile, 0xFE), "pokeapi: Pikachu " + art);
+  EXPECT_EQ(test::segment(test::readFile(folder / "REZA_Quiz/QQW_Who^^_Nobody Known.jpg"), 0xFE), "label-card");
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt.off"));
 
   // A second run finds both pictures there.

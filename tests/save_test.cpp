@@ -22,21 +22,7 @@ Picture solidPicture(int width, int height, std::uint8_t red, std::uint8_t green
   return picture;
 }
 
-// The payloads of the segments with `marker` (0xC0 for a baseline frame,
-// 0xDB for quantisation tables) before the image data, one after another.
-std::string segment(const std::string& jpeg, unsigned char marker) {
-  std::string payloads;
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
-    const auto type = static_cast<unsigned char>(jpeg[at + 1]);
-    const std::size_t length =
-        static_cast<unsigned char>(jpeg[at + 2]) << 8 | static_cast<unsigned char>(jpeg[at + 3]);
-    if (type == 0xDA) break;
-    if (type == marker) payloads += jpeg.substr(at + 4, length - 2);
-    at += 2 + length;
-  }
-  return payloads;
-}
+using test::segment;
 
 TEST(SaveJPEG, WritesABaseline420JpegAtQuality85) {
   test::TempFolder folder;
@@ -69,6 +55,25 @@ TEST(SaveJPEG, WritesABaseline420JpegAtQuality85) {
   EXPECT_NEAR(colour[0], 10, 3);
   EXPECT_NEAR(colour[1], 200, 3);
   EXPECT_NEAR(colour[2], 30, 3);
+}
+
+TEST(SaveJPEG, ACommentIsOneSegmentAndChangesNothingElse) {
+  test::TempFolder folder;
+  const Picture picture = solidPicture(320, 200, 10, 200, 30);
+  const std::string plain = (folder / "plain.jpg").string(), credited = (folder / "credited.jpg").string();
+  const std::string credit = "wikipedia: Z\u00FCrich https://upload.wikimedia.org/a/ab/Z%C3%BCrich.jpg";
+  ASSERT_TRUE(saveJPEG(picture, plain));
+  ASSERT_TRUE(saveJPEG(picture, credited, credit));
+  EXPECT_EQ(segment(test::readFile(plain), 0xFE), "");
+  std::string jpeg = test::readFile(credited);
+  EXPECT_EQ(segment(jpeg, 0xFE), credit);
+  // Without its comment segment the file is the plain one, byte for byte.
+  jpeg.erase(jpeg.find("\xFF\xFE"), 4 + credit.size());
+  EXPECT_EQ(jpeg, test::readFile(plain));
+
+  // A segment holds at most 65,533 bytes of text.
+  ASSERT_TRUE(saveJPEG(picture, credited, std::string(70000, 'c')));
+  EXPECT_EQ(segment(test::readFile(credited), 0xFE), std::string(65533, 'c'));
 }
 
 TEST(SaveJPEG, ReplacesAnExistingPictureAndReusesAStalePart) {
