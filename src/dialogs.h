@@ -20,8 +20,8 @@ struct DialogHost {
   std::string ScriptFolder;
 };
 
-// The dialog host of this platform: "powershell" and the temporary folder on
-// Windows, no program elsewhere.
+// The dialog host of this platform: the system's PowerShell and the
+// temporary folder on Windows, no program elsewhere.
 DialogHost defaultDialogHost();
 
 // The folder-browser script; "%s" stands for the dialog's description.

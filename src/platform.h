@@ -5,6 +5,7 @@
 // platform_win.cpp implement it; CMake picks one.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <expected>
 #include <filesystem>
@@ -17,6 +18,10 @@ namespace vg {
 
 // Makes the console show and read UTF-8 text where that needs setting up.
 void prepareConsole();
+
+// Flushes the standard output and gives the console back as it was before
+// prepareConsole (its code pages on Windows).
+void restoreConsole();
 
 // The process's arguments after the program name, as UTF-8 texts.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
@@ -47,9 +52,22 @@ struct FolderEntry {
 // be examined are left out.
 std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder);
 
-// The program that shows the dialog scripts: "powershell" on Windows, empty
-// where there is none.
+// The program that shows the dialog scripts: on Windows the system's own
+// PowerShell by its full path (never one found in the program's or the
+// current folder), empty where it is missing or there is none.
 std::string powershellProgram();
+
+// Whether a folder entry that Windows lists with these attributes and
+// reparse tag is a link that walks do not follow: only name surrogates
+// (symbolic links, junctions, mount points) are. Other reparse points, such
+// as the folders and placeholder files of a cloud-synced folder or a
+// deduplicated file, are ordinary folders and files. Written out here so
+// that it can be tested on every system.
+constexpr bool isWindowsLink(std::uint32_t attributes, std::uint32_t reparseTag) {
+  constexpr std::uint32_t reparsePoint = 0x400;        // FILE_ATTRIBUTE_REPARSE_POINT
+  constexpr std::uint32_t nameSurrogate = 0x20000000;  // what IsReparseTagNameSurrogate tests
+  return (attributes & reparsePoint) != 0 && (reparseTag & nameSurrogate) != 0;
+}
 
 // Opens the file at a UTF-8 path with a C `fopen` mode (create mode 0666
 // where the platform has one); null with errno set on failure.

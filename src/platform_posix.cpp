@@ -1,6 +1,8 @@
 // POSIX implementation of the platform services.
 #include "platform.h"
 
+#include <iostream>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +18,8 @@ extern char** environ;
 namespace vg {
 
 void prepareConsole() {}
+
+void restoreConsole() { std::cout.flush(); }
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
   std::vector<std::string> arguments;

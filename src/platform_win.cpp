@@ -156,22 +156,49 @@ bool isConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
+// The console's code pages as the program found them; 0 without a console.
+UINT foundInputCodePage = 0;
+UINT foundOutputCodePage = 0;
+
+void restoreCodePages() {
+  if (foundOutputCodePage != 0) SetConsoleOutputCP(foundOutputCodePage);
+  if (foundInputCodePage != 0) SetConsoleCP(foundInputCodePage);
+}
+
+// Ctrl+C or a closed window ends the program without returning from main:
+// the code pages are given back first, then the default handling goes on.
+BOOL WINAPI onConsoleStop(DWORD) {
+  restoreCodePages();
+  return FALSE;
+}
+
 }  // namespace
 
 // Console windows get UTF-16 text through the console calls; redirected
 // output gets the UTF-8 bytes as they are. The code pages are set to UTF-8
-// too, which programs started from here (PowerShell) inherit.
+// too, which programs started from here (PowerShell) inherit, and are set
+// back by restoreConsole.
 void prepareConsole() {
+  foundInputCodePage = GetConsoleCP();
+  foundOutputCodePage = GetConsoleOutputCP();
+  SetConsoleCtrlHandler(onConsoleStop, TRUE);
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
-  static ConsoleOutput output(GetStdHandle(STD_OUTPUT_HANDLE));
-  static ConsoleInput input(GetStdHandle(STD_INPUT_HANDLE));
+  // Never destroyed: the standard streams use them up to the C++ library's
+  // last flush, after every static object of the program is gone.
+  static ConsoleOutput* const output = new ConsoleOutput(GetStdHandle(STD_OUTPUT_HANDLE));
+  static ConsoleInput* const input = new ConsoleInput(GetStdHandle(STD_INPUT_HANDLE));
   if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
-    std::cout.rdbuf(&output);
+    std::cout.rdbuf(output);
   } else {
     _setmode(_fileno(stdout), _O_BINARY);  // the bytes as they are, "\n" unchanged
   }
-  if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) std::cin.rdbuf(&input);
+  if (isConsole(GetStdHandle(STD_INPUT_HANDLE))) std::cin.rdbuf(input);
+}
+
+void restoreConsole() {
+  std::cout.flush();
+  restoreCodePages();
 }
 
 std::vector<std::string> commandLineArguments(int, char**) {
@@ -212,8 +239,12 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   startup.hStdOutput = writeEnd.handle;
   startup.hStdError = nullOutput.handle;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  // A program named with its folder is started as exactly that file; only a
+  // bare name is looked up.
+  const std::wstring application = wide(program);
+  const bool hasFolder = application.find_first_of(L"\\/:") != std::wstring::npos;
+  if (!CreateProcessW(hasFolder ? application.c_str() : nullptr, commandLine.data(), nullptr, nullptr,
+                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
     return run;
   }
   run.Started = true;
@@ -260,9 +291,10 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    // Junctions and symbolic links are reparse points: never entered.
+    // Junctions, symbolic links and mount points are never entered; the
+    // reparse tag is in dwReserved0 when the entry is a reparse point.
     const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                          !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+                          !isWindowsLink(found.dwFileAttributes, found.dwReserved0);
     entries.push_back({narrow(name), isFolder});
   } while (FindNextFileW(search, &found));
   FindClose(search);
@@ -309,7 +341,18 @@ std::expected<void, std::string> copyFileBytes(const std::string& source,
   return result;
 }
 
-std::string powershellProgram() { return "powershell"; }
+static_assert(FILE_ATTRIBUTE_REPARSE_POINT == 0x400);
+static_assert(IsReparseTagNameSurrogate(0x20000000) && !IsReparseTagNameSurrogate(0xDFFFFFFF));
+
+std::string powershellProgram() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  const std::wstring program = std::wstring(folder, length) + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+  const DWORD attributes = GetFileAttributesW(program.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return narrow(program);
+}
 
 std::FILE* openFile(const std::string& path, const char* mode) {
   return _wfopen(wide(path).c_str(), wide(mode).c_str());

@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -138,9 +139,10 @@ RunEnvironment defaultEnvironment() {
 
 void shuffleItems(std::vector<Item>& items) { shuffleInPlace(items); }
 
-int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
-                const RunEnvironment& environment) {
-  Console console{in, out};
+namespace {
+
+int runFlow(const std::vector<std::string>& arguments, Console& console,
+            const RunEnvironment& environment) {
   setConsoleTitle("Vinegrid Converter");
   console.out << "\n"
               << "  Vinegrid Converter\n"
@@ -193,6 +195,28 @@ int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std
   }
   printTotals(console, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+                const RunEnvironment& environment) {
+  Console console{in, out};
+  // Whatever escapes the run (memory running out, a library's exception)
+  // is shown and waited on like any other stop, so that a window opened by
+  // a double-click never vanishes unread.
+  try {
+    return runFlow(arguments, console, environment);
+  } catch (const std::exception& error) {
+    console.out << "Unexpected error: " << error.what() << '\n';
+  } catch (...) {
+    console.out << "Unexpected error: unknown\n";
+  }
+  try {
+    return finish(console, 1);
+  } catch (...) {
+    return 1;
+  }
 }
 
 }  // namespace vg

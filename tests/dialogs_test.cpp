@@ -16,8 +16,7 @@ namespace {
 
 // A stand-in for PowerShell (tests/fake_powershell.cpp) that records its
 // arguments, the script file it was given and its standard input, writes
-// to its error output, prints `output` and exits with `status`. Under
-// Windows it is found as "powershell" beside the test program.
+// to its error output, prints `output` and exits with `status`.
 class FakePowershell {
  public:
   FakePowershell(const std::string& output, int status) {
@@ -25,13 +24,11 @@ class FakePowershell {
     test::writeFile(folder_ / "status", std::to_string(status));
 #ifdef _WIN32
     _wputenv_s(L"VINEGRID_FAKE_POWERSHELL", folder_.path().c_str());
-    const std::string program = "powershell";
 #else
     ::setenv("VINEGRID_FAKE_POWERSHELL", folder_.text().c_str(), 1);
-    const std::string program = VINEGRID_FAKE_POWERSHELL_PROGRAM;
 #endif
     fs::create_directory(folder_ / "temp");
-    host_ = {program, pathText(folder_ / "temp")};
+    host_ = {VINEGRID_FAKE_POWERSHELL_PROGRAM, pathText(folder_ / "temp")};
   }
   const DialogHost& host() const { return host_; }
   std::string recorded(const char* what) const { return test::readFile(folder_ / what); }

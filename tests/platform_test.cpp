@@ -1,5 +1,7 @@
-// The console window under Windows: the program is run in a pseudo console
-// as in a window opened by a double-click, its answers typed as keys.
+// Decisions of the Windows platform code, tested everywhere; and under
+// Windows the console window, where the program is run in a pseudo console
+// as in a window opened by a double-click, its answers typed as keys, and
+// the PowerShell it starts.
 #ifdef _WIN32
 // Pseudo consoles came with Windows 10 1809.
 #define _WIN32_WINNT 0x0A00
@@ -10,6 +12,34 @@
 
 #include <gtest/gtest.h>
 
+#include "platform.h"
+
+namespace vg {
+namespace {
+
+TEST(WindowsFolderEntries, OnlyNameSurrogatesAreLinks) {
+  constexpr std::uint32_t directory = 0x10, reparsePoint = 0x400, offline = 0x1000;
+  const struct {
+    const char* kind;
+    std::uint32_t attributes, tag;
+    bool link;
+  } cases[] = {
+      {"symbolic link", directory | reparsePoint, 0xA000000C, true},
+      {"junction or mount point", directory | reparsePoint, 0xA0000003, true},
+      {"WSL symbolic link", reparsePoint, 0xA000001D, true},
+      {"cloud files folder", directory | reparsePoint, 0x9000001A, false},
+      {"cloud files placeholder", reparsePoint | offline, 0x9000601A, false},
+      {"OneDrive folder", directory | reparsePoint, 0x80000021, false},
+      {"deduplicated file", reparsePoint, 0x80000013, false},
+      {"unknown tag", directory | reparsePoint, 0x00001234, false},
+      {"plain folder with a stale tag", directory, 0xA000000C, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isWindowsLink(c.attributes, c.tag), c.link) << c.kind;
+}
+
+}  // namespace
+}  // namespace vg
+
 #ifdef _WIN32
 
 #include <algorithm>
@@ -19,7 +49,7 @@
 #include <string>
 #include <thread>
 
-#include "platform.h"
+#include "dialogs.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -117,10 +147,30 @@ TEST(ConsoleWindow, TypedAndShownTextIsUnicode) {
   // (Wine's console draws a character beyond U+FFFF as two replacement
   // cells, so the name is looked for without its last one.)
   for (const std::string shown : {"\x1b]0;Vinegrid Converter\x07", "Pays \u00e9t\u00e9", "\u2192",
+                                  "code pages after: 850 850",
                                   "QQW_Ville^^_Z\u00fcrich.jpg", "REZA_Quiz \u00dcn\u00ef \u4e09 ",
                                   "(no photo available \u2014 the answer is printed on a card)"}) {
     EXPECT_NE(run.screen.find(shown), std::string::npos) << shown << "\n" << run.screen;
   }
+}
+
+TEST(SystemPowershell, OnlyTheSystemsOwnIsStarted) {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::string program = powershellProgram();
+  if (!program.empty()) {
+    EXPECT_EQ(program, pathText(std::wstring(system, length) + L"\\WindowsPowerShell\\v1.0\\powershell.exe"));
+  }
+  // The fake PowerShell sits beside this test program, ready to answer
+  // "C:\planted": the dialogs never start it.
+  test::TempFolder folder;
+  test::writeFile(folder / "output", "C:\\planted");
+  test::writeFile(folder / "status", "0");
+  _wputenv_s(L"VINEGRID_FAKE_POWERSHELL", folder.path().c_str());
+  EXPECT_TRUE(fs::exists(fs::path(toPath(VINEGRID_FAKE_POWERSHELL_PROGRAM)).parent_path() / "vinegrid_tests.exe"));
+  EXPECT_NE(windowsFolderDialog(defaultDialogHost(), "Where"), "C:\\planted");
+  EXPECT_FALSE(fs::exists(folder / "arguments"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "decode.h"
 #include "image_support.h"
@@ -239,6 +240,33 @@ TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
     const ScriptedRun run(c.arguments, c.answers);
     EXPECT_EQ(run.transcript, banner + c.transcript + closing) << c.answers;
     EXPECT_EQ(run.exitCode, 1) << c.answers;
+  }
+}
+
+TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/QQW_Who^^_Nobody.txt");
+  test::LocalServices services;
+  for (const bool standard : {true, false}) {
+    // The pause after the first question fails as nothing in the run should.
+    RunEnvironment environment{DialogHost{},
+                               [standard](std::chrono::milliseconds duration) {
+                                 if (duration != std::chrono::milliseconds(180)) return;
+                                 if (standard) throw std::runtime_error("the clock broke");
+                                 throw 42;
+                               },
+                               services.client, services.addresses};
+    std::istringstream in(folder.text() + (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"));
+    std::ostringstream out;
+    EXPECT_EQ(runVinegrid({(folder / "in").string()}, in, out, environment), 1);
+    const std::string line = standard ? "the clock broke" : "unknown";
+    EXPECT_TRUE(out.str().ends_with("label-card  \u2192  QQW_Who^^_Nobody.jpg\n"
+                                    "Unexpected error: " + line + "\n" + closing))
+        << out.str();
+    std::string rest;
+    std::getline(in, rest);
+    EXPECT_EQ(rest, "not read");  // the wait read one line
+    test::writeFile(folder / "in/QQW_Who^^_Nobody.txt");
   }
 }
 
