@@ -3,7 +3,9 @@
 # once into a cached prefix), checks the manifest and version record, runs
 # the whole suite under Wine, then runs the program under Wine and on Linux
 # over the same question folders with non-ASCII names: the transcripts and
-# the written files must be the same.
+# the written files must be the same. Last, it makes the release package
+# and checks it: its files, a notice for every library linked, and the
+# unzipped program run under Wine.
 #
 #   bash scripts/windows-check.sh        (after scripts/test.sh has built build/)
 set -euo pipefail
@@ -63,4 +65,31 @@ check "same retired sources" diff <(cd "$work/linux/in" && find . -type f | sort
 for file in "$work"/linux/out/ré/*/*; do
   check "same bytes: ${file##*/}" cmp -s "$file" "$work/windows/out/ré/${file#"$work"/linux/out/ré/}"
 done
+# The release package. Its program runs over the same questions into a copy
+# of the Linux run's output, so every picture is already there and nothing
+# is asked of the web.
+package=$(bash scripts/package-windows.sh)
+mkdir -p "$work/package" "$work/release/out"
+unzip -q "$package" -d "$work/package"
+check "package holds its three files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
+  "README.txt THIRD-PARTY-NOTICES.txt vinegrid.exe "
+check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
+crlf() { ! grep -qv $'\r$' "$1"; }
+check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
+for archive in $(tr ' ' '\n' < build-windows/CMakeFiles/vinegrid.dir/link.txt |
+                 sed -n "s|^$VINEGRID_MINGW_PREFIX/lib/\(lib[^/]*\.a\)$|\1|p" | sort -u) nlohmann-json; do
+  title=$(head -n 1 "$VINEGRID_MINGW_PREFIX/notices/$archive.txt" 2> /dev/null || echo "no notice for $archive")
+  check "notice: $title" grep -qF "$title" "$work/package/THIRD-PARTY-NOTICES.txt"
+done
+cp -r "$work/linux/in" "$work/release/in"
+cp -r "$work/linux/out/ré/." "$work/release/out/"
+find "$work/release/in" -name '*.off' -exec sh -c 'mv "$1" "${1%.off}"' _ {} \;
+printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/release/out")" |
+  wine "$work/package/vinegrid.exe" "$(winpath "$work/release/in")" > "$work/release.txt" 2> /dev/null &&
+  released=0 || released=$?
+questions=$(find "$work/release/in" -name 'QQW_*' | wc -l)
+check "packaged program ran (exit code $released)" test "$released" -eq 0
+check "packaged program found all $questions pictures there" \
+  test "$(grep -c 'already has an image' "$work/release.txt")" -eq "$questions"
+
 [[ $failures -eq 0 ]] && echo "Windows check passed" || { echo "$failures Windows checks failed"; exit 1; }

@@ -3,7 +3,10 @@
 # Windows executable links, and those its test suite adds (OpenSSL for the
 # test servers, cpp-httplib, GoogleTest's sources), into a prefix outside
 # the clone (each part reused when it is already complete), and installs
-# the cross tools and Wine.
+# the cross tools and Wine. Beside the libraries, PREFIX/notices holds the
+# licence notices of everything the executable links, taken from the very
+# sources built: one file per library archive (libcurl.a.txt and so on) or
+# header-only library, its first line the name and version.
 #
 #   bash scripts/windows-deps.sh [PREFIX]     (default: ~/.cache/vinegrid-mingw)
 set -euo pipefail
@@ -11,31 +14,62 @@ prefix=${1:-${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}}
 export VINEGRID_MINGW_PREFIX=$prefix
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64.cmake
-program_stamp=$prefix/.complete-1
+program_stamp=$prefix/.complete-2
 tests_stamp=$prefix/.complete-tests-1
 
-if [[ $(id -u) -eq 0 ]]; then as_root=(); else as_root=(sudo); fi
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
-  nlohmann-json3-dev wine wine64 dpkg-dev
+  nlohmann-json3-dev wine wine64 dpkg-dev zip unzip
 
 [[ -f $program_stamp && -f $tests_stamp ]] && exit 0
-
-# Source packages need a deb-src entry next to the binary one.
-if ! grep -rqs "deb-src" /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    | "${as_root[@]}" tee /etc/apt/sources.list.d/vinegrid-sources.sources > /dev/null
-  "${as_root[@]}" apt-get update -qq
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$prefix"
+
+# Source packages come through a private apt set-up, used only by
+# `apt-get source`: deb-src entries made from the machine's own deb entries
+# (the same URIs, suites, components and keys) with lists of their own, so
+# that the machine's apt configuration is left as it is.
+apt_dir=$work/apt
+mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+: > "$apt_dir/sources.list"
+for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+  [[ -f $list ]] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$list" >> "$apt_dir/sources.list"
+done
+for stanzas in /etc/apt/sources.list.d/*.sources; do
+  [[ -f $stanzas ]] && sed 's/^Types:.*/Types: deb-src/' "$stanzas" > "$apt_dir/sources.list.d/${stanzas##*/}"
+done
+apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
+[[ $(id -u) -eq 0 ]] && apt_options+=(-o "APT::Sandbox::User=root")
+# A repository without sources (a third party's, say) only warns; a package
+# that cannot be found then fails where it is fetched.
+apt-get "${apt_options[@]}" update -qq > "$work/apt-update.log" 2>&1 || cat "$work/apt-update.log" >&2
+
 jobs=$(nproc)
 
-fetch() {  # fetch SOURCE-PACKAGE: unpacks it in $work and prints its folder
-  (cd "$work" && apt-get source -qq "$1/bookworm" > /dev/null 2>&1)
+notices=$prefix/notices
+notice() {  # notice FILE-NAME "NAME VERSION" LICENCE-FILE...
+  local name=$1 title=$2
+  shift 2
+  mkdir -p "$notices"
+  { echo "$title"; for licence in "$@"; do echo; cat "$licence"; done; } > "$notices/$name.txt"
+}
+built() {  # built SOURCE-FOLDER NAME: "NAME VERSION" of an unpacked source package
+  echo "$2 $(dpkg-parsechangelog -l "$1/debian/changelog" -S Version)"
+}
+installed() {  # installed PACKAGE NAME: "NAME VERSION" of an installed Debian package
+  echo "$2 $(dpkg-query -W -f='${Version}' "$1")"
+}
+
+fetch() {  # fetch SOURCE-PACKAGE FOLDER-PREFIX: unpacks it in $work and prints its folder
+  (cd "$work" && apt-get "${apt_options[@]}" source -qq "$1/bookworm" > "$work/source-$1.log" 2>&1) || {
+    echo "apt-get source $1/bookworm failed:" >&2
+    tail -n 20 "$work/source-$1.log" >&2
+    exit 1
+  }
   find "$work" -maxdepth 1 -type d -name "$2*" | head -n 1
 }
 
@@ -52,13 +86,16 @@ configure() {  # configure SOURCE BUILD [CMAKE OPTIONS...]
 if [[ ! -f $program_stamp ]]; then
 echo "Building the Windows libraries into $prefix"
 src=$(fetch pcre2 pcre2-)
+notice libpcre2-8.a "$(built "$src" PCRE2)" "$src/LICENCE"
 configure "$src" "$work/pcre2" -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=OFF \
   -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_JIT=OFF
 
 src=$(fetch utf8proc utf8proc-)
+notice libutf8proc.a "$(built "$src" utf8proc)" "$src/LICENSE.md"
 configure "$src" "$work/utf8proc" -DUTF8PROC_INSTALL=ON -DUTF8PROC_ENABLE_TESTING=OFF
 
 src=$(fetch libjpeg-turbo libjpeg-turbo-)
+notice libjpeg.a "$(built "$src" libjpeg-turbo)" "$src/LICENSE.md" "$src/README.ijg"
 configure "$src" "$work/jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
   -DCMAKE_ASM_NASM_COMPILER=nasm
 
@@ -67,18 +104,24 @@ configure "$src" "$work/jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURB
 mkdir -p "$prefix/include" "$prefix/lib"
 cp /usr/x86_64-w64-mingw32/include/zlib.h /usr/x86_64-w64-mingw32/include/zconf.h "$prefix/include/"
 cp /usr/x86_64-w64-mingw32/lib/libz.a "$prefix/lib/"
+notice libz.a "$(installed libz-mingw-w64-dev zlib)" /usr/share/doc/libz-mingw-w64-dev/copyright
 
 src=$(fetch libspng libspng-)
+notice libspng.a "$(built "$src" libspng)" "$src/LICENSE"
 x86_64-w64-mingw32-gcc-posix -O2 -DSPNG_STATIC -I"$prefix/include" -c "$src/spng/spng.c" -o "$work/spng.o"
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libspng.a" "$work/spng.o"
 cp "$src/spng/spng.h" "$prefix/include/"
 
 src=$(fetch taglib taglib-)
+# TagLib is offered under the LGPL 2.1 or the MPL 1.1; the MPL's terms
+# allow it to be linked statically.
+notice libtag.a "$(built "$src" TagLib)" "$src/COPYING.MPL"
 configure "$src" "$work/taglib" -DBUILD_TESTING=OFF -DBUILD_EXAMPLES=OFF -DBUILD_BINDINGS=OFF \
   -DWITH_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
   -DCMAKE_CXX_FLAGS="-I/usr/include/utf8cpp"
 
 src=$(fetch curl curl-)
+notice libcurl.a "$(built "$src" curl)" "$src/COPYING"
 configure "$src" "$work/curl" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ONLY=ON \
   -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
   -DUSE_NGHTTP2=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_LIBIDN2=OFF -DCURL_DISABLE_LDAP=ON \
@@ -86,6 +129,12 @@ configure "$src" "$work/curl" -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DHTTP_ON
 
 # Header-only JSON reader.
 cp -r /usr/include/nlohmann "$prefix/include/"
+notice nlohmann-json "$(installed nlohmann-json3-dev nlohmann-json)" /usr/share/doc/nlohmann-json3-dev/copyright
+# The compiler's own runtime that -static links in: mingw-w64's C runtime
+# and winpthreads (libgcc and libstdc++ come under the GCC Runtime Library
+# Exception, which asks for no notice).
+notice mingw-w64-runtime "$(installed mingw-w64-x86-64-dev mingw-w64-runtime)" \
+  /usr/share/doc/mingw-w64-x86-64-dev/copyright
 touch "$program_stamp"
 fi
 

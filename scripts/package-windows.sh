@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the release a Windows user downloads: builds vinegrid.exe (through
+# the Windows build and its cached libraries) and packs
+# dist/vinegrid-VERSION-windows-x64.zip with vinegrid.exe, README.txt (a
+# short guide, CRLF line ends) and THIRD-PARTY-NOTICES.txt (the name,
+# version and licence of every library the executable links, from the
+# notices scripts/windows-deps.sh kept of the sources it built).
+#
+#   bash scripts/package-windows.sh        (prints the package's path)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=1.1.0
+export VINEGRID_MINGW_PREFIX=${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}
+bash scripts/windows-deps.sh "$VINEGRID_MINGW_PREFIX" > /dev/null
+notices=$VINEGRID_MINGW_PREFIX/notices
+
+if [[ ! -f build-windows/CMakeCache.txt ]]; then
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVINEGRID_WERROR=ON -DVINEGRID_TESTS=OFF > /dev/null
+fi
+cmake --build build-windows -j "$(nproc)" --target vinegrid > /dev/null
+
+# What the executable links: the archives of the prefix on its link line,
+# the header-only JSON library, and the compiler's runtime.
+linked=$(tr ' ' '\n' < build-windows/CMakeFiles/vinegrid.dir/link.txt |
+         sed -n "s|^$VINEGRID_MINGW_PREFIX/lib/\(lib[^/]*\.a\)$|\1|p" | sort -u)
+parts=($linked nlohmann-json mingw-w64-runtime)
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cp build-windows/vinegrid.exe "$stage/"
+sed 's/$/\r/' windows/README.txt > "$stage/README.txt"
+{
+  echo "Vinegrid Converter $version contains the following libraries, each"
+  echo "under its own licence, given in full below."
+  echo
+  for part in "${parts[@]}"; do
+    [[ -f $notices/$part.txt ]] || { echo "no licence notice for $part in $notices" >&2; exit 1; }
+    echo "  $(head -n 1 "$notices/$part.txt")"
+  done
+  for part in "${parts[@]}"; do
+    echo
+    echo "================================================================================"
+    cat "$notices/$part.txt"
+  done
+} | sed 's/$/\r/' > "$stage/THIRD-PARTY-NOTICES.txt"
+
+mkdir -p dist
+package=$PWD/dist/vinegrid-$version-windows-x64.zip
+rm -f "$package"
+(cd "$stage" && zip -q -X "$package" vinegrid.exe README.txt THIRD-PARTY-NOTICES.txt)
+echo "$package"
