@@ -78,7 +78,7 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
   for (const Track& track : tracks) {
     std::string title = cleanTitle(track.Title);
     const std::string artist = cleanArtist(track.Artist);
-    const std::string fileName = std::string(lastElement(track.Path));
+    const std::string& fileName = track.Name;
     if (title.empty()) {
       title = cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
     }
@@ -91,11 +91,12 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
       question = {"Name the song", gridWord(title), title + " \u2014 " + artist, track.Path};
     }
     if (question.Answer.empty()) {
-      out << "  skip  (no usable name)  " << fileName << '\n';
+      out << "  skip  (no usable name)  " << shown(fileName) << '\n';
       continue;
     }
     if (const std::size_t letters = countCharacters(question.Answer); letters > longestGridWord) {
-      out << "  skip  " << question.Answer << "  (" << letters << " letters, max 14)  " << fileName << '\n';
+      out << "  skip  " << shown(question.Answer) << "  (" << letters << " letters, max 14)  " << shown(fileName)
+          << '\n';
       continue;
     }
     if (!answers.insert(lower(question.Answer)).second) continue;
@@ -138,14 +139,13 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
 
   const fs::path out =
       outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
-  std::error_code ignored;
-  fs::create_directories(out, ignored);  // a failure shows up in each copy
+  (void)createFolders(pathText(out));  // a failure shows up in each copy
   if (numbered) shuffleInPlace(questions);
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];
-    console.out << "  [" << index + 1 << '/' << total << "] " << question.Answer << "\n"
-                << outcomeIndent << question.Source << "\n";
+    console.out << "  [" << index + 1 << '/' << total << "] " << shown(question.Answer) << "\n"
+                << outcomeIndent << shown(question.Source) << "\n";
     console.out.flush();
     std::string extension = lower(extensionOf(lastElement(question.Audio)));
     if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
@@ -160,14 +160,14 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
       continue;
     }
     if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
-      console.out << outcomeIndent << "copy error: " << copied.error() << '\n';
+      console.out << outcomeIndent << "copy error: " << shown(copied.error()) << '\n';
       ++counts.Failed;
     } else {
-      console.out << outcomeIndent << "audio  \u2192  " << name << '\n';
+      console.out << outcomeIndent << "audio  \u2192  " << shown(name) << '\n';
       ++counts.Copied;
     }
   }
-  console.out << "\n  Saved into:\n    " << pathText(out) << '\n';
+  console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
   return counts;
 }
 

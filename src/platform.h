@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vg {
@@ -43,8 +44,9 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 struct FolderEntry {
-  std::string Name;       // UTF-8
-  bool IsFolder = false;  // a real folder; false for links, whatever they point to
+  std::string Name;        // UTF-8
+  bool IsFolder = false;   // a real folder; false for links, whatever they point to
+  bool IsSpecial = false;  // a named pipe, socket or device: no file to read
 };
 
 // The entries of `folder` (without "." and ".."), in the order the system
@@ -68,6 +70,20 @@ constexpr bool isWindowsLink(std::uint32_t attributes, std::uint32_t reparseTag)
   constexpr std::uint32_t nameSurrogate = 0x20000000;  // what IsReparseTagNameSurrogate tests
   return (attributes & reparsePoint) != 0 && (reparseTag & nameSurrogate) != 0;
 }
+
+// Creates `folder` and its missing parents, each new one with the
+// permission bits 0755 exactly where the platform has them, whatever the
+// umask; folders already there are left as they are. The error of the first
+// folder that could not be made.
+std::error_code createFolders(const std::string& folder);
+
+// The characters that separate the elements of a path: "/" on POSIX
+// systems, where a "\\" is part of a name, and both on Windows.
+#ifdef _WIN32
+inline constexpr std::string_view pathSeparators = "\\/";
+#else
+inline constexpr std::string_view pathSeparators = "/";
+#endif
 
 // Opens the file at a UTF-8 path with a C `fopen` mode (create mode 0666
 // where the platform has one); null with errno set on failure.

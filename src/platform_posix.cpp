@@ -94,12 +94,16 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     bool isFolder = entry->d_type == DT_DIR;
+    bool isSpecial = entry->d_type == DT_FIFO || entry->d_type == DT_SOCK || entry->d_type == DT_CHR ||
+                     entry->d_type == DT_BLK;
     if (entry->d_type == DT_UNKNOWN) {  // some file systems do not say: ask
       struct stat status {};
       if (::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       isFolder = S_ISDIR(status.st_mode);
+      isSpecial = S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode) ||
+                  S_ISBLK(status.st_mode);
     }
-    entries.push_back({std::string(name), isFolder});
+    entries.push_back({std::string(name), isFolder, isSpecial});
   }
   ::closedir(directory);
   return entries;
@@ -146,8 +150,13 @@ int copyDescriptor(int from, int to) {
 
 std::expected<void, std::string> copyFileBytes(const std::string& source,
                                                const std::string& destination) {
-  Descriptor from{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opened without waiting, so that a named pipe put in a song's place
+  // cannot hold the run up; only a regular file is copied.
+  Descriptor from{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (from.fd < 0) return std::unexpected(failure("open", source, errno));
+  struct stat status {};
+  if (::fstat(from.fd, &status) != 0) return std::unexpected(failure("open", source, errno));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(failure("open", source, EINVAL));
   int to = ::open(destination.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (to < 0) return std::unexpected(failure("create", destination, errno));
   const int copyError = copyDescriptor(from.fd, to);
@@ -156,6 +165,26 @@ std::expected<void, std::string> copyFileBytes(const std::string& source,
     ::unlink(destination.c_str());
     return std::unexpected(failure(copyError != 0 ? "copy to" : "close", destination,
                                    copyError != 0 ? copyError : closeError));
+  }
+  return {};
+}
+
+std::error_code createFolders(const std::string& folder) {
+  // The folders that are missing, innermost first.
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path path(folder); !path.empty(); path = path.parent_path()) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) break;
+    if (errno != ENOENT) return {errno, std::generic_category()};
+    missing.push_back(path);
+    if (path == path.parent_path()) break;
+  }
+  for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
+    if (::mkdir(path->c_str(), 0755) != 0) {
+      if (errno == EEXIST) continue;  // made meanwhile, or the same folder with a "/" after it
+      return {errno, std::generic_category()};
+    }
+    ::chmod(path->c_str(), 0755);  // the umask may have taken bits away
   }
   return {};
 }

@@ -341,6 +341,12 @@ std::expected<void, std::string> copyFileBytes(const std::string& source,
   return result;
 }
 
+std::error_code createFolders(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(toPath(folder), error);
+  return error;
+}
+
 static_assert(FILE_ATTRIBUTE_REPARSE_POINT == 0x400);
 static_assert(IsReparseTagNameSurrogate(0x20000000) && !IsReparseTagNameSurrogate(0xDFFFFFFF));
 

@@ -59,10 +59,10 @@ QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item&
   }
 
   if (auto saved = saveJPEG(picture, pathText(outputPath), credit); !saved) {
-    out << outcomeIndent << "save error: " << saved.error() << '\n';
+    out << outcomeIndent << "save error: " << shown(saved.error()) << '\n';
     return QuestionResult::Failed;
   }
-  out << outcomeIndent << source << "  \u2192  " << name << '\n';
+  out << outcomeIndent << shown(source) << "  \u2192  " << shown(name) << '\n';
   retireSource(item.Path, replace);
   return result;
 }

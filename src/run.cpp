@@ -44,11 +44,11 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
     std::error_code error;
     const fs::file_status status = fs::status(toPath(candidate), error);
     if (error) {
-      console.out << "Cannot open: " << candidate << ' ' << error.message() << '\n';
+      console.out << "Cannot open: " << shown(candidate) << ' ' << error.message() << '\n';
     } else if (fs::is_directory(status)) {
       folders.push_back(candidate);
     } else {
-      console.out << "Not a folder (skipped): " << candidate << '\n';
+      console.out << "Not a folder (skipped): " << shown(candidate) << '\n';
     }
   }
   return folders;
@@ -57,8 +57,7 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
 // Creates `folder` with its missing parents; the error when that fails or
 // something other than a folder stands there.
 std::error_code createFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
+  std::error_code error = createFolders(pathText(folder));
   if (!error && !fs::is_directory(folder, error) && !error) {
     error = std::make_error_code(std::errc::not_a_directory);
   }
@@ -79,7 +78,7 @@ void handleFolder(Console& console, const RunEnvironment& environment, const Run
                   Totals& totals) {
   const std::size_t trackCount = countTracks(folder);
   std::vector<Item> items = collect(folder);
-  console.out << "\nFolder: " << folder << '\n';
+  console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
     const MusicCounts songs = processMusicFolder(console, folder, pathText(outputFolder),
                                                  options.Mode, options.Refresh, numbered);
@@ -99,13 +98,12 @@ void handleFolder(Console& console, const RunEnvironment& environment, const Run
   }
   // The folder may have gone since the run began; a failure shows up when a
   // question is written.
-  std::error_code ignored;
-  fs::create_directories(outputFolder, ignored);
+  (void)createFolders(pathText(outputFolder));
   if (numbered) shuffleItems(items);
   const PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
-    console.out << "  [" << index + 1 << '/' << total << "] " << items[index].Answer << '\n';
+    console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
     const QuestionResult result =
         process(console.out, search, items[index], options.Refresh, pathText(outputFolder), options.Replace,
@@ -181,10 +179,10 @@ int runFlow(const std::vector<std::string>& arguments, Console& console,
   }
   const fs::path outputFolder = toPath(location) / toPath(name);
   if (const std::error_code error = createFolder(outputFolder)) {
-    console.out << "Could not create: " << pathText(outputFolder) << ' ' << error.message() << '\n';
+    console.out << "Could not create: " << shown(pathText(outputFolder)) << ' ' << error.message() << '\n';
     return finish(console, 1);
   }
-  console.out << "Output: " << pathText(outputFolder) << '\n';
+  console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
 
   console.out << "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ";
   const bool numbered = lower(readAnswer(console)).starts_with('y');
@@ -208,7 +206,7 @@ int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std
   try {
     return runFlow(arguments, console, environment);
   } catch (const std::exception& error) {
-    console.out << "Unexpected error: " << error.what() << '\n';
+    console.out << "Unexpected error: " << shown(error.what()) << '\n';
   } catch (...) {
     console.out << "Unexpected error: unknown\n";
   }

@@ -29,7 +29,7 @@ void walkPath(const std::string& folder,
     const std::string path = prefix + entry.Name;
     if (entry.IsFolder) {
       walkPath(path, onFile);
-    } else {
+    } else if (!entry.IsSpecial) {
       onFile(path, entry.Name);
     }
   }
@@ -57,7 +57,7 @@ std::string_view extensionOf(std::string_view name) {
 }
 
 std::string_view lastElement(std::string_view path) {
-  const auto slash = path.find_last_of("/\\");
+  const auto slash = path.find_last_of(pathSeparators);
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 

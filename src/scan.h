@@ -27,8 +27,8 @@ inline constexpr std::array<std::string_view, 5> skipNames{
 inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jpg", ".png",
                                                                   ".jpeg", ".webp"};
 
-// Calls `onFile` with the full path and the name of every entry below
-// `folder` that is not a folder, depth first, the entries of each folder in
+// Calls `onFile` with the full path and the name of every file below
+// `folder` (neither a folder nor a named pipe, socket or device), depth first, the entries of each folder in
 // ascending byte order of their names and each subfolder's contents at the
 // subfolder's place in that order. Symbolic links are reported as entries
 // and never followed; entries and folders that cannot be read are passed
@@ -40,7 +40,8 @@ void walkFolder(const std::string& folder,
 // the name holds no ".".
 std::string_view extensionOf(std::string_view name);
 
-// The last element of a path: what follows its last "/" or "\".
+// The last element of a path: what follows its last separator ("/", and
+// on Windows "\" too).
 std::string_view lastElement(std::string_view path);
 
 // True when a regular file of more than `bytes` bytes stands at `path`.

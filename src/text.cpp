@@ -145,4 +145,22 @@ bool isValidUTF8(std::string_view text) {
   return true;
 }
 
+std::string shown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t start = position;
+    const char32_t c = decodeNext(text, position);
+    const bool strayByte = c == replacementCharacter && position - start == 1;
+    const char32_t value = strayByte ? static_cast<unsigned char>(text[start]) : c;
+    if (value < 0x20 || (value >= 0x7F && value <= 0x9F)) {
+      appendUTF8(out, replacementCharacter);
+    } else {
+      out.append(text.substr(start, position - start));
+    }
+  }
+  return out;
+}
+
 }  // namespace vg

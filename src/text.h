@@ -50,4 +50,12 @@ std::size_t countCharacters(std::string_view text);
 // True when every byte sequence in `text` is valid UTF-8.
 bool isValidUTF8(std::string_view text);
 
+// `text` safe to print on a terminal: every control character (U+0000 to
+// U+001F, U+007F and U+0080 to U+009F, and a stray byte 0x80 to 0x9F, which
+// some terminals take as a control too) becomes U+FFFD, so that a name or
+// tag from outside cannot move the cursor, clear the screen or retitle the
+// window. Everything else, other invalid bytes included, stays as it is.
+// For console lines only; names on disk keep their bytes.
+std::string shown(std::string_view text);
+
 }  // namespace vg

@@ -15,10 +15,13 @@
 #include <taglib/opusfile.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "pattern.h"
 #include "platform.h"
@@ -50,51 +53,51 @@ void silenceTagLib() {
 
 std::string utf8(const TagLib::String& text) { return trim(text.to8Bit(true)); }
 
-std::string bytes(const TagLib::ByteVector& data) { return std::string(data.data(), data.size()); }
-
-std::string id3v2Picture(TagLib::ID3v2::Tag* tag) {
-  if (tag == nullptr) return {};
+std::size_t id3v2Picture(TagLib::ID3v2::Tag* tag) {
+  if (tag == nullptr) return 0;
   for (TagLib::ID3v2::Frame* frame : tag->frameList("APIC")) {
     if (auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame)) {
-      return bytes(picture->picture());
+      return picture->picture().size();
     }
   }
-  return {};
+  return 0;
 }
 
 template <typename PictureList>
-std::string firstPicture(PictureList pictures) {
-  return pictures.isEmpty() ? std::string() : bytes(pictures.front()->data());
+std::size_t firstPicture(PictureList pictures) {
+  return pictures.isEmpty() ? 0 : pictures.front()->data().size();
 }
 
-// The attached picture of whichever format the file is.
-std::string pictureOf(TagLib::File* file) {
+// The size of the attached picture of whichever format the file is; 0 when
+// there is none.
+std::size_t pictureSize(TagLib::File* file) {
   if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) return id3v2Picture(mpeg->ID3v2Tag());
   if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) return firstPicture(flac->pictureList());
   if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) {
-    return vorbis->tag() ? firstPicture(vorbis->tag()->pictureList()) : std::string();
+    return vorbis->tag() ? firstPicture(vorbis->tag()->pictureList()) : 0;
   }
   if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {
-    return opus->tag() ? firstPicture(opus->tag()->pictureList()) : std::string();
+    return opus->tag() ? firstPicture(opus->tag()->pictureList()) : 0;
   }
   if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
-    if (mp4->tag() == nullptr || !mp4->tag()->contains("covr")) return {};
+    if (mp4->tag() == nullptr || !mp4->tag()->contains("covr")) return 0;
     const TagLib::MP4::CoverArtList covers = mp4->tag()->item("covr").toCoverArtList();
-    return covers.isEmpty() ? std::string() : bytes(covers.front().data());
+    return covers.isEmpty() ? 0 : covers.front().data().size();
   }
   if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) return id3v2Picture(wav->ID3v2Tag());
   if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) return id3v2Picture(aiff->tag());
   if (auto* asf = dynamic_cast<TagLib::ASF::File*>(file)) {
-    if (asf->tag() == nullptr) return {};
+    if (asf->tag() == nullptr) return 0;
     const TagLib::ASF::AttributeList pictures = asf->tag()->attribute("WM/Picture");
-    return pictures.isEmpty() ? std::string() : bytes(pictures.front().toPicture().picture());
+    return pictures.isEmpty() ? 0 : pictures.front().toPicture().picture().size();
   }
-  return {};
+  return 0;
 }
 
 struct Tags {
   bool found = false;
-  std::string title, artist, album, picture;
+  std::string title, artist, album;
+  std::size_t pictureBytes = 0;
 };
 
 // The file's tags, read through a read-only stream; nothing found when the
@@ -103,6 +106,10 @@ Tags readTags(const std::string& path) {
   Tags tags;
   try {
     silenceTagLib();
+    // Only a regular file is opened: opening a named pipe would wait for a
+    // writer that never comes.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(toPath(path), error)) return tags;
     TagLib::FileStream stream(toPath(path).c_str(), true);
     if (!stream.isOpen()) return tags;
     TagLib::FileRef file(&stream, false);
@@ -118,9 +125,12 @@ Tags readTags(const std::string& path) {
       return text;
     };
     tags.title = field(&TagLib::Tag::title);
-    tags.artist = field(&TagLib::Tag::artist);
+    // A tag may hold several artists, which TagLib's artist() joins with a
+    // space; the first is the lead performer.
+    const TagLib::StringList artists = file.file()->properties()["ARTIST"];
+    tags.artist = artists.isEmpty() ? field(&TagLib::Tag::artist) : utf8(artists.front());
     tags.album = field(&TagLib::Tag::album);
-    tags.picture = pictureOf(file.file());
+    tags.pictureBytes = pictureSize(file.file());
   } catch (const std::exception&) {
     tags = Tags{};  // a file TagLib cannot cope with is named from its file name
   }
@@ -198,7 +208,7 @@ bool isAudioFileName(std::string_view name) {
 std::vector<Track> collectTracks(const std::string& folder) {
   std::vector<Track> tracks;
   walkFolder(folder, [&tracks](const std::string& path, const std::string& name) {
-    if (isAudioFileName(name)) tracks.push_back(readTrack(path));
+    if (isAudioFileName(name)) tracks.push_back(readTrack(path, name));
   });
   return tracks;
 }
@@ -211,21 +221,20 @@ std::size_t countTracks(const std::string& folder) {
   return count;
 }
 
-Track readTrack(const std::string& path) {
-  const std::string_view name = lastElement(path);
-  const std::string_view stem = name.substr(0, name.size() - extensionOf(name).size());
+Track readTrack(const std::string& path) { return readTrack(path, std::string(lastElement(path))); }
+
+Track readTrack(const std::string& path, const std::string& name) {
+  const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
   const NameParts fromName = parseFilename(stem);
 
   Track track;
   track.Path = path;
+  track.Name = name;
   const Tags tags = readTags(path);
   std::string title = tags.title;
   std::string artist = tags.artist;
   track.Album = tags.album;
-  if (tags.picture.size() > smallestCoverBytes) {
-    track.Cover = tags.picture;
-    track.HasCover = true;
-  }
+  track.HasCover = tags.pictureBytes > smallestCoverBytes;
 
   if (looksLikeTrackNo(artist)) artist.clear();
   if (looksLikeTrackNo(title)) title.clear();

@@ -15,11 +15,11 @@ class Pattern;
 
 struct Track {
   std::string Path;    // the song folder joined with the file's path below it
+  std::string Name;    // the file's own name, the last element of Path
   std::string Title;   // cleaned; may be empty
-  std::string Artist;  // cleaned; may be empty
+  std::string Artist;  // cleaned; the first artist of the tag; may be empty
   std::string Album;   // trimmed; empty without tags
-  bool HasCover = false;
-  std::string Cover;   // the attached picture when it is over 2000 bytes
+  bool HasCover = false;  // an attached picture of more than 2000 bytes
 };
 
 // The audio file extensions, lower case with the dot.
@@ -48,7 +48,10 @@ std::vector<Track> collectTracks(const std::string& folder);
 // How many files collectTracks would read, without reading them.
 std::size_t countTracks(const std::string& folder);
 
-// The track at `path`: tags where usable, else names from the file name.
+// The track at `path`, whose file name is `name`: tags where usable, else
+// names from the file name. Only a regular file's tags are read.
+Track readTrack(const std::string& path, const std::string& name);
+// The same, with the name taken from the path.
 Track readTrack(const std::string& path);
 
 struct NameParts {

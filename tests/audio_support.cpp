@@ -2,6 +2,8 @@
 #include "audio_support.h"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -40,6 +42,17 @@ void addMp3Picture(const std::filesystem::path& path, std::size_t bytes) {
   frame->setPicture(TagLib::ByteVector(static_cast<unsigned>(bytes), 'p'));
   file.ID3v2Tag(true)->addFrame(frame);
   if (!file.save()) throw std::runtime_error("cannot add a picture to " + path.string());
+}
+
+void setArtists(const std::filesystem::path& path, const std::vector<std::string>& artists) {
+  TagLib::FileRef file(path.c_str());
+  TagLib::StringList values;
+  for (const std::string& artist : artists) values.append(TagLib::String(artist, TagLib::String::UTF8));
+  TagLib::PropertyMap properties = file.file() ? file.file()->properties() : TagLib::PropertyMap();
+  properties.replace("ARTIST", values);
+  if (file.isNull() || !file.file()->setProperties(properties).isEmpty() || !file.save()) {
+    throw std::runtime_error("cannot set the artists of " + path.string());
+  }
 }
 
 }  // namespace vg::test

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vg::test {
 
@@ -23,5 +24,10 @@ void makeAudio(const std::filesystem::path& path, const AudioTags& tags = {});
 
 // Puts a picture of exactly `bytes` bytes into the ID3v2 tag of an MP3 file.
 void addMp3Picture(const std::filesystem::path& path, std::size_t bytes);
+
+// Gives an audio file several artists, as its format holds them: one
+// ID3v2.4 frame with the values apart, an ARTIST comment for each, an MP4
+// list.
+void setArtists(const std::filesystem::path& path, const std::vector<std::string>& artists);
 
 }  // namespace vg::test

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "audio_support.h"
+#include "scan.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,9 @@ TEST(GridWord, LettersAndDigitsTitleCased) {
 }
 
 Track track(std::string title, std::string artist, std::string path = "/songs/x.mp3") {
-  return Track{std::move(path), std::move(title), std::move(artist)};
+  Track made{.Path = std::move(path), .Title = std::move(title), .Artist = std::move(artist)};
+  made.Name = std::string(lastElement(made.Path));
+  return made;
 }
 
 TEST(BuildMusicQuestions, AnswersSourcesSkipsAndDuplicates) {
@@ -168,6 +171,25 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   EXPECT_EQ(byArtist.Copied, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
+}
+
+TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
+  test::TempFolder folder;
+  test::makeAudio(folder / "songs/a.mp3", {"\x1B]0;pwned\x07Hello", "Adele\x1B[2J"});
+#ifndef _WIN32
+  test::writeFile(folder / "songs/Queen - \x1B[31mBohemian Rhapsody.mp3", "not audio");
+#endif
+  test::ScriptedConsole scripted("");
+  processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(), "song", false,
+                     false);
+  const std::string printed = scripted.out.str();
+  EXPECT_EQ(printed.find_first_of("\x1B\x07"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("           \uFFFD]0;pwned\uFFFDHello \u2014 Adele\uFFFD[2J\n"), std::string::npos)
+      << printed;
+#ifndef _WIN32
+  EXPECT_NE(printed.find("(19 letters, max 14)  Queen - \uFFFD[31mBohemian Rhapsody.mp3\n"), std::string::npos)
+      << printed;
+#endif
 }
 
 TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {

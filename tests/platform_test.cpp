@@ -12,7 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform.h"
+#include "support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace vg {
 namespace {
@@ -36,6 +45,30 @@ TEST(WindowsFolderEntries, OnlyNameSurrogatesAreLinks) {
   };
   for (const auto& c : cases) EXPECT_EQ(isWindowsLink(c.attributes, c.tag), c.link) << c.kind;
 }
+
+#ifndef _WIN32
+TEST(CreateFolders, NewFoldersGet0755WhateverTheUmask) {
+  test::TempFolder folder;
+  fs::create_directory(folder / "kept");
+  fs::permissions(folder / "kept", fs::perms(0700));
+  for (const mode_t mask : {mode_t{0}, mode_t{002}, mode_t{077}}) {
+    std::string top = "m";
+    top.append(std::to_string(mask));
+    const mode_t previous = ::umask(mask);
+    const std::error_code error = createFolders((folder / "kept" / top / "b/c/").string());
+    ::umask(previous);
+    EXPECT_FALSE(error) << error.message();
+    for (const char* below : {"", "/b", "/b/c"}) {
+      const std::string made = top + below;
+      EXPECT_EQ(fs::status(folder / "kept" / made).permissions(), fs::perms(0755)) << made << " " << mask;
+    }
+  }
+  EXPECT_EQ(fs::status(folder / "kept").permissions(), fs::perms(0700));  // was there: left alone
+  test::writeFile(folder / "file");
+  EXPECT_EQ(createFolders((folder / "file/sub").string()), std::make_error_code(std::errc::not_a_directory));
+  EXPECT_FALSE(createFolders(folder.text()));
+}
+#endif
 
 }  // namespace
 }  // namespace vg

@@ -22,8 +22,13 @@ TEST(ParseQQW, ReadsClueAndAnswer) {
       {"QQW_a^^_b", "a", "b"},                            // no extension
       {"123\t QQW_a^^_b.txt", "a", "b"},
       {"/quiz/QQW_dir^^_x/QQW_Capital^^_Oslo.txt", "Capital", "Oslo"},
-      {"C:\\Quiz\\qQw_Capital^^_Bern.TXT", "Capital", "Bern"},
       {"QQW_Fish^^_Caf\xE9.txt", "Fish", "Caf\xE9"},  // not UTF-8: bytes kept
+#ifdef _WIN32
+      {"C:\\Quiz\\qQw_Capital^^_Bern.TXT", "Capital", "Bern"},
+#else
+      // On POSIX systems only "/" separates; a "\\" is part of a name.
+      {"/quiz/QQW_Radio\\Gaga^^_Queen.txt", "Radio\\Gaga", "Queen"},
+#endif
   };
   for (const auto& c : cases) {
     const auto name = parseQQW(c.path);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -269,6 +273,28 @@ TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
     test::writeFile(folder / "in/QQW_Who^^_Nobody.txt");
   }
 }
+
+#ifndef _WIN32
+TEST(RunFlow, HostileNamesAreShownHarmlessAndFoldersGet0755) {
+  test::TempFolder folder;
+  const std::string name = "QQW_x^^_\x1B]0;owned\x07Oslo\x1B[2J.txt";
+  test::writeFile(folder / "in\x1B[H" / name);
+  const mode_t previous = ::umask(002);
+  const ScriptedRun run({(folder / "in\x1B[H").string()}, (folder / "a/b").string() + "\nQuiz\nn\n");
+  ::umask(previous);
+  EXPECT_EQ(run.transcript.find_first_of("\x1B\x07"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("in\uFFFD[H\n"), std::string::npos);
+  EXPECT_NE(run.transcript.find("  [1/1] \uFFFD]0;owned\uFFFDOslo\uFFFD[2J\n"
+                                "           label-card  \u2192  QQW_x^^_\uFFFD]0;owned\uFFFDOslo\uFFFD[2J.jpg\n"),
+            std::string::npos)
+      << run.transcript;
+  // On disk the names keep their bytes.
+  EXPECT_TRUE(fs::exists(folder / "a/b/REZA_Quiz/QQW_x^^_\x1B]0;owned\x07Oslo\x1B[2J.jpg"));
+  for (const std::string made : {"a", "a/b", "a/b/REZA_Quiz"}) {
+    EXPECT_EQ(fs::status(folder / made).permissions(), fs::perms(0755)) << made;
+  }
+}
+#endif
 
 TEST(RunFlow, OutputNameTakenAsAFileIsRefused) {
   test::TempFolder folder;

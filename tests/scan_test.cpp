@@ -4,6 +4,9 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #endif
 
 #include <filesystem>
@@ -80,6 +83,15 @@ TEST(Collect, DoesNotFollowLinksIntoFolders) {
   // A link is an entry of its own: the dangling one is named as a question.
   EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{"dangling", "one"}));
 }
+
+#ifndef _WIN32
+TEST(Collect, NamedPipesAreNoQuestions) {
+  test::TempFolder folder;
+  test::writeFile(folder / "QQW_x^^_Paris.txt");
+  ASSERT_EQ(::mkfifo((folder / "QQW_x^^_Rome.txt").c_str(), 0600), 0);
+  EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{"Paris"}));
+}
+#endif
 
 TEST(Collect, OddNamesAreReadNotRefused) {
   test::TempFolder folder;

@@ -49,6 +49,21 @@ TEST(Text, LetterAndDigitCategories) {
   EXPECT_FALSE(isDecimalDigit(U'\u2167'));  // Roman numeral eight is Nl
 }
 
+TEST(Text, ShownTextHoldsNoControlCharacters) {
+  const std::string r = "\uFFFD";
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"Z\u00FCrich \u2014 \u4E09 \U0001F3B5", "Z\u00FCrich \u2014 \u4E09 \U0001F3B5"},
+      {"\x1B]0;pwned\x07Hello", r + "]0;pwned" + r + "Hello"},
+      {"\x1B[2J\r\n\t", r + "[2J" + r + r + r},
+      {std::string("a\0b", 3), "a" + r + "b"},
+      {"\x7F \u0085 \u009B \u00A0", r + " " + r + " " + r + " \u00A0"},
+      {"\x9B" "6n \xE9t\xE9", r + "6n \xE9t\xE9"},  // stray bytes: 0x9B is a control on some terminals
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
+}
+
 TEST(Text, CountsCharactersNotBytes) {
   EXPECT_EQ(countCharacters("Beyonc\u00E9"), 7u);
   EXPECT_EQ(countCharacters("\U0001F600"), 1u);

@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "audio_support.h"
 #include "image_support.h"
 #include "support.h"
@@ -155,7 +159,6 @@ TEST(ReadTrack, CoversOver2000Bytes) {
     test::makeAudio(folder / name, {"Hello", "Adele", "", "", (folder / "cover.jpg").string()});
     const Track track = readTrack((folder / name).string());
     EXPECT_TRUE(track.HasCover) << name;
-    EXPECT_EQ(track.Cover, jpeg) << name;
   }
 
   for (const std::size_t bytes : {std::size_t{2000}, std::size_t{2001}, std::size_t{50} << 20}) {
@@ -165,9 +168,38 @@ TEST(ReadTrack, CoversOver2000Bytes) {
     const Track track = readTrack(path.string());
     EXPECT_EQ(track.Title, "Hello");
     EXPECT_EQ(track.HasCover, bytes > 2000) << bytes;
-    EXPECT_EQ(track.Cover.size(), bytes > 2000 ? bytes : 0u) << bytes;
   }
 }
+
+TEST(ReadTrack, TheFirstOfSeveralArtistsLeads) {
+  test::TempFolder folder;
+  for (const std::string name : {"two.mp3", "two.flac", "two.ogg", "two.m4a"}) {
+    test::makeAudio(folder / name, {"Silence"});
+    test::setArtists(folder / name, {"piman", "jzig"});
+    expectTrack(folder / name, {"Silence", "piman", ""});
+  }
+}
+
+#ifndef _WIN32
+TEST(ReadTrack, NamesOnPosixHoldBackslashes) {
+  test::TempFolder folder;
+  test::writeFile(folder / "Queen - Radio\\Gaga.mp3", "not audio");
+  expectTrack(folder / "Queen - Radio\\Gaga.mp3", {"Radio\\Gaga", "Queen", ""});
+  EXPECT_EQ(collectTracks(folder.text()).at(0).Name, "Queen - Radio\\Gaga.mp3");
+}
+
+TEST(CollectTracks, NamedPipesAreNoSongs) {
+  test::TempFolder folder;
+  test::writeFile(folder / "Adele - Skyfall.mp3", "");
+  ASSERT_EQ(::mkfifo((folder / "Adele - Hello.mp3").c_str(), 0600), 0);
+  const std::vector<Track> tracks = collectTracks(folder.text());
+  ASSERT_EQ(tracks.size(), 1u);
+  EXPECT_EQ(tracks[0].Title, "Skyfall");
+  EXPECT_EQ(countTracks(folder.text()), 1u);
+  // One that stands where a song was found is not read either.
+  EXPECT_EQ(readTrack((folder / "Adele - Hello.mp3").string()).Title, "Hello");
+}
+#endif
 
 TEST(CollectTracks, AudioFilesInWalkOrder) {
   test::TempFolder folder;
