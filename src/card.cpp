@@ -1,4 +1,7 @@
-// Drawing label cards with the misc-fixed 7×13 font.
+// Drawing label cards with the misc-fixed 7×13 font. Beyond ASCII it draws
+// the font's own accented Latin, Greek and Cyrillic letters, so that a card
+// spells CURAÇAO or ZÜRICH as they are; only characters the font lacks get
+// the replacement glyph.
 #include "card.h"
 
 #include <algorithm>
@@ -13,15 +16,24 @@ namespace vg {
 
 namespace {
 
-// Rows of 6 bits, bit 5 the leftmost column; U+0020 to U+007E, then U+FFFD.
-constexpr std::uint8_t glyphs[][13] = {
+struct Glyph {
+  char32_t code;
+  std::uint8_t rows[13];  // 7 bits a row, bit 6 the leftmost column
+};
+
+// Printable ASCII, the accented Latin, Greek and Cyrillic letters the font
+// has, and U+FFFD last, in ascending order of their code points.
+constexpr Glyph glyphs[] = {
 #include "font7x13.inc"
 };
-constexpr std::size_t replacementGlyph = 0x7F - 0x20;
-static_assert(std::size(glyphs) == replacementGlyph + 1);
+static_assert(std::is_sorted(std::begin(glyphs), std::end(glyphs),
+                             [](const Glyph& a, const Glyph& b) { return a.code < b.code; }));
+static_assert(std::end(glyphs)[-1].code == 0xFFFD);
 
 constexpr int advance = 7;
-constexpr int glyphWidth = 6;
+// ASCII glyphs leave the seventh column of their cell empty, as the gap
+// between letters; a few wide accented and Cyrillic ones fill it.
+constexpr int glyphWidth = 7;
 constexpr int cellHeight = 13;
 constexpr int stripHeight = 17;
 constexpr int penX = 2;
@@ -40,8 +52,11 @@ void fillRows(Picture& picture, int top, int bottom, const std::array<std::uint8
   }
 }
 
-std::size_t glyphIndex(char32_t c) {
-  return c >= 0x20 && c <= 0x7E ? static_cast<std::size_t>(c - 0x20) : replacementGlyph;
+// The glyph of `c`, or the replacement glyph for a character the font lacks.
+const Glyph& glyphOf(char32_t c) {
+  const Glyph* found = std::lower_bound(std::begin(glyphs), std::end(glyphs), c,
+                                        [](const Glyph& glyph, char32_t code) { return glyph.code < code; });
+  return found != std::end(glyphs) && found->code == c ? *found : std::end(glyphs)[-1];
 }
 
 }  // namespace
@@ -70,11 +85,11 @@ Picture placeholder(std::string_view answer) {
   // The text strip as a mask: true where a glyph is inked.
   std::vector<bool> ink(static_cast<std::size_t>(layout.stripWidth) * stripHeight);
   for (std::size_t index = 0; index < characters.size(); ++index) {
-    const auto& glyph = glyphs[glyphIndex(characters[index])];
+    const Glyph& glyph = glyphOf(characters[index]);
     const int left = penX + static_cast<int>(index) * advance;
     for (int row = 0; row < cellHeight; ++row) {
       for (int column = 0; column < glyphWidth; ++column) {
-        if (glyph[row] & (0x20 >> column)) {
+        if (glyph.rows[row] & (0x40 >> column)) {
           const int y = baseline - ascent + row;
           ink[static_cast<std::size_t>(y) * layout.stripWidth + left + column] = true;
         }

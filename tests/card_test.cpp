@@ -83,13 +83,47 @@ TEST(Placeholder, SameTextSamePicture) {
   EXPECT_EQ(placeholder("").Pixels, image.Pixels);
   EXPECT_EQ(placeholder(" \t\u00A0").Pixels, image.Pixels);
   EXPECT_EQ(placeholder("  Paris ").Pixels, placeholder("PARIS").Pixels);
-  // Ç is drawn with the replacement glyph, like an invalid byte; the strip
-  // counts characters, not bytes.
+  // Ç has its own glyph; an invalid byte gets the replacement glyph. The
+  // strip counts characters, not bytes.
   const Picture curacao = placeholder("Cura\u00E7ao");
-  EXPECT_EQ(curacao.Pixels, placeholder("CURA\xFF" "AO").Pixels);
-  EXPECT_EQ(curacao.Pixels, placeholder("CURA\uFFFDAO").Pixels);
+  EXPECT_EQ(curacao.Pixels, placeholder("CURA\u00C7AO").Pixels);
+  EXPECT_EQ(placeholder("CURA\xFF" "AO").Pixels, placeholder("CURA\uFFFDAO").Pixels);
+  EXPECT_NE(curacao.Pixels, placeholder("CURA\uFFFDAO").Pixels);
   EXPECT_NE(curacao.Pixels, placeholder("CURACAO").Pixels);
   EXPECT_EQ(visibleInk(curacao).left, visibleInk(placeholder("CURACAO")).left);
+}
+
+// The 7 × 13 cell of character `index` of a 30-character card (enlarged 4
+// times at (212, 326), all inside the band), read back from its pixels.
+std::vector<std::string> cellOf(const Picture& card, int index) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < 13; ++row) {
+    std::string line;
+    for (int column = 0; column < 7; ++column) {
+      const int x = 212 + 4 * (2 + 7 * index + column) + 1, y = 326 + 4 * (1 + row) + 1;
+      line += test::pixelAt(card, x, y) == navy ? '#' : '.';
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST(Placeholder, LettersBeyondAsciiHaveTheirOwnGlyphs) {
+  // Lower case in, capitals out; then a character the font lacks.
+  const Picture card = placeholder("\u00E7\u00E9\u00FC\u0436\u4E2D\uFFFD" + std::string(24, '-'));
+  const std::vector<std::vector<std::string>> expected = {
+      {".......", ".......", ".####..", "#....#.", "#......", "#......", "#......",   // Ç
+       "#......", "#......", "#....#.", ".####..", "...#...", "..#...."},
+      {".......", "...#...", "..#....", ".......", "######.", "#......", "#......",   // É: accent in
+       "####...", "#......", "#......", "######.", ".......", "......."},             // rows 1 and 2
+      {".......", ".#..#..", ".#..#..", ".......", "#....#.", "#....#.", "#....#.",   // Ü
+       "#....#.", "#....#.", "#....#.", ".####..", ".......", "......."},
+      {".......", ".......", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", "..###..",   // Ж
+       ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".......", "......."},
+  };
+  for (int index = 0; index < 4; ++index) EXPECT_EQ(cellOf(card, index), expected[index]) << index;
+  EXPECT_EQ(cellOf(card, 4), cellOf(card, 5));  // 中 is drawn as U+FFFD
+  EXPECT_NE(cellOf(card, 4), expected[0]);
 }
 
 }  // namespace
