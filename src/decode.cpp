@@ -1,6 +1,7 @@
 // Decoding JPEG and PNG pictures row by row into the shrinker.
 #include "decode.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,7 @@ int orientationOf(const jpeg_decompress_struct& info) {
   return 1;
 }
 
-std::optional<Picture> decodeJPEG(std::string_view data) {
+std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
   JpegDecompressor jpeg;
   JpegErrors errors;
   std::optional<Fitter> fitter;
@@ -160,7 +161,7 @@ std::optional<Picture> decodeJPEG(std::string_view data) {
                static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (!acceptableSize(jpeg.info.image_width, jpeg.info.image_height, pixelBudget)) {
+  if (!acceptableSize(jpeg.info.image_width, jpeg.info.image_height, budget)) {
     return std::nullopt;
   }
   orientation = orientationOf(jpeg.info);
@@ -209,7 +210,7 @@ struct SpngFree {
   void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
 };
 
-std::optional<Picture> decodePNG(std::string_view data) {
+std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
   std::unique_ptr<spng_ctx, SpngFree> png(spng_ctx_new(0));
   if (!png) return std::nullopt;
   // Ancillary chunks are not used; keep what a hostile file can make the
@@ -220,7 +221,7 @@ std::optional<Picture> decodePNG(std::string_view data) {
   if (spng_get_ihdr(png.get(), &header) != 0) return std::nullopt;
   const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
   if (!acceptableSize(header.width, header.height,
-                      interlaced ? wholePictureBudget : pixelBudget)) {
+                      interlaced ? std::min(budget, wholePictureBudget) : budget)) {
     return std::nullopt;
   }
   const int width = static_cast<int>(header.width);
@@ -303,10 +304,12 @@ int exifOrientation(std::string_view app1) {
   return 1;
 }
 
-std::optional<Picture> decodeAndFit(std::string_view data) {
+std::optional<Picture> decodeAndFit(std::string_view data) { return decodeAndFit(data, pixelBudget); }
+
+std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget) {
   try {
-    if (data.starts_with(jpegSignature)) return decodeJPEG(data);
-    if (data.starts_with(pngSignature)) return decodePNG(data);
+    if (data.starts_with(jpegSignature)) return decodeJPEG(data, budget);
+    if (data.starts_with(pngSignature)) return decodePNG(data, budget);
   } catch (const std::bad_alloc&) {
     // A picture too large for the memory left is refused like any other.
   }

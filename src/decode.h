@@ -29,6 +29,12 @@ inline constexpr std::uint64_t wholePictureBudget = 40'000'000;
 // (longer side under 280 pixels or shorter side under 160). Prints nothing.
 std::optional<Picture> decodeAndFit(std::string_view data);
 
+// The same with a pixel budget of `budget` (and no more than
+// wholePictureBudget for interlaced PNG pictures): the fuzzing build asks
+// for a small one, so that a header claiming a large picture is refused at
+// once and its time goes on the decoders' many paths instead.
+std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget);
+
 // The EXIF orientation (1 to 8) in the payload of a JPEG APP1 segment, or 1
 // when there is none or it cannot be read.
 int exifOrientation(std::string_view app1);

@@ -13,6 +13,7 @@
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
+#include <taglib/tbytevectorstream.h>
 #include <taglib/tdebuglistener.h>
 #include <taglib/tfilestream.h>
 #include <taglib/tpropertymap.h>
@@ -100,18 +101,95 @@ struct Tags {
   std::size_t pictureBytes = 0;
 };
 
-// The file's tags, read through a read-only stream; nothing found when the
-// file does not open or TagLib does not know it.
-Tags readTags(const std::string& path) {
+// ---- ASF ------------------------------------------------------------------
+// TagLib's ASF reader believes the record counts in a file's header: a
+// count of 65,535 in an object of a few bytes makes it build 65,535 empty
+// attributes past the end of the file (half a second and 60 MB for a 5 KB
+// file). Such a header is refused before TagLib sees it: every count must
+// fit the object that holds it, and every object the header.
+
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, int size) {
+  std::uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+constexpr std::string_view asfHeaderGUID("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+constexpr std::string_view asfExtendedContentGUID(
+    "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
+constexpr std::string_view asfHeaderExtensionGUID(
+    "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
+constexpr std::string_view asfMetadataGUID("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16);
+constexpr std::string_view asfMetadataLibraryGUID(
+    "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16);
+
+// True when the objects from `begin` to `end` of `header` lie within it and
+// the record counts of those that hold tags fit their objects: at least 6
+// bytes an attribute, 12 a metadata record.
+bool asfObjectsFit(std::string_view header, std::size_t begin, std::size_t end, std::uint64_t objects) {
+  std::size_t at = begin;
+  for (std::uint64_t index = 0; index < objects && at < end; ++index) {
+    if (end - at < 24) return false;
+    const std::string_view guid = header.substr(at, 16);
+    const std::uint64_t size = littleEndian(header, at + 16, 8);
+    if (size < 24 || size > end - at) return false;
+    const std::size_t body = at + 24;
+    const std::uint64_t room = size - 24;
+    const auto countFits = [&](int recordBytes) {
+      return room >= 2 && littleEndian(header, body, 2) * recordBytes <= room - 2;
+    };
+    if (guid == asfExtendedContentGUID && !countFits(6)) return false;
+    if ((guid == asfMetadataGUID || guid == asfMetadataLibraryGUID) && !countFits(12)) return false;
+    if (guid == asfHeaderExtensionGUID) {
+      // A reserved GUID and word, then the size of the objects inside.
+      if (room < 22) return false;
+      const std::uint64_t inner = littleEndian(header, body + 18, 4);
+      if (inner > room - 22 || !asfObjectsFit(header, body + 22, body + 22 + inner, ~std::uint64_t{0})) {
+        return false;
+      }
+    }
+    at += size;
+  }
+  return true;
+}
+
+// False for data in an ASF container whose header claims more than it
+// holds; true for anything else.
+bool plausibleASF(TagLib::IOStream& stream) {
+  stream.seek(0);
+  const TagLib::ByteVector start = stream.readBlock(30);
+  stream.seek(0);
+  if (start.size() < 30 || std::string_view(start.data(), 16) != asfHeaderGUID) return true;
+  const std::string_view fixed(start.data(), start.size());
+  const std::uint64_t headerSize = littleEndian(fixed, 16, 8);
+  const auto length = static_cast<std::uint64_t>(std::max<long>(stream.length(), 0));
+  if (headerSize < 30 || headerSize > length) return false;
+  const TagLib::ByteVector header = stream.readBlock(static_cast<std::size_t>(headerSize));
+  stream.seek(0);
+  if (header.size() != headerSize) return false;
+  return asfObjectsFit(std::string_view(header.data(), header.size()), 30, header.size(),
+                       littleEndian(fixed, 24, 4));
+}
+
+// An audio file's bytes in memory, under the file name whose extension
+// tells TagLib its format.
+class NamedByteStream : public TagLib::ByteVectorStream {
+ public:
+  NamedByteStream(const TagLib::ByteVector& data, std::string name)
+      : TagLib::ByteVectorStream(data), name_(std::move(name)) {}
+  TagLib::FileName name() const override { return name_.c_str(); }
+
+ private:
+  std::string name_;
+};
+
+// The tags TagLib finds in `stream`; nothing found when it does not know
+// the format or the data cannot be read.
+Tags readTags(TagLib::IOStream& stream) {
   Tags tags;
   try {
     silenceTagLib();
-    // Only a regular file is opened: opening a named pipe would wait for a
-    // writer that never comes.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(toPath(path), error)) return tags;
-    TagLib::FileStream stream(toPath(path).c_str(), true);
-    if (!stream.isOpen()) return tags;
+    if (!plausibleASF(stream)) return tags;
     TagLib::FileRef file(&stream, false);
     if (file.isNull() || file.tag() == nullptr) return tags;
     tags.found = true;
@@ -135,6 +213,47 @@ Tags readTags(const std::string& path) {
     tags = Tags{};  // a file TagLib cannot cope with is named from its file name
   }
   return tags;
+}
+
+// The tags of the file at `path`, read through a read-only stream.
+Tags readFileTags(const std::string& path) {
+  // Only a regular file is opened: opening a named pipe would wait for a
+  // writer that never comes.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(toPath(path), error)) return {};
+  try {
+    TagLib::FileStream stream(toPath(path).c_str(), true);
+    if (!stream.isOpen()) return {};
+    return readTags(stream);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The track's names from its tags where usable, else from its file name.
+Track nameTrack(const std::string& path, const std::string& name, const Tags& tags) {
+  const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
+  const NameParts fromName = parseFilename(stem);
+
+  Track track;
+  track.Path = path;
+  track.Name = name;
+  std::string title = tags.title;
+  std::string artist = tags.artist;
+  track.Album = tags.album;
+  track.HasCover = tags.pictureBytes > smallestCoverBytes;
+
+  if (looksLikeTrackNo(artist)) artist.clear();
+  if (looksLikeTrackNo(title)) title.clear();
+  if (!fromName.Artist.empty() && artist.empty()) artist = fromName.Artist;
+  if (!fromName.Title.empty() &&
+      (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
+    title = fromName.Title;
+  }
+  if (title.empty()) title = cleanTitle(reTrackPrefix().removeAll(stem));
+  track.Title = cleanTitle(title);
+  track.Artist = cleanArtist(artist);
+  return track;
 }
 
 std::string collapseWhiteSpace(std::string_view text) {
@@ -224,29 +343,12 @@ std::size_t countTracks(const std::string& folder) {
 Track readTrack(const std::string& path) { return readTrack(path, std::string(lastElement(path))); }
 
 Track readTrack(const std::string& path, const std::string& name) {
-  const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
-  const NameParts fromName = parseFilename(stem);
+  return nameTrack(path, name, readFileTags(path));
+}
 
-  Track track;
-  track.Path = path;
-  track.Name = name;
-  const Tags tags = readTags(path);
-  std::string title = tags.title;
-  std::string artist = tags.artist;
-  track.Album = tags.album;
-  track.HasCover = tags.pictureBytes > smallestCoverBytes;
-
-  if (looksLikeTrackNo(artist)) artist.clear();
-  if (looksLikeTrackNo(title)) title.clear();
-  if (!fromName.Artist.empty() && artist.empty()) artist = fromName.Artist;
-  if (!fromName.Title.empty() &&
-      (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
-    title = fromName.Title;
-  }
-  if (title.empty()) title = cleanTitle(reTrackPrefix().removeAll(stem));
-  track.Title = cleanTitle(title);
-  track.Artist = cleanArtist(artist);
-  return track;
+Track readTrackData(std::string_view data, const std::string& name) {
+  NamedByteStream stream(TagLib::ByteVector(data.data(), static_cast<unsigned>(data.size())), name);
+  return nameTrack(name, name, readTags(stream));
 }
 
 NameParts parseFilename(std::string_view stem) {

@@ -53,6 +53,9 @@ std::size_t countTracks(const std::string& folder);
 Track readTrack(const std::string& path, const std::string& name);
 // The same, with the name taken from the path.
 Track readTrack(const std::string& path);
+// The track of audio data in memory named `name` (its Path is the name too):
+// the same reading as readTrack's, without a file.
+Track readTrackData(std::string_view data, const std::string& name);
 
 struct NameParts {
   std::string Artist;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #ifndef _WIN32
@@ -169,6 +170,24 @@ TEST(ReadTrack, CoversOver2000Bytes) {
     EXPECT_EQ(track.Title, "Hello");
     EXPECT_EQ(track.HasCover, bytes > 2000) << bytes;
   }
+}
+
+TEST(ReadTrack, AnAsfHeaderClaimingMoreThanItHoldsIsNotBelieved) {
+  test::TempFolder folder;
+  const std::string damaged = test::readFile(fs::path(VINEGRID_AUDIO_FIXTURES) / "slow-asf-header.wma");
+  ASSERT_EQ(damaged.size(), 5390u);
+  test::writeFile(folder / "Adele - Hello.wma", damaged);
+  const auto start = std::chrono::steady_clock::now();
+  expectTrack(folder / "Adele - Hello.wma", {"Hello", "Adele", ""});  // named from the file name
+  EXPECT_EQ(readTrackData(damaged, "Adele - Hello.wma").Title, "Hello");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+  // A sound one reads the same from a file and from memory.
+  test::makeAudio(folder / "b.wma", {"Hey Jude", "The Beatles", "Single"});
+  expectTrack(folder / "b.wma", {"Hey Jude", "Beatles", "Single"});
+  const Track fromMemory = readTrackData(test::readFile(folder / "b.wma"), "b.wma");
+  EXPECT_EQ(fromMemory.Title, "Hey Jude");
+  EXPECT_EQ(fromMemory.Artist, "Beatles");
 }
 
 TEST(ReadTrack, TheFirstOfSeveralArtistsLeads) {
