@@ -22,8 +22,8 @@ cmake --build build-windows -j "$(nproc)" --target vinegrid > /dev/null
 
 # What the executable links: the archives of the prefix on its link line,
 # the header-only JSON library, and the compiler's runtime.
-linked=$(tr ' ' '\n' < build-windows/CMakeFiles/vinegrid.dir/link.txt |
-         sed -n "s|^$VINEGRID_MINGW_PREFIX/lib/\(lib[^/]*\.a\)$|\1|p" | sort -u)
+linked=$(bash scripts/linked-libraries.sh "$VINEGRID_MINGW_PREFIX")
+[[ -n $linked ]] || { echo "no libraries found on vinegrid.exe's link line" >&2; exit 1; }
 parts=($linked nlohmann-json mingw-w64-runtime)
 
 stage=$(mktemp -d)

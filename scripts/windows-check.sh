@@ -76,8 +76,9 @@ check "package holds its three files" test "$(cd "$work/package" && ls | tr '\n'
 check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
 crlf() { ! grep -qv $'\r$' "$1"; }
 check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
-for archive in $(tr ' ' '\n' < build-windows/CMakeFiles/vinegrid.dir/link.txt |
-                 sed -n "s|^$VINEGRID_MINGW_PREFIX/lib/\(lib[^/]*\.a\)$|\1|p" | sort -u) nlohmann-json; do
+linked=$(bash scripts/linked-libraries.sh "$VINEGRID_MINGW_PREFIX")
+check "libraries found on the link line ($(echo $linked))" test "$(echo "$linked" | wc -w)" -ge 7
+for archive in $linked nlohmann-json mingw-w64-runtime; do
   title=$(head -n 1 "$VINEGRID_MINGW_PREFIX/notices/$archive.txt" 2> /dev/null || echo "no notice for $archive")
   check "notice: $title" grep -qF "$title" "$work/package/THIRD-PARTY-NOTICES.txt"
 done
