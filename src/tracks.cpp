@@ -52,7 +52,20 @@ void silenceTagLib() {
   (void)set;
 }
 
-std::string utf8(const TagLib::String& text) { return trim(text.to8Bit(true)); }
+// Tag texts are cut to this many bytes: the name-cleaning patterns take
+// time that grows with the square of a text's length (a title of 20,000
+// spaces took 1.5 s), and no real title, artist or album comes near it.
+constexpr std::size_t longestTagText = 512;
+
+std::string utf8(const TagLib::String& text) {
+  std::string bytes = text.to8Bit(true);
+  if (bytes.size() > longestTagText) {
+    std::size_t end = longestTagText;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;  // a whole character
+    bytes.resize(end);
+  }
+  return trim(bytes);
+}
 
 std::size_t id3v2Picture(TagLib::ID3v2::Tag* tag) {
   if (tag == nullptr) return 0;

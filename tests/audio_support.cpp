@@ -44,14 +44,14 @@ void addMp3Picture(const std::filesystem::path& path, std::size_t bytes) {
   if (!file.save()) throw std::runtime_error("cannot add a picture to " + path.string());
 }
 
-void setArtists(const std::filesystem::path& path, const std::vector<std::string>& artists) {
+void setTag(const std::filesystem::path& path, const std::string& key, const std::vector<std::string>& values) {
   TagLib::FileRef file(path.c_str());
-  TagLib::StringList values;
-  for (const std::string& artist : artists) values.append(TagLib::String(artist, TagLib::String::UTF8));
+  TagLib::StringList list;
+  for (const std::string& value : values) list.append(TagLib::String(value, TagLib::String::UTF8));
   TagLib::PropertyMap properties = file.file() ? file.file()->properties() : TagLib::PropertyMap();
-  properties.replace("ARTIST", values);
+  properties.replace(key, list);
   if (file.isNull() || !file.file()->setProperties(properties).isEmpty() || !file.save()) {
-    throw std::runtime_error("cannot set the artists of " + path.string());
+    throw std::runtime_error("cannot set " + key + " of " + path.string());
   }
 }
 

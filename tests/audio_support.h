@@ -25,9 +25,9 @@ void makeAudio(const std::filesystem::path& path, const AudioTags& tags = {});
 // Puts a picture of exactly `bytes` bytes into the ID3v2 tag of an MP3 file.
 void addMp3Picture(const std::filesystem::path& path, std::size_t bytes);
 
-// Gives an audio file several artists, as its format holds them: one
-// ID3v2.4 frame with the values apart, an ARTIST comment for each, an MP4
-// list.
-void setArtists(const std::filesystem::path& path, const std::vector<std::string>& artists);
+// Sets a tag property ("TITLE", "ARTIST"…) of an audio file, several
+// values as its format holds them: one ID3v2.4 frame with the values apart,
+// a comment for each, an MP4 list.
+void setTag(const std::filesystem::path& path, const std::string& key, const std::vector<std::string>& values);
 
 }  // namespace vg::test

@@ -190,11 +190,24 @@ TEST(ReadTrack, AnAsfHeaderClaimingMoreThanItHoldsIsNotBelieved) {
   EXPECT_EQ(fromMemory.Artist, "Beatles");
 }
 
+TEST(ReadTrack, HugeTagTextsAreCutBeforeTheyAreCleaned) {
+  test::TempFolder folder;
+  const fs::path path = folder / "Adele - Hello.mp3";
+  test::makeAudio(path);
+  test::setTag(path, "TITLE", {std::string(100000, ' ') + "Skyfall"});
+  test::setTag(path, "ARTIST", {"\u00C9" + std::string(100000, '(')});
+  const auto start = std::chrono::steady_clock::now();
+  const Track track = readTrack(path.string());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(track.Title, "Hello");  // the title's first 512 bytes are blank
+  EXPECT_EQ(track.Artist, "\u00C9" + std::string(510, '('));  // cut after whole characters
+}
+
 TEST(ReadTrack, TheFirstOfSeveralArtistsLeads) {
   test::TempFolder folder;
   for (const std::string name : {"two.mp3", "two.flac", "two.ogg", "two.m4a"}) {
     test::makeAudio(folder / name, {"Silence"});
-    test::setArtists(folder / name, {"piman", "jzig"});
+    test::setTag(folder / name, "ARTIST", {"piman", "jzig"});
     expectTrack(folder / name, {"Silence", "piman", ""});
   }
 }
