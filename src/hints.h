@@ -11,10 +11,6 @@
 
 namespace vg {
 
-// Fish words (lower case) to the page titles of the species meant.
-const TitleTable& freshwaterFish();
-const TitleTable& seaFish();
-
 // Trims each entry and drops empty ones and those equal, ignoring letter
 // case, to an earlier one; the first form keeps its place.
 std::vector<std::string> unique(const std::vector<std::string>& texts);

@@ -1,4 +1,5 @@
-// The landmark tables of capital cities and countries.
+// The reference tables: landmarks of capital cities and countries, extra
+// city titles, freshwater and sea fish.
 #include "landmarks.h"
 
 namespace vg {
@@ -164,6 +165,64 @@ const TitleTable& extraCityTitles() {
       {"ottawa", {"Parliament Hill", "Ottawa"}},
       {"bridgetown", {"Bridgetown Barbados", "Bridgetown"}},
       {"singapore", {"Singapore skyline", "Singapore"}},
+  };
+  return table;
+}
+
+const TitleTable& freshwaterFish() {
+  static const TitleTable table{
+      {"bass", {"Largemouth bass"}},
+      {"bream", {"Common bream"}},
+      {"burbot", {"Burbot"}},
+      {"carp", {"Common carp"}},
+      {"catfish", {"Wels catfish"}},
+      {"dace", {"Common dace"}},
+      {"eel", {"European eel"}},
+      {"gudgeon", {"Gobio gobio", "Gudgeon (fish)"}},
+      {"perch", {"European perch"}},
+      {"pike", {"Northern pike"}},
+      {"roach", {"Common roach"}},
+      {"rudd", {"Rudd"}},
+      {"salmon", {"Atlantic salmon"}},
+      {"stickleback", {"Three-spined stickleback"}},
+      {"sturgeon", {"Sturgeon"}},
+      {"tench", {"Tench"}},
+      {"trout", {"Brown trout"}},
+      {"zander", {"Zander"}},
+  };
+  return table;
+}
+
+const TitleTable& seaFish() {
+  static const TitleTable table{
+      {"anchovy", {"European anchovy", "Anchovy"}},
+      {"angel", {"Queen angelfish", "Marine angelfish"}},
+      {"barracuda", {"Great barracuda"}},
+      {"bass", {"European bass", "Sea bass"}},
+      {"bream", {"Gilthead bream"}},
+      {"carp", {"Common carp"}},
+      {"cat", {"Hardhead catfish", "Sea catfish"}},
+      {"chub", {"Chub"}},
+      {"clown", {"Ocellaris clownfish", "Clownfish"}},
+      {"cod", {"Atlantic cod"}},
+      {"conger", {"Conger eel"}},
+      {"eel", {"Moray eel"}},
+      {"flounder", {"European flounder", "Flounder"}},
+      {"flying", {"Flying fish"}},
+      {"goby", {"Goby"}},
+      {"haddock", {"Haddock"}},
+      {"halibut", {"Atlantic halibut", "Halibut"}},
+      {"herring", {"Atlantic herring"}},
+      {"mackerel", {"Atlantic mackerel"}},
+      {"perch", {"Rose fish", "Ocean perch"}},
+      {"pollock", {"Pollock"}},
+      {"puffer", {"Pufferfish"}},
+      {"salmon", {"Pacific salmon"}},
+      {"sardine", {"Sardine"}},
+      {"sole", {"Common sole"}},
+      {"trout", {"Sea trout"}},
+      {"tuna", {"Atlantic bluefin tuna", "Tuna"}},
+      {"wrasse", {"Ballan wrasse"}},
   };
   return table;
 }

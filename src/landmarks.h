@@ -1,6 +1,7 @@
-// Known English Wikipedia page titles for capital cities and countries:
-// famous landmarks of each place, then the place's own page, tried before
-// any title made from the answer.
+// The reference tables of the photo search: known English Wikipedia page
+// titles for capital cities and countries (famous landmarks of each place,
+// then the place's own page, tried before any title made from the answer)
+// and for fish words (the species meant).
 #pragma once
 
 #include <map>
@@ -18,6 +19,10 @@ const TitleTable& capitalLandmarks();
 const TitleTable& countryLandmarks();
 // Exact titles of capitals whose bare name is ambiguous or spelt two ways.
 const TitleTable& extraCityTitles();
+
+// Fish words (lower case) to the page titles of the species meant.
+const TitleTable& freshwaterFish();
+const TitleTable& seaFish();
 
 // The titles stored under `key`, or none when the key is absent.
 std::span<const std::string_view> lookup(const TitleTable& table, std::string_view key);
