@@ -8,10 +8,9 @@ packages=(
   build-essential g++ cmake pkg-config
   # libraries the program links
   libcurl4-openssl-dev libssl-dev ca-certificates nlohmann-json3-dev
-  libturbojpeg0-dev libjpeg62-turbo-dev libspng-dev libtag1-dev
-  libpcre2-dev libutf8proc-dev libfmt-dev
+  libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev openssl
+  libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg
 )
 
