@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto name = vg::parseQQW(text); name && name->Answer.empty()) __builtin_trap();
   if (vg::safeName(text).empty()) __builtin_trap();
-  vg::questionFileName(text, text, ".jpg", true, 7, 100);
+  vg::questionFileName(text, text, ".jpg", vg::Position{7, 100});
   vg::contextOf(text, text);
   const vg::NameParts parts = vg::parseFilename(text);
   vg::cleanTitle(parts.Title);

@@ -121,8 +121,7 @@ std::expected<void, std::string> copyFile(const std::string& source, const std::
 }
 
 MusicCounts processMusicFolder(Console& console, const std::string& folder,
-                               const std::string& outputFolder, std::string_view modeWord,
-                               bool refresh, bool numbered) {
+                               const std::string& outputFolder, const RunOptions& options) {
   MusicCounts counts;
   const std::vector<Track> tracks = collectTracks(folder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
@@ -130,7 +129,7 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
     console.out << "  No mp3 / m4a / flac / wav files found.\n";
     return counts;
   }
-  const std::string mode = chooseMusicMode(console, modeWord);
+  const std::string mode = chooseMusicMode(console, options.Mode);
   console.out << "  Mode: " << upper(mode) << "\n"
               << "  Hidden word must be 14 letters or fewer (16-letter grid).\n";
   std::vector<musicQ> questions = buildMusicQuestions(console.out, tracks, mode);
@@ -140,7 +139,7 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
   const fs::path out =
       outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
   (void)createFolders(pathText(out));  // a failure shows up in each copy
-  if (numbered) shuffleInPlace(questions);
+  if (options.Numbered) shuffleInPlace(questions);
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];
@@ -149,12 +148,12 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
     console.out.flush();
     std::string extension = lower(extensionOf(lastElement(question.Audio)));
     if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
-    const std::string name = questionFileName(question.Clue, question.Answer, extension, numbered,
-                                              static_cast<std::int64_t>(index + 1),
-                                              static_cast<std::int64_t>(total));
+    const Position position{static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)};
+    const std::string name = questionFileName(question.Clue, question.Answer, extension,
+                                              options.Numbered ? std::optional(position) : std::nullopt);
     const fs::path destination = out / toPath(name);
     // A copy of an earlier run found as a track is never copied onto itself.
-    if ((!refresh && isFileLargerThan(pathText(destination), presentSongBytes)) || sameFile(toPath(question.Audio), destination)) {
+    if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) || sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";
       ++counts.AlreadyThere;
       continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console.h"
+#include "options.h"
 #include "tracks.h"
 
 namespace vg {
@@ -61,9 +62,10 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
 std::expected<void, std::string> copyFile(const std::string& source, const std::string& destination);
 
 // Turns the songs of `folder` into questions in `outputFolder` (the
-// folder's own "REZA_Vinegrid" when empty), printing its lines.
+// folder's own "REZA_Vinegrid" when empty), printing its lines. Of the
+// options it takes the mode word (asking when it is empty), refresh and
+// numbering.
 MusicCounts processMusicFolder(Console& console, const std::string& folder,
-                               const std::string& outputFolder, std::string_view mode,
-                               bool refresh, bool numbered);
+                               const std::string& outputFolder, const RunOptions& options);
 
 }  // namespace vg

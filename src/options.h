@@ -11,6 +11,7 @@ struct RunOptions {
   bool Replace = false;   // delete retired question text files instead of renaming them
   std::string Mode;       // "", "song" or "artist"
   std::vector<std::string> Folders;  // every other argument, exactly as given
+  bool Numbered = false;  // number and shuffle the questions: asked during the run
 };
 
 // Sorts the arguments into run options. An argument is an option word when,

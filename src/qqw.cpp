@@ -96,13 +96,12 @@ std::string safeName(std::string_view text) {
 }
 
 std::string questionFileName(std::string_view clue, std::string_view answer,
-                             std::string_view extension, bool numbered, std::int64_t position,
-                             std::int64_t total) {
+                             std::string_view extension, std::optional<Position> numbered) {
   std::string name;
   if (numbered) {
     char prefix[32];
-    const int width = total >= 100 ? 3 : 2;
-    std::snprintf(prefix, sizeof prefix, "%0*lld ", width, static_cast<long long>(position));
+    const int width = numbered->Total >= 100 ? 3 : 2;
+    std::snprintf(prefix, sizeof prefix, "%0*lld ", width, static_cast<long long>(numbered->Index));
     name = prefix;
   }
   name += "QQW_";

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,13 +54,18 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> n
 // removed, trimmed; "Unknown" when nothing is left.
 std::string safeName(std::string_view text);
 
+// A question's place among the questions of its folder, counted from 1.
+struct Position {
+  std::int64_t Index = 1;
+  std::int64_t Total = 1;
+};
+
 // The name of a question file the program writes:
-// [position prefix] "QQW_" safe clue "^^_" safe answer extension. With
-// numbering on, the prefix is the position zero-padded to 3 digits when
-// `total` is 100 or more, to 2 digits otherwise, then a space.
+// [position prefix] "QQW_" safe clue "^^_" safe answer extension. With a
+// position (numbering on), the prefix is its index zero-padded to 3 digits
+// when the total is 100 or more, to 2 digits otherwise, then a space.
 std::string questionFileName(std::string_view clue, std::string_view answer,
-                             std::string_view extension, bool numbered, std::int64_t position,
-                             std::int64_t total);
+                             std::string_view extension, std::optional<Position> numbered);
 
 // The topic word of a question, from substrings of its lower-cased path and
 // clue: "pokemon", "family_guy", "simpsons", "flag", "freshwater_fish",

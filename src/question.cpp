@@ -32,12 +32,12 @@ void retireSource(const std::string& source, bool replace) {
 
 }  // namespace
 
-QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item, bool refresh,
-                       const std::string& outputFolder, bool replace, bool numbered,
-                       std::int64_t position, std::int64_t total) {
-  const std::string name = questionFileName(item.Clue, item.Answer, ".jpg", numbered, position, total);
+QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item,
+                       const RunOptions& options, const std::string& outputFolder, Position position) {
+  const std::string name =
+      questionFileName(item.Clue, item.Answer, ".jpg", options.Numbered ? std::optional(position) : std::nullopt);
   const fs::path outputPath = toPath(outputFolder) / toPath(name);
-  if (!refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
+  if (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
     out << outcomeIndent << "already has an image\n";
     return QuestionResult::AlreadyThere;
   }
@@ -63,7 +63,7 @@ QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item&
     return QuestionResult::Failed;
   }
   out << outcomeIndent << shown(source) << "  \u2192  " << shown(name) << '\n';
-  retireSource(item.Path, replace);
+  retireSource(item.Path, options.Replace);
   return result;
 }
 

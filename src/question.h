@@ -7,7 +7,9 @@
 #include <iosfwd>
 #include <string>
 
+#include "options.h"
 #include "photo.h"
+#include "qqw.h"
 #include "scan.h"
 
 namespace vg {
@@ -22,14 +24,14 @@ enum class QuestionResult {
 // Pictures at most this large are taken as not there and written again.
 inline constexpr std::uintmax_t presentPictureBytes = 4000;
 
-// Handles one question, searching for its photo through `search`, and
-// prints its outcome lines on `out`. Unless
-// `refresh` is on, a picture already there is left alone. A source whose
-// extension is ".txt" (any case) is retired once its picture is written:
-// deleted when `replace` is on, renamed with ".off" appended otherwise;
-// a failure to retire it is ignored.
-QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item, bool refresh,
-                       const std::string& outputFolder, bool replace, bool numbered,
-                       std::int64_t position, std::int64_t total);
+// Handles the question at `position` of its folder, searching for its photo
+// through `search`, and prints its outcome lines on `out`. Unless
+// `options.Refresh` is on, a picture already there is left alone. A source
+// whose extension is ".txt" (any case) is retired once its picture is
+// written: deleted when `options.Replace` is on, renamed with ".off"
+// appended otherwise; a failure to retire it is ignored. The picture's name
+// carries the position when `options.Numbered` is on.
+QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item,
+                       const RunOptions& options, const std::string& outputFolder, Position position);
 
 }  // namespace vg

@@ -74,14 +74,12 @@ void count(QuestionResult result, Totals& totals) {
 }
 
 void handleFolder(Console& console, const RunEnvironment& environment, const RunOptions& options,
-                  const std::string& folder, const fs::path& outputFolder, bool numbered,
-                  Totals& totals) {
+                  const std::string& folder, const fs::path& outputFolder, Totals& totals) {
   const std::size_t trackCount = countTracks(folder);
   std::vector<Item> items = collect(folder);
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
-    const MusicCounts songs = processMusicFolder(console, folder, pathText(outputFolder),
-                                                 options.Mode, options.Refresh, numbered);
+    const MusicCounts songs = processMusicFolder(console, folder, pathText(outputFolder), options);
     totals.photos += songs.Copied;
     totals.alreadyThere += songs.AlreadyThere;
     totals.labelCards += songs.Unused;
@@ -99,15 +97,15 @@ void handleFolder(Console& console, const RunEnvironment& environment, const Run
   // The folder may have gone since the run began; a failure shows up when a
   // question is written.
   (void)createFolders(pathText(outputFolder));
-  if (numbered) shuffleItems(items);
+  if (options.Numbered) shuffleItems(items);
   const PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
     const QuestionResult result =
-        process(console.out, search, items[index], options.Refresh, pathText(outputFolder), options.Replace,
-                numbered, static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total));
+        process(console.out, search, items[index], options, pathText(outputFolder),
+                {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
     count(result, totals);
     console.out.flush();
     environment.Sleep(pauseAfterQuestion);
@@ -148,7 +146,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console,
               << "  " << std::string(62, '-') << "\n"
               << "\n";
 
-  const RunOptions options = parseArgs(arguments);
+  RunOptions options = parseArgs(arguments);
   std::vector<std::string> candidates = options.Folders;
   if (candidates.empty()) {
     std::string folder = pickFolderPrompt(console, environment.Dialogs,
@@ -185,11 +183,11 @@ int runFlow(const std::vector<std::string>& arguments, Console& console,
   console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
 
   console.out << "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ";
-  const bool numbered = lower(readAnswer(console)).starts_with('y');
+  options.Numbered = lower(readAnswer(console)).starts_with('y');
 
   Totals totals;
   for (const std::string& folder : folders) {
-    handleFolder(console, environment, options, folder, outputFolder, numbered, totals);
+    handleFolder(console, environment, options, folder, outputFolder, totals);
   }
   printTotals(console, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);

@@ -103,7 +103,7 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   test::LocalServices nothingFound;
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
-  EXPECT_EQ(process(out, nothingFound.search(), item, false, disk.path().string(), false, false, 1, 1),
+  EXPECT_EQ(process(out, nothingFound.search(), item, RunOptions{}, disk.path().string(), {1, 1}),
             QuestionResult::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));

@@ -137,7 +137,7 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
   const MusicCounts counts =
-      processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
+      processMusicFolder(scripted.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
   EXPECT_EQ(scripted.out.str(),
             "\n  Read 3 audio file(s)\n"
             "  Mode: SONG\n"
@@ -158,16 +158,18 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", std::string(1001, 'x'));
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", std::string(1000, 'x'));
   test::ScriptedConsole again("");
-  const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out, "song", false, false);
+  const MusicCounts second =
+      processMusicFolder(again.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
   EXPECT_EQ(second.AlreadyThere, 1);
   EXPECT_EQ(second.Copied, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
-  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, "song", true, false).Copied, 2);
+  const RunOptions refresh{.Refresh = true, .Mode = "song"};
+  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh).Copied, 2);
 
   test::ScriptedConsole artists("a\n");
-  const MusicCounts byArtist = processMusicFolder(artists.console, (folder / "songs").string(), out, "", false, false);
+  const MusicCounts byArtist = processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{});
   EXPECT_EQ(byArtist.Copied, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
@@ -180,8 +182,8 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
   test::writeFile(folder / "songs/Queen - \x1B[31mBohemian Rhapsody.mp3", "not audio");
 #endif
   test::ScriptedConsole scripted("");
-  processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(), "song", false,
-                     false);
+  processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
+                     RunOptions{.Mode = "song"});
   const std::string printed = scripted.out.str();
   EXPECT_EQ(printed.find_first_of("\x1B\x07"), std::string::npos) << printed;
   EXPECT_NE(printed.find("           \uFFFD]0;pwned\uFFFDHello \u2014 Adele\uFFFD[2J\n"), std::string::npos)
@@ -196,14 +198,14 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::TempFolder folder;
   test::writeFile(folder / "none/readme.txt");
   test::ScriptedConsole empty("never read\n");
-  const MusicCounts nothing = processMusicFolder(empty.console, (folder / "none").string(), "", "", false, false);
+  const MusicCounts nothing = processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{});
   EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
   EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
   test::writeFile(folder / "odd/!!!.mp3", "x");
   test::ScriptedConsole skipped("");
-  processMusicFolder(skipped.console, (folder / "odd").string(), "", "song", false, false);
+  processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"});
   EXPECT_TRUE(skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
                                           "\n  Saved into:\n    " + (folder / "odd/REZA_Vinegrid").string() + "\n"));
   EXPECT_TRUE(fs::is_directory(folder / "odd/REZA_Vinegrid"));
@@ -216,7 +218,8 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::writeFile(folder / "taken", "a file where the output folder should be");
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
-  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, false);
+  const MusicCounts counts =
+      processMusicFolder(scripted.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
   EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find("           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
                                     ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
@@ -231,7 +234,8 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     for (int i = 0; i < total; ++i) test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
-    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, "song", false, true).Copied, total);
+    const RunOptions numbered{.Mode = "song", .Numbered = true};
+    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered).Copied, total);
     std::set<std::string> prefixes;
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string name = entry.path().filename().string();
@@ -249,11 +253,12 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   const std::string song = test::readFile(folder / "songs/song.mp3");
   const std::string out = (folder / "songs/REZA_Out").string();
   test::ScriptedConsole first("");
-  processMusicFolder(first.console, (folder / "songs").string(), out, "song", false, false);
+  processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
   // The tagged copy inside the song folder is now a track too, and comes
   // first; with refresh its destination is the very file being read.
   test::ScriptedConsole second("");
-  const MusicCounts counts = processMusicFolder(second.console, (folder / "songs").string(), out, "song", true, false);
+  const RunOptions refresh{.Refresh = true, .Mode = "song"};
+  const MusicCounts counts = processMusicFolder(second.console, (folder / "songs").string(), out, refresh);
   EXPECT_NE(second.out.str().find("\n  Read 2 audio file(s)\n"), std::string::npos);
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
   EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);

@@ -87,15 +87,15 @@ TEST(QuestionFileName, NumbersWithWidthByTotal) {
       {true, 1000, 1200, "1000 QQW_Who is it^^_Homer.jpg"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(questionFileName("Who is it?", "Homer", ".jpg", c.numbered, c.position, c.total),
-              c.expected)
+    const auto numbered = c.numbered ? std::optional(Position{c.position, c.total}) : std::nullopt;
+    EXPECT_EQ(questionFileName("Who is it?", "Homer", ".jpg", numbered), c.expected)
         << c.position << "/" << c.total;
   }
-  EXPECT_EQ(questionFileName("", "AC/DC", ".mp3", false, 1, 1), "QQW_Unknown^^_AC-DC.mp3");
+  EXPECT_EQ(questionFileName("", "AC/DC", ".mp3", std::nullopt), "QQW_Unknown^^_AC-DC.mp3");
 }
 
 TEST(QuestionFileName, WrittenNamesReadBack) {
-  const std::string name = questionFileName("Capital of France", "Paris", ".jpg", true, 3, 100);
+  const std::string name = questionFileName("Capital of France", "Paris", ".jpg", Position{3, 100});
   const auto read = parseQQW(name);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->Clue, "Capital of France");

@@ -26,8 +26,9 @@ Processed run(const Item& item, const fs::path& output, bool refresh = false, bo
   // Services that know nothing: every question gets a label card.
   static test::LocalServices nothingFound;
   std::ostringstream out;
-  const QuestionResult result = process(out, nothingFound.search(), item, refresh, output.string(),
-                                        replace, numbered, position, total);
+  const RunOptions options{.Refresh = refresh, .Replace = replace, .Numbered = numbered};
+  const QuestionResult result =
+      process(out, nothingFound.search(), item, options, output.string(), {position, total});
   return {result, out.str()};
 }
 
