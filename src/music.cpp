@@ -7,9 +7,9 @@
 #include <set>
 #include <system_error>
 
+#include "paths.h"
 #include "platform.h"
 #include "qqw.h"
-#include "scan.h"
 #include "shuffle.h"
 #include "text.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "pattern.h"
-#include "scan.h"
+#include "paths.h"
 #include "text.h"
 
 namespace vg {

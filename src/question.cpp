@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "card.h"
+#include "paths.h"
 #include "photo.h"
 #include "platform.h"
 #include "qqw.h"

@@ -1,39 +1,16 @@
-// The ordered folder walk and the question scan.
+// The question scan.
 #include "scan.h"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "platform.h"
+#include "paths.h"
 #include "qqw.h"
 #include "text.h"
 
-namespace fs = std::filesystem;
 
 namespace vg {
 
 namespace {
-
-// `folder` is the folder's path text; children's paths are made by
-// appending to it.
-void walkPath(const std::string& folder,
-              const std::function<void(const std::string&, const std::string&)>& onFile) {
-  auto entries = listFolder(folder);
-  if (!entries) return;
-  std::sort(entries->begin(), entries->end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
-  // Appending an empty path adds a separator where one is needed (not after
-  // "C:" on Windows, nor after a separator already there).
-  const std::string prefix = pathText(toPath(folder) / fs::path());
-  for (const FolderEntry& entry : *entries) {
-    const std::string path = prefix + entry.Name;
-    if (entry.IsFolder) {
-      walkPath(path, onFile);
-    } else if (!entry.IsSpecial) {
-      onFile(path, entry.Name);
-    }
-  }
-}
 
 bool isQuestionCandidate(const std::string& name) {
   if (name.starts_with('.')) return false;
@@ -45,29 +22,6 @@ bool isQuestionCandidate(const std::string& name) {
 }
 
 }  // namespace
-
-void walkFolder(const std::string& folder,
-                const std::function<void(const std::string& path, const std::string& name)>& onFile) {
-  walkPath(folder, onFile);
-}
-
-std::string_view extensionOf(std::string_view name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
-std::string_view lastElement(std::string_view path) {
-  const auto slash = path.find_last_of(pathSeparators);
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool isFileLargerThan(const std::string& path, std::uintmax_t bytes) {
-  std::error_code error;
-  const fs::path file = toPath(path);
-  if (!fs::is_regular_file(file, error)) return false;
-  const std::uintmax_t size = fs::file_size(file, error);
-  return !error && size > bytes;
-}
 
 std::vector<Item> collect(const std::string& folder) {
   std::vector<Item> items;

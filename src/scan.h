@@ -1,10 +1,8 @@
-// Finding question files: the ordered folder walk shared by the question
-// and song scans, the `Item` record, and `collect`.
+// Finding question files: the `Item` record and `collect`, over the
+// ordered folder walk of paths.h.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,26 +24,6 @@ inline constexpr std::array<std::string_view, 5> skipNames{
 // The extensions a question file may have (compared in lower case).
 inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jpg", ".png",
                                                                   ".jpeg", ".webp"};
-
-// Calls `onFile` with the full path and the name of every file below
-// `folder` (neither a folder nor a named pipe, socket or device), depth first, the entries of each folder in
-// ascending byte order of their names and each subfolder's contents at the
-// subfolder's place in that order. Symbolic links are reported as entries
-// and never followed; entries and folders that cannot be read are passed
-// over silently.
-void walkFolder(const std::string& folder,
-                const std::function<void(const std::string& path, const std::string& name)>& onFile);
-
-// The extension of a file name, from its last "." to its end; empty when
-// the name holds no ".".
-std::string_view extensionOf(std::string_view name);
-
-// The last element of a path: what follows its last separator ("/", and
-// on Windows "\" too).
-std::string_view lastElement(std::string_view path);
-
-// True when a regular file of more than `bytes` bytes stands at `path`.
-bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 
 // Every question file in `folder` and below, in walk order. Never fails: an
 // unreadable folder gives an empty or shorter list.

@@ -24,9 +24,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "paths.h"
 #include "pattern.h"
 #include "platform.h"
-#include "scan.h"
 #include "text.h"
 
 namespace vg {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "audio_support.h"
-#include "scan.h"
+#include "paths.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

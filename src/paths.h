@@ -1,0 +1,33 @@
+// Path texts and the folder walk: the last element and extension of a
+// path, the size test for files already written, and the ordered walk that
+// the question and song scans share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vg {
+
+// Calls `onFile` with the full path and the name of every file below
+// `folder` (neither a folder nor a named pipe, socket or device), depth first, the entries of each folder in
+// ascending byte order of their names and each subfolder's contents at the
+// subfolder's place in that order. Symbolic links are reported as entries
+// and never followed; entries and folders that cannot be read are passed
+// over silently.
+void walkFolder(const std::string& folder,
+                const std::function<void(const std::string& path, const std::string& name)>& onFile);
+
+// The extension of a file name, from its last "." to its end; empty when
+// the name holds no ".".
+std::string_view extensionOf(std::string_view name);
+
+// The last element of a path: what follows its last separator ("/", and
+// on Windows "\" too).
+std::string_view lastElement(std::string_view path);
+
+// True when a regular file of more than `bytes` bytes stands at `path`.
+bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
+
+}  // namespace vg
