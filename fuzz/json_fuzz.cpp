@@ -8,12 +8,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);
   if (value.is_discarded() || !value.is_object()) return 0;
   for (const bool flags : {false, true}) {
-    vg::flagMode = flags;
     vg::officialArtOf(value);
-    vg::leadImageOf(value);
+    vg::leadImageOf(value, flags);
     vg::searchTitleOf(value);
-    vg::commonsURLsOf(value);
-    vg::openverseURLsOf(value);
+    vg::commonsURLsOf(value, flags);
+    vg::openverseURLsOf(value, flags);
     vg::personPage(value);
   }
   return 0;

@@ -46,7 +46,7 @@ std::optional<FoundPhoto> found(std::optional<FoundPhoto>& photo, std::string so
 
 }  // namespace
 
-std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string& answer,
+std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer,
                                     const std::string& topic) {
   const Services& services = search.Sources;
   Candidates candidates(services.Client);
@@ -57,7 +57,7 @@ std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string
     }
   }
 
-  flagMode = topic == "flag";
+  search.Sources.FlagPictures = topic == "flag";
 
   for (const std::string& title : titlesFor(answer, topic)) {
     if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {

@@ -33,10 +33,11 @@ inline constexpr std::chrono::milliseconds pauseAfterTitle{80};
 inline constexpr std::chrono::milliseconds pauseAfterPhotographQuery{60};
 inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 
-// A photo of `answer` for the topic word `topic`, or nothing. Sets flagMode
-// for the search (on only for the topic "flag"). Every candidate URL is
+// A photo of `answer` for the topic word `topic`, or nothing. Sets the
+// search's FlagPictures switch (on only for the topic "flag"), which stays
+// so until the next search. Every candidate URL is
 // downloaded at most once per call. Prints nothing.
-std::optional<FoundPhoto> findPhoto(const PhotoSearch& search, const std::string& answer,
+std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer,
                                     const std::string& topic);
 
 }  // namespace vg

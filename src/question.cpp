@@ -33,7 +33,7 @@ void retireSource(const std::string& source, bool replace) {
 
 }  // namespace
 
-QuestionResult process(std::ostream& out, const PhotoSearch& search, const Item& item,
+QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item,
                        const RunOptions& options, const std::string& outputFolder, Position position) {
   const std::string name =
       questionFileName(item.Clue, item.Answer, ".jpg", options.Numbered ? std::optional(position) : std::nullopt);

@@ -73,8 +73,9 @@ void count(QuestionResult result, Totals& totals) {
   }
 }
 
-void handleFolder(Console& console, const RunEnvironment& environment, const RunOptions& options,
-                  const std::string& folder, const fs::path& outputFolder, Totals& totals) {
+void handleFolder(Console& console, const RunEnvironment& environment, PhotoSearch& search,
+                  const RunOptions& options, const std::string& folder, const fs::path& outputFolder,
+                  Totals& totals) {
   const std::size_t trackCount = countTracks(folder);
   std::vector<Item> items = collect(folder);
   console.out << "\nFolder: " << shown(folder) << '\n';
@@ -98,7 +99,6 @@ void handleFolder(Console& console, const RunEnvironment& environment, const Run
   // question is written.
   (void)createFolders(pathText(outputFolder));
   if (options.Numbered) shuffleItems(items);
-  const PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
@@ -186,8 +186,11 @@ int runFlow(const std::vector<std::string>& arguments, Console& console,
   options.Numbered = lower(readAnswer(console)).starts_with('y');
 
   Totals totals;
+  // One search state for the whole run: its flag switch lives from one
+  // question to the next.
+  PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
   for (const std::string& folder : folders) {
-    handleFolder(console, environment, options, folder, outputFolder, totals);
+    handleFolder(console, environment, search, options, folder, outputFolder, totals);
   }
   printTotals(console, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);

@@ -149,12 +149,12 @@ std::string pokeAPIOfficialArt(const Services& services, std::string_view answer
   return pokemon ? officialArtOf(*pokemon) : std::string();
 }
 
-std::string leadImageOf(const nlohmann::json& summary) {
+std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
   if (textMember(summary, "type") == "disambiguation" || personPage(summary)) return {};
   for (const char* image : {"originalimage", "thumbnail"}) {
     if (const nlohmann::json* picture = objectMember(summary, image)) {
       const std::string source = textMember(*picture, "source");
-      if (goodImageURL(source)) return beforeQuery(source);
+      if (goodImageURL(source, flagPictures)) return beforeQuery(source);
     }
   }
   return {};
@@ -163,7 +163,7 @@ std::string leadImageOf(const nlohmann::json& summary) {
 std::string wikiLeadImage(const Services& services, std::string_view title) {
   const auto summary = askFor(services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" +
                                             escapePathSegment(title));
-  return summary ? leadImageOf(*summary) : std::string();
+  return summary ? leadImageOf(*summary, services.FlagPictures) : std::string();
 }
 
 std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
@@ -199,16 +199,16 @@ std::vector<std::string> commonsURLs(const Services& services, std::string_view 
                                                         {"iiprop", "url|size|mime"},
                                                         {"iiurlwidth", "1280"},
                                                         {"prop", "imageinfo"}}));
-  return answer ? commonsURLsOf(*answer) : std::vector<std::string>();
+  return answer ? commonsURLsOf(*answer, services.FlagPictures) : std::vector<std::string>();
 }
 
-std::vector<std::string> commonsURLsOf(const nlohmann::json& answer) {
+std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures) {
   std::vector<std::string> urls;
   const nlohmann::json* query = objectMember(answer, "query");
   const nlohmann::json* pages = query ? objectMember(*query, "pages") : nullptr;
   if (!pages) return urls;
   for (const auto& [id, page] : pages->items()) {
-    if (badTitle(textMember(page, "title"))) continue;
+    if (badTitle(textMember(page, "title"), flagPictures)) continue;
     const nlohmann::json* infos = arrayMember(page, "imageinfo");
     if (!infos || infos->empty()) continue;
     const nlohmann::json& info = infos->front();
@@ -216,7 +216,7 @@ std::vector<std::string> commonsURLsOf(const nlohmann::json& answer) {
     if (std::find(commonsTypes.begin(), commonsTypes.end(), mime) == commonsTypes.end()) continue;
     std::string url = textMember(info, "thumburl");
     if (url.empty()) url = textMember(info, "url");
-    if (goodImageURL(url)) urls.push_back(beforeQuery(url));
+    if (goodImageURL(url, flagPictures)) urls.push_back(beforeQuery(url));
   }
   return urls;
 }
@@ -227,31 +227,31 @@ std::vector<std::string> openverseURLs(const Services& services, std::string_vie
                            queryString({{"category", "photograph"},
                                         {"page_size", "8"},
                                         {"q", std::string(phrase)}}));
-  return answer ? openverseURLsOf(*answer) : std::vector<std::string>();
+  return answer ? openverseURLsOf(*answer, services.FlagPictures) : std::vector<std::string>();
 }
 
-std::vector<std::string> openverseURLsOf(const nlohmann::json& answer) {
+std::vector<std::string> openverseURLsOf(const nlohmann::json& answer, bool flagPictures) {
   std::vector<std::string> urls;
   const nlohmann::json* results = arrayMember(answer, "results");
   if (!results) return urls;
   for (const nlohmann::json& result : *results) {
-    if (badTitle(textMember(result, "title"))) continue;
+    if (badTitle(textMember(result, "title"), flagPictures)) continue;
     std::string url = textMember(result, "url");
-    if (goodImageURL(url)) urls.push_back(std::move(url));
+    if (goodImageURL(url, flagPictures)) urls.push_back(std::move(url));
   }
   return urls;
 }
 
-bool badTitle(std::string_view text) {
+bool badTitle(std::string_view text, bool flagPictures) {
   const std::string lowered = lower(text);
-  return containsAny(lowered, badTitlePhrases) || (!flagMode && containsAny(lowered, flagPhrases));
+  return containsAny(lowered, badTitlePhrases) || (!flagPictures && containsAny(lowered, flagPhrases));
 }
 
-bool goodImageURL(std::string_view url) {
+bool goodImageURL(std::string_view url, bool flagPictures) {
   if (url.empty()) return false;
   const std::string path = lower(beforeQuery(url));
   if (path.ends_with(".svg") || path.ends_with(".gif")) return false;
-  return !badTitle(path);
+  return !badTitle(path, flagPictures);
 }
 
 bool personPage(const nlohmann::json& summary) {

@@ -23,15 +23,16 @@ struct ServiceAddresses {
   std::string PokeAPI = "https://pokeapi.co";
 };
 
-// The client and addresses every source asks through.
+// What every source asks through, and the one switch of the filters: the
+// client, the addresses, and whether flag pictures are let through. The
+// photo search sets the switch at the start of each search (on for flag
+// questions) and it keeps that value until the next search sets it; the
+// sources only read it.
 struct Services {
   WebClient& Client;
   ServiceAddresses Addresses;
+  bool FlagPictures = false;
 };
-
-// Lets flag pictures through badTitle. The photo search sets it at the
-// start of each search (on for flag questions); the filters only read it.
-inline bool flagMode = false;
 
 // `text` escaped as one URL path segment: letters, digits and "-._~$&+:=@"
 // stay, every other byte becomes "%" and two upper-case hex digits.
@@ -67,18 +68,18 @@ std::vector<std::string> openverseURLs(const Services& services, std::string_vie
 
 // What each source takes from its service's answer, filters included.
 std::string officialArtOf(const nlohmann::json& pokemon);
-std::string leadImageOf(const nlohmann::json& summary);
+std::string leadImageOf(const nlohmann::json& summary, bool flagPictures = false);
 std::string searchTitleOf(const nlohmann::json& answer);
-std::vector<std::string> commonsURLsOf(const nlohmann::json& answer);
-std::vector<std::string> openverseURLsOf(const nlohmann::json& answer);
+std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures = false);
+std::vector<std::string> openverseURLsOf(const nlohmann::json& answer, bool flagPictures = false);
 
 // True when the lower-cased text holds a phrase of maps, arms, logos,
-// portraits and the like, or (while flagMode is off) of flags.
-bool badTitle(std::string_view text);
+// portraits and the like, or (unless `flagPictures`) of flags.
+bool badTitle(std::string_view text, bool flagPictures = false);
 
 // True when a picture URL is worth downloading: not empty, not SVG or GIF
 // and not badTitle, judged on its part before "?".
-bool goodImageURL(std::string_view url);
+bool goodImageURL(std::string_view url, bool flagPictures = false);
 
 // True when a Wikipedia page summary describes a person.
 bool personPage(const nlohmann::json& summary);

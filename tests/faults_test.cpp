@@ -103,7 +103,8 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   test::LocalServices nothingFound;
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
-  EXPECT_EQ(process(out, nothingFound.search(), item, RunOptions{}, disk.path().string(), {1, 1}),
+  PhotoSearch search = nothingFound.search();
+  EXPECT_EQ(process(out, search, item, RunOptions{}, disk.path().string(), {1, 1}),
             QuestionResult::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));

@@ -59,7 +59,8 @@ TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
   local.server.reply("/api/v2/pokemon/pikachu",
                      Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
   local.server.reply("/art/25.png", picture());
-  const auto found = findPhoto(local.search(), "Pikachu", "pokemon");
+  PhotoSearch search = local.search();
+  const auto found = findPhoto(search, "Pikachu", "pokemon");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "pokeapi: Pikachu");
   EXPECT_EQ(found->Photo.Width, 400);
@@ -71,7 +72,8 @@ TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
   test::LocalServices local;
   local.server.reply("/w/api.php", Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
   local.server.reply("/files/tower.jpg", picture());
-  const auto found = findPhoto(local.search(), "Paris", "capital_city");
+  PhotoSearch search = local.search();
+  const auto found = findPhoto(search, "Paris", "capital_city");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Eiffel Tower");
   const std::string summary = "/api/rest_v1/page/summary/";
@@ -94,15 +96,16 @@ TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
   local.server.reply("/api/rest_v1/page/summary/Japan", Reply{200, summaryWithImage(flag)});
   local.server.reply("/files/Flag_of_Japan.jpg", picture());
 
-  const auto flagQuestion = findPhoto(local.search(), "Japan", "flag");
+  PhotoSearch search = local.search();
+  const auto flagQuestion = findPhoto(search, "Japan", "flag");
   ASSERT_TRUE(flagQuestion);
   EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
-  EXPECT_TRUE(flagMode);
+  EXPECT_TRUE(search.Sources.FlagPictures);
 
   const std::size_t before = local.server.requests().size();
-  const auto generic = findPhoto(local.search(), "Japan", "generic");
+  const auto generic = findPhoto(search, "Japan", "generic");
   EXPECT_FALSE(generic);
-  EXPECT_FALSE(flagMode);
+  EXPECT_FALSE(search.Sources.FlagPictures);
   for (std::size_t i = before; i < local.server.requests().size(); ++i) {
     EXPECT_NE(local.server.requests()[i].Path, "/files/Flag_of_Japan.jpg");
   }
@@ -114,7 +117,8 @@ TEST(FindPhoto, FishGuardSkipsSearchHitsNamingSomethingElse) {
   // answer again, which holds no files.
   local.server.replies("/w/api.php", {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
                                       Reply{200, searchHit("Pike Place Market")}});
-  EXPECT_FALSE(findPhoto(local.search(), "Pike", "freshwater_fish"));
+  PhotoSearch search = local.search();
+  EXPECT_FALSE(findPhoto(search, "Pike", "freshwater_fish"));
   std::vector<std::string> summaries;
   for (const auto& request : local.server.requests()) {
     if (request.Path.starts_with("/api/rest_v1/page/summary/")) summaries.push_back(request.Path.substr(26));
@@ -136,7 +140,8 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   local.server.reply("/files/broken.jpg", picture(std::string(5000, 'x')));
   local.server.reply("/files/good.jpg", picture());
 
-  const auto found = findPhoto(local.search(), "Widget", "generic");
+  PhotoSearch search = local.search();
+  const auto found = findPhoto(search, "Widget", "generic");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Widget photograph");
   const auto all = targets(local.server);
@@ -144,7 +149,7 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   EXPECT_EQ(local.pauses, times(2, 80));  // both titles count as failed
 
   // The next search starts with an empty set.
-  findPhoto(local.search(), "Widget", "generic");
+  findPhoto(search, "Widget", "generic");
   const auto again = targets(local.server);
   EXPECT_EQ(std::count(again.begin(), again.end(), "/files/broken.jpg"), 2);
 }
@@ -160,7 +165,8 @@ TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
   local.server.reply("/api/rest_v1/page/summary/A", Reply{200, summaryWithImage(local.server.url() + "/files/3999.jpg")});
   local.server.reply("/api/rest_v1/page/summary/A%20photograph",
                      Reply{200, summaryWithImage(local.server.url() + "/files/4000.jpg")});
-  const auto found = findPhoto(local.search(), "A", "generic");
+  PhotoSearch search = local.search();
+  const auto found = findPhoto(search, "A", "generic");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "wikipedia: A photograph");
 }
@@ -183,7 +189,8 @@ TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
   };
   for (const auto& c : cases) {
     test::LocalServices local;
-    EXPECT_FALSE(findPhoto(local.search(), c.answer, c.topic)) << c.answer;
+    PhotoSearch search = local.search();
+    EXPECT_FALSE(findPhoto(search, c.answer, c.topic)) << c.answer;
     EXPECT_EQ(local.pauses, c.pauses) << c.answer;
   }
 }

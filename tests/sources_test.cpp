@@ -14,11 +14,6 @@ using test::TestServer;
 
 using test::LocalServices;
 
-// Restores flagMode after a test that sets it.
-struct FlagModeGuard {
-  ~FlagModeGuard() { flagMode = false; }
-};
-
 TEST(Escaping, PathSegmentsAndQueries) {
   EXPECT_EQ(escapePathSegment("Eiffel Tower"), "Eiffel%20Tower");
   EXPECT_EQ(escapePathSegment("AC/DC (band)"), "AC%2FDC%20%28band%29");
@@ -91,7 +86,6 @@ TEST(PokeAPIOfficialArt, ArtworkElseTheDefaultSprite) {
 
 TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
   LocalServices local;
-  FlagModeGuard guard;
   const std::string commons = "https://upload.wikimedia.org/wikipedia/commons/";
   const struct {
     std::string fixture;
@@ -113,9 +107,10 @@ TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
        commons + "thumb/5/53/Flag_of_Syria.svg/900px-Flag_of_Syria.svg.png"},
   };
   for (const auto& c : cases) {
-    flagMode = c.flags;
+    Services services = local.services();
+    services.FlagPictures = c.flags;
     local.server.replyWithFixture("/api/rest_v1/page/summary/Page", c.fixture);
-    EXPECT_EQ(wikiLeadImage(local.services(), "Page"), c.expected) << c.fixture << " flags " << c.flags;
+    EXPECT_EQ(wikiLeadImage(services, "Page"), c.expected) << c.fixture << " flags " << c.flags;
   }
 }
 
@@ -222,17 +217,14 @@ TEST(Sources, EveryFailureGivesTheEmptyResult) {
 }
 
 TEST(Filters, TitlesUrlsAndPeople) {
-  FlagModeGuard guard;
   for (const bool flags : {false, true}) {
-    flagMode = flags;
-    EXPECT_TRUE(badTitle("Iconic bridge"));
-    EXPECT_TRUE(badTitle("Logopedia"));
-    EXPECT_TRUE(badTitle("COAT OF ARMS of Peru"));
-    EXPECT_FALSE(badTitle("Eiffel Tower"));
-    EXPECT_EQ(badTitle("Flag of Japan"), !flags);
-    EXPECT_EQ(badTitle("https://u/thumb/Flag_of_Japan.svg.png"), !flags);
+    EXPECT_TRUE(badTitle("Iconic bridge", flags));
+    EXPECT_TRUE(badTitle("Logopedia", flags));
+    EXPECT_TRUE(badTitle("COAT OF ARMS of Peru", flags));
+    EXPECT_FALSE(badTitle("Eiffel Tower", flags));
+    EXPECT_EQ(badTitle("Flag of Japan", flags), !flags);
+    EXPECT_EQ(badTitle("https://u/thumb/Flag_of_Japan.svg.png", flags), !flags);
   }
-  flagMode = false;
   EXPECT_FALSE(goodImageURL(""));
   EXPECT_FALSE(goodImageURL("https://u/Map.SVG"));
   EXPECT_FALSE(goodImageURL("https://u/a.gif?x=.jpg"));
