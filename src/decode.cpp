@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -13,6 +12,8 @@
 // After jpeglib.h, which it needs: the message codes.
 #include <jerror.h>
 #include <spng.h>
+
+#include "jpeg.h"
 
 namespace vg {
 
@@ -32,48 +33,16 @@ bool acceptableSize(std::uint64_t width, std::uint64_t height, std::uint64_t bud
   return (width >= 280 || height >= 280) && std::min(width, height) >= 160;
 }
 
-// Receives decoded rows, premultiplied RGBA, and makes the fitted picture:
-// shrunk on the fly when the picture is too large, copied otherwise.
-class Fitter {
- public:
-  Fitter(int width, int height) : width_(width), height_(height) {
-    const Size size = fittedSize(width, height, largestPhotoSide);
-    if (size.Width == width && size.Height == height) {
-      whole_ = Picture(width, height);
-    } else {
-      shrinker_.emplace(width, height, size.Width, size.Height);
-    }
-  }
-  void addRow(const std::uint8_t* row) {
-    if (shrinker_) {
-      shrinker_->addRow(row);
-    } else if (rows_ < height_) {
-      std::memcpy(whole_.row(rows_), row, static_cast<std::size_t>(width_) * 4);
-    }
-    ++rows_;
-  }
-  bool complete() const { return rows_ == height_; }
-  Picture finish() { return shrinker_ ? shrinker_->finish() : std::move(whole_); }
-
- private:
-  int width_, height_;
-  int rows_ = 0;
-  std::optional<Shrinker> shrinker_;
-  Picture whole_;
-};
-
 // ---- JPEG ----------------------------------------------------------------
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  bool fatal = false;    // a warning that the picture is not whole
+// The error manager and what the reader notes of libjpeg's warnings.
+// `Jpeg` comes first, so that libjpeg's pointer to its manager is one to
+// the whole.
+struct ReadErrors {
+  JpegErrors Jpeg;
+  bool fatal = false;      // a warning that the picture is not whole
   bool endOfData = false;  // the data ended before the end marker
 };
-
-[[noreturn]] void jpegErrorExit(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
 
 // libjpeg goes on after a warning; most are harmless, some mean that part
 // of the picture is missing or made up. Fatal:
@@ -87,10 +56,10 @@ struct JpegErrors {
 // whole (see decodeJPEG). The rest (extraneous bytes before a marker, an
 // unknown JFIF version or Adobe transform, a bad ICC marker, odd scan
 // parameters) leave the picture whole. Nothing is printed.
-void jpegEmitMessage(j_common_ptr info, int level) {
+void noteWarning(j_common_ptr info, int level) {
   if (level >= 0) return;  // trace messages
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  switch (errors->manager.msg_code) {
+  auto* errors = reinterpret_cast<ReadErrors*>(&jpegErrorsOf(info));
+  switch (errors->Jpeg.Manager.msg_code) {
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
@@ -118,17 +87,6 @@ bool progressionComplete(const jpeg_decompress_struct& info) {
   return true;
 }
 
-void jpegOutputMessage(j_common_ptr) {}
-
-// Owns the decompressor so it is destroyed on every way out.
-struct JpegDecompressor {
-  jpeg_decompress_struct info{};
-  bool created = false;
-  ~JpegDecompressor() {
-    if (created) jpeg_destroy_decompress(&info);
-  }
-};
-
 int orientationOf(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
     if (marker->marker != JPEG_APP0 + 1) continue;
@@ -141,57 +99,54 @@ int orientationOf(const jpeg_decompress_struct& info) {
 
 std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
   JpegDecompressor jpeg;
-  JpegErrors errors;
+  ReadErrors errors;
   std::optional<Fitter> fitter;
   std::vector<std::uint8_t> row;
   std::vector<std::uint8_t> rgba;
   int orientation = 1;
 
-  jpeg.info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegErrorExit;
-  errors.manager.emit_message = jpegEmitMessage;
-  errors.manager.output_message = jpegOutputMessage;
+  attachJpegErrors(jpeg.Info, errors.Jpeg, noteWarning);
   // Only libjpeg's own frames lie between here and its error exit.
-  if (setjmp(errors.jump)) return std::nullopt;
+  if (setjmp(errors.Jpeg.Jump)) return std::nullopt;
 
-  jpeg_create_decompress(&jpeg.info);
-  jpeg.created = true;
-  jpeg.info.mem->max_memory_to_use = jpegMemoryLimit;
-  jpeg_mem_src(&jpeg.info, reinterpret_cast<const unsigned char*>(data.data()),
+  jpeg_create_decompress(&jpeg.Info);
+  jpeg.Created = true;
+  jpeg.Info.mem->max_memory_to_use = jpegMemoryLimit;
+  jpeg_mem_src(&jpeg.Info, reinterpret_cast<const unsigned char*>(data.data()),
                static_cast<unsigned long>(data.size()));
-  jpeg_save_markers(&jpeg.info, JPEG_APP0 + 1, 0xFFFF);
-  if (jpeg_read_header(&jpeg.info, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (!acceptableSize(jpeg.info.image_width, jpeg.info.image_height, budget)) {
+  jpeg_save_markers(&jpeg.Info, JPEG_APP0 + 1, 0xFFFF);
+  if (jpeg_read_header(&jpeg.Info, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  if (!acceptableSize(jpeg.Info.image_width, jpeg.Info.image_height, budget)) {
     return std::nullopt;
   }
-  orientation = orientationOf(jpeg.info);
+  orientation = orientationOf(jpeg.Info);
 
   PixelLayout layout = PixelLayout::PremultipliedRGBA;
-  if (jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK) {
-    jpeg.info.out_color_space = JCS_CMYK;
+  if (jpeg.Info.jpeg_color_space == JCS_CMYK || jpeg.Info.jpeg_color_space == JCS_YCCK) {
+    jpeg.Info.out_color_space = JCS_CMYK;
     // Adobe applications write CMYK with 255 meaning no ink.
-    layout = jpeg.info.saw_Adobe_marker ? PixelLayout::InvertedCMYK : PixelLayout::CMYK;
+    layout = jpeg.Info.saw_Adobe_marker ? PixelLayout::InvertedCMYK : PixelLayout::CMYK;
   } else {
-    jpeg.info.out_color_space = JCS_EXT_RGBA;
+    jpeg.Info.out_color_space = JCS_EXT_RGBA;
   }
-  jpeg_start_decompress(&jpeg.info);
+  jpeg_start_decompress(&jpeg.Info);
   // A progressive picture is read whole here. Whether data that ended
   // early held every scan shows in how far each coefficient was refined;
   // a sequential picture cut short shows as a premature end of a segment.
-  if (jpeg.info.progressive_mode && errors.endOfData && !progressionComplete(jpeg.info)) {
+  if (jpeg.Info.progressive_mode && errors.endOfData && !progressionComplete(jpeg.Info)) {
     return std::nullopt;
   }
-  const int width = static_cast<int>(jpeg.info.output_width);
-  const int height = static_cast<int>(jpeg.info.output_height);
-  fitter.emplace(width, height);
-  row.resize(static_cast<std::size_t>(width) * jpeg.info.output_components);
+  const int width = static_cast<int>(jpeg.Info.output_width);
+  const int height = static_cast<int>(jpeg.Info.output_height);
+  fitter.emplace(width, height, largestPhotoSide);
+  row.resize(static_cast<std::size_t>(width) * jpeg.Info.output_components);
   if (layout != PixelLayout::PremultipliedRGBA) rgba.resize(static_cast<std::size_t>(width) * 4);
 
-  while (jpeg.info.output_scanline < jpeg.info.output_height) {
+  while (jpeg.Info.output_scanline < jpeg.Info.output_height) {
     JSAMPROW rows[1] = {row.data()};
     // Stop at once on corrupt or missing data rather than decode the rest of
     // a picture that will be refused anyway.
-    if (jpeg_read_scanlines(&jpeg.info, rows, 1) != 1 || errors.fatal) return std::nullopt;
+    if (jpeg_read_scanlines(&jpeg.Info, rows, 1) != 1 || errors.fatal) return std::nullopt;
     if (layout == PixelLayout::PremultipliedRGBA) {
       fitter->addRow(row.data());
     } else {
@@ -199,7 +154,7 @@ std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
       fitter->addRow(rgba.data());
     }
   }
-  jpeg_finish_decompress(&jpeg.info);
+  jpeg_finish_decompress(&jpeg.Info);
   if (errors.fatal || !fitter->complete()) return std::nullopt;
   return orient(fitter->finish(), orientation);
 }
@@ -227,7 +182,7 @@ std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
   const int width = static_cast<int>(header.width);
   const int height = static_cast<int>(header.height);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  Fitter fitter(width, height);
+  Fitter fitter(width, height, largestPhotoSide);
   std::vector<std::uint8_t> premultiplied(stride);
 
   if (interlaced) {

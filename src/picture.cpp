@@ -78,15 +78,6 @@ void toRGBRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int
   }
 }
 
-Picture toRGB(const Raster& raster) {
-  Picture picture(raster.Width, raster.Height);
-  const std::size_t stride = static_cast<std::size_t>(raster.Width) * bytesPerPixel(raster.Layout);
-  for (int y = 0; y < raster.Height; ++y) {
-    toRGBRow(raster.Layout, raster.Bytes.data() + y * stride, picture.row(y), raster.Width);
-  }
-  return picture;
-}
-
 Size fittedSize(int width, int height, int largestSide) {
   if (width <= largestSide && height <= largestSide) return {width, height};
   if (height > width) {
@@ -240,13 +231,25 @@ void Shrinker::emitReadyRows() {
 
 Picture Shrinker::finish() { return std::move(out_); }
 
-Picture resizeMax(const Picture& picture, int largestSide) {
-  const Size size = fittedSize(picture.Width, picture.Height, largestSide);
-  if (size.Width == picture.Width && size.Height == picture.Height) return picture;
-  Shrinker shrinker(picture.Width, picture.Height, size.Width, size.Height);
-  for (int y = 0; y < picture.Height; ++y) shrinker.addRow(picture.row(y));
-  return shrinker.finish();
+Fitter::Fitter(int width, int height, int largestSide) : width_(width), height_(height) {
+  const Size size = fittedSize(width, height, largestSide);
+  if (size.Width == width && size.Height == height) {
+    whole_ = Picture(width, height);
+  } else {
+    shrinker_.emplace(width, height, size.Width, size.Height);
+  }
 }
+
+void Fitter::addRow(const std::uint8_t* row) {
+  if (shrinker_) {
+    shrinker_->addRow(row);
+  } else if (rows_ < height_) {
+    std::memcpy(whole_.row(rows_), row, static_cast<std::size_t>(width_) * 4);
+  }
+  ++rows_;
+}
+
+Picture Fitter::finish() { return shrinker_ ? shrinker_->finish() : std::move(whole_); }
 
 Picture orient(Picture picture, int orientation) {
   if (orientation < 2 || orientation > 8) return picture;

@@ -1,10 +1,11 @@
 // Pictures in memory: the RGBA raster every part of the program hands
-// around, conversion of decoded pixel layouts into it, the Catmull-Rom
-// shrinking that fits photos to size (streamed row by row, so a large photo
-// is never held whole), and the eight EXIF orientations.
+// around, conversion of decoded pixel layouts into it, the fitter that
+// brings photos to size with Catmull-Rom shrinking (streamed row by row, so
+// a large photo is never held whole), and the eight EXIF orientations.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vg {
@@ -38,19 +39,9 @@ enum class PixelLayout {
 
 int bytesPerPixel(PixelLayout layout);
 
-// Decoded pixels in any layout.
-struct Raster {
-  PixelLayout Layout = PixelLayout::PremultipliedRGBA;
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint8_t> Bytes;
-};
-
-// Converts `width` pixels of `layout` at `in` to premultiplied RGBA at `out`.
+// Converts `width` pixels of `layout` at `in` to premultiplied RGBA at `out`
+// (replacing, not blending).
 void toRGBRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width);
-
-// The raster as a Picture, pixel for pixel (replacing, not blending).
-Picture toRGB(const Raster& raster);
 
 // The size a picture of `width` × `height` is shrunk to so that neither side
 // exceeds `largestSide` (unchanged when it already fits): the longer side
@@ -98,9 +89,24 @@ class Shrinker {
 // The Catmull-Rom taps of each of `outputSize` samples over `inputSize`.
 std::vector<Shrinker::Taps> catmullRomTaps(int inputSize, int outputSize);
 
-// `picture` with neither side above `largestSide`: the same picture when it
-// already fits, otherwise shrunk with the Catmull-Rom kernel.
-Picture resizeMax(const Picture& picture, int largestSide);
+// The one way pictures are fitted: fed the rows of a `width` × `height`
+// picture (premultiplied RGBA) one by one, it makes the picture with
+// neither side above `largestSide`, shrunk on the fly with the Shrinker
+// when it is too large, copied otherwise.
+class Fitter {
+ public:
+  Fitter(int width, int height, int largestSide);
+  void addRow(const std::uint8_t* row);
+  // True once every row has been added.
+  bool complete() const { return rows_ == height_; }
+  Picture finish();
+
+ private:
+  int width_, height_;
+  int rows_ = 0;
+  std::optional<Shrinker> shrinker_;
+  Picture whole_;
+};
 
 // `picture` turned upright for an EXIF orientation value (2 to 8 mirror or
 // rotate it; anything else leaves it as it is).

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <jpeglib.h>
-
+#include "jpeg.h"
 #include "platform.h"
 
 namespace fs = std::filesystem;
@@ -20,25 +19,6 @@ namespace {
 
 constexpr int jpegQuality = 85;
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpegErrorExit(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
-
-void jpegOutputMessage(j_common_ptr) {}
-
-struct JpegCompressor {
-  jpeg_compress_struct info{};
-  bool created = false;
-  ~JpegCompressor() {
-    if (created) jpeg_destroy_compress(&info);
-  }
-};
-
 std::string describe(const std::string& operation, const std::string& path, int error) {
   return operation + " " + path + ": " + std::generic_category().message(error);
 }
@@ -48,41 +28,39 @@ std::string encode(const Picture& picture, std::FILE* file, const std::string& p
                    std::string_view comment) {
   JpegCompressor jpeg;
   JpegErrors errors;
-  jpeg.info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpegErrorExit;
-  errors.manager.output_message = jpegOutputMessage;
+  attachJpegErrors(jpeg.Info, errors);
   errno = 0;
-  if (setjmp(errors.jump)) {
+  if (setjmp(errors.Jump)) {
     // A failed write leaves errno set; other failures are libjpeg's own.
     if (errno != 0) return describe("write", partPath, errno);
     char message[JMSG_LENGTH_MAX];
-    errors.manager.format_message(reinterpret_cast<j_common_ptr>(&jpeg.info), message);
+    errors.Manager.format_message(reinterpret_cast<j_common_ptr>(&jpeg.Info), message);
     return "encode " + partPath + ": " + message;
   }
-  jpeg_create_compress(&jpeg.info);
-  jpeg.created = true;
-  jpeg_stdio_dest(&jpeg.info, file);
-  jpeg.info.image_width = static_cast<JDIMENSION>(picture.Width);
-  jpeg.info.image_height = static_cast<JDIMENSION>(picture.Height);
-  jpeg.info.input_components = 4;
-  jpeg.info.in_color_space = JCS_EXT_RGBX;  // the fourth byte, alpha, is skipped
+  jpeg_create_compress(&jpeg.Info);
+  jpeg.Created = true;
+  jpeg_stdio_dest(&jpeg.Info, file);
+  jpeg.Info.image_width = static_cast<JDIMENSION>(picture.Width);
+  jpeg.Info.image_height = static_cast<JDIMENSION>(picture.Height);
+  jpeg.Info.input_components = 4;
+  jpeg.Info.in_color_space = JCS_EXT_RGBX;  // the fourth byte, alpha, is skipped
   // The defaults are baseline Huffman coding, Y/Cb/Cr with 2×2 luminance
   // sampling (4:2:0); the quality scales the standard tables by 200 − 2q
   // per cent, kept within 1 to 255.
-  jpeg_set_defaults(&jpeg.info);
-  jpeg_set_quality(&jpeg.info, jpegQuality, TRUE);
-  jpeg_start_compress(&jpeg.info, TRUE);
+  jpeg_set_defaults(&jpeg.Info);
+  jpeg_set_quality(&jpeg.Info, jpegQuality, TRUE);
+  jpeg_start_compress(&jpeg.Info, TRUE);
   if (!comment.empty()) {
     // A segment holds at most 65,533 bytes of data after its length.
     const std::string_view kept = comment.substr(0, 65533);
-    jpeg_write_marker(&jpeg.info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
+    jpeg_write_marker(&jpeg.Info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
                       static_cast<unsigned int>(kept.size()));
   }
-  while (jpeg.info.next_scanline < jpeg.info.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(picture.row(static_cast<int>(jpeg.info.next_scanline)))};
-    jpeg_write_scanlines(&jpeg.info, row, 1);
+  while (jpeg.Info.next_scanline < jpeg.Info.image_height) {
+    JSAMPROW row[1] = {const_cast<JSAMPLE*>(picture.row(static_cast<int>(jpeg.Info.next_scanline)))};
+    jpeg_write_scanlines(&jpeg.Info, row, 1);
   }
-  jpeg_finish_compress(&jpeg.info);  // flushes the file and fails on a write error
+  jpeg_finish_compress(&jpeg.Info);  // flushes the file and fails on a write error
   return {};
 }
 

@@ -42,9 +42,18 @@ TEST(ToRGB, ConvertsEveryLayoutToPremultipliedRGBA) {
       {PixelLayout::InvertedCMYK, {255, 255, 255, 128}, {128, 128, 128, 255}},
   };
   for (const auto& c : cases) {
-    const Picture picture = toRGB(Raster{c.layout, 1, 1, c.in});
+    Picture picture(1, 1);
+    toRGBRow(c.layout, c.in.data(), picture.row(0), 1);
     EXPECT_EQ(test::pixelAt(picture, 0, 0), c.expected) << static_cast<int>(c.layout);
   }
+}
+
+// `picture` fed row by row through the fitter.
+Picture fitted(const Picture& picture, int largestSide) {
+  Fitter fitter(picture.Width, picture.Height, largestSide);
+  for (int y = 0; y < picture.Height; ++y) fitter.addRow(picture.row(y));
+  EXPECT_TRUE(fitter.complete());
+  return fitter.finish();
 }
 
 // The kernel as written in the textbook form, for the direct evaluation.
@@ -67,7 +76,7 @@ TEST(Shrinker, MatchesTheCatmullRomFormulaEvaluatedDirectly) {
       pixel[3] = static_cast<std::uint8_t>(alpha);
     }
   }
-  const Picture shrunk = resizeMax(source, 11);
+  const Picture shrunk = fitted(source, 11);
   ASSERT_EQ(shrunk.Width, outWidth);
   ASSERT_EQ(shrunk.Height, outHeight);
 
@@ -105,16 +114,16 @@ TEST(Shrinker, KeepsFlatColourAndTransparency) {
       }  // the right half stays transparent
     }
   }
-  const Picture shrunk = resizeMax(source, 100);
+  const Picture shrunk = fitted(source, 100);
   ASSERT_EQ(shrunk.Width, 100);
   EXPECT_EQ(test::pixelAt(shrunk, 10, 30), (std::vector<int>{40, 80, 120, 255}));
   EXPECT_EQ(test::pixelAt(shrunk, 90, 30), (std::vector<int>{0, 0, 0, 0}));
 }
 
-TEST(ResizeMax, PictureThatFitsIsReturnedAsItIs) {
+TEST(Fitter, PictureThatFitsIsCopiedAsItIs) {
   Picture source(3, 2);
   source.Pixels[5] = 99;
-  const Picture same = resizeMax(source, 1280);
+  const Picture same = fitted(source, 1280);
   EXPECT_EQ(same.Width, 3);
   EXPECT_EQ(same.Pixels, source.Pixels);
 }
