@@ -3,6 +3,8 @@
 #define NOMINMAX
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include "platform.h"
