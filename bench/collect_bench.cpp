@@ -28,10 +28,9 @@ class Tree {
         fs::create_directories(folder);
         for (int file = 0; file < 100; ++file, ++count) {
           const std::string name =
-              count % 2 == 0
-                  ? "QQW_Capital of country " + std::to_string(count) + "^^_City " +
-                        std::to_string(count) + ".txt"
-                  : "notes " + std::to_string(count) + (count % 4 == 1 ? ".txt" : ".mp3");
+              count % 2 == 0 ? "QQW_Capital of country " + std::to_string(count) + "^^_City " +
+                                   std::to_string(count) + ".txt"
+                             : "notes " + std::to_string(count) + (count % 4 == 1 ? ".txt" : ".mp3");
           std::ofstream(folder / name) << "x";
         }
       }

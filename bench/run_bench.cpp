@@ -16,8 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <string>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include "card.h"
@@ -62,17 +62,21 @@ int main(int argc, char** argv) {
   pictures.reply("/photo.jpg", vg::test::Reply{200, photo, "image/jpeg"});
   const std::string photoURL = pictures.url() + "/photo.jpg";
   pokeAPI.reply("/api/v2/pokemon/pikachu",
-               vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
+                vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
   wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
-               vg::test::Reply{200, R"({"originalimage": {"source": ")" + photoURL + "\"}}"});
-  const std::string capitalQuery =
-      "/w/api.php" + vg::queryString({{"action", "query"}, {"format", "json"}, {"generator", "search"},
-                                      {"gsrlimit", "8"}, {"gsrnamespace", "6"},
-                                      {"gsrsearch", "Eiffel Tower photograph"},
-                                      {"iiprop", "url|size|mime"}, {"iiurlwidth", "1280"},
-                                      {"prop", "imageinfo"}});
+                  vg::test::Reply{200, R"({"originalimage": {"source": ")" + photoURL + "\"}}"});
+  const std::string capitalQuery = "/w/api.php" + vg::queryString({{"action", "query"},
+                                                                   {"format", "json"},
+                                                                   {"generator", "search"},
+                                                                   {"gsrlimit", "8"},
+                                                                   {"gsrnamespace", "6"},
+                                                                   {"gsrsearch", "Eiffel Tower photograph"},
+                                                                   {"iiprop", "url|size|mime"},
+                                                                   {"iiurlwidth", "1280"},
+                                                                   {"prop", "imageinfo"}});
   commons.reply(capitalQuery, vg::test::Reply{200, R"({"query": {"pages": {"1": {"title": "File:T.jpg",
-      "imageinfo": [{"mime": "image/jpeg", "url": ")" + photoURL + "\"}]}}}}"});
+      "imageinfo": [{"mime": "image/jpeg", "url": ")" + photoURL +
+                                                       "\"}]}}}}"});
 
   for (int i = 0; i < 25; ++i) {
     const std::string n = std::to_string(i);
@@ -96,7 +100,8 @@ int main(int argc, char** argv) {
     while (running) {
       long size = 0, resident = 0;
       if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &size, &resident) == 2 && resident > peakPages) peakPages = resident;
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) == 2 && resident > peakPages)
+          peakPages = resident;
         std::fclose(statm);
       }
       std::this_thread::sleep_for(milliseconds(5));
@@ -105,8 +110,7 @@ int main(int argc, char** argv) {
   std::istringstream answers(folder.text() + "\nBench\nn\n");
   std::ostringstream transcript;
   const auto start = Clock::now();
-  const int exitCode =
-      vg::runVinegrid({(folder / "in").string()}, answers, transcript, environment);
+  const int exitCode = vg::runVinegrid({(folder / "in").string()}, answers, transcript, environment);
   const auto wall = Clock::now() - start;
   running = false;
   sampler.join();
@@ -118,9 +122,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 25; ++i) (void)vg::saveJPEG(vg::placeholder("Nothing " + std::to_string(i)), scratch);
   const auto imageWork = Clock::now() - imageStart;
 
-  const auto ms = [](auto duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-  };
+  const auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
   std::size_t requests = 0, connections = 0;
   for (const auto* host : hosts) {
     requests += host->requests().size();

@@ -30,7 +30,8 @@ class Songs {
     vg::test::makeAudio(first, {"A Song", "The Band", "Record"});
     if (coverBytes > 0) vg::test::addMp3Picture(first, coverBytes);
     for (int i = 1; i < 1000; ++i) {
-      const fs::path copy = root_ / ("Artist " + std::to_string(i) + " - Title " + std::to_string(i) + ".mp3");
+      const fs::path copy =
+          root_ / ("Artist " + std::to_string(i) + " - Title " + std::to_string(i) + ".mp3");
       if (coverBytes > 0) {
         fs::create_hard_link(first, copy);
       } else {

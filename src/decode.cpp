@@ -90,8 +90,8 @@ bool progressionComplete(const jpeg_decompress_struct& info) {
 int orientationOf(const jpeg_decompress_struct& info) {
   for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
     if (marker->marker != JPEG_APP0 + 1) continue;
-    const int orientation = exifOrientation(
-        std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
+    const int orientation =
+        exifOrientation(std::string_view(reinterpret_cast<const char*>(marker->data), marker->data_length));
     if (orientation != 1) return orientation;
   }
   return 1;

@@ -75,8 +75,7 @@ std::string fillScript(std::string_view scriptTemplate, const std::vector<std::s
   return script;
 }
 
-std::string runDialogScript(const DialogHost& host, std::string_view fileName,
-                            const std::string& script) {
+std::string runDialogScript(const DialogHost& host, std::string_view fileName, const std::string& script) {
   if (host.Program.empty()) return {};
   const fs::path scriptPath = toPath(host.ScriptFolder) / toPath(fileName);
   {
@@ -86,12 +85,12 @@ std::string runDialogScript(const DialogHost& host, std::string_view fileName,
     if (!file) return {};
   }
   std::error_code ignored;
-  fs::permissions(scriptPath,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                      fs::perms::others_read,
-                  ignored);
-  const ProgramRun run = runProgram(host.Program, {"-NoProfile", "-ExecutionPolicy", "Bypass",
-                                                   "-STA", "-File", pathText(scriptPath)});
+  fs::permissions(
+      scriptPath,
+      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+      ignored);
+  const ProgramRun run = runProgram(
+      host.Program, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-STA", "-File", pathText(scriptPath)});
   if (!run.Started || run.ExitStatus != 0) return {};
   return trim(run.Output);
 }
@@ -100,8 +99,7 @@ std::string windowsFolderDialog(const DialogHost& host, const std::string& descr
   return runDialogScript(host, "vgc-folder.ps1", fillScript(folderScriptTemplate, {description}));
 }
 
-std::string windowsInputBox(const DialogHost& host, const std::string& title,
-                            const std::string& preset) {
+std::string windowsInputBox(const DialogHost& host, const std::string& title, const std::string& preset) {
   return runDialogScript(host, "vgc-name.ps1", fillScript(nameScriptTemplate, {title, preset}));
 }
 

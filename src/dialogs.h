@@ -38,15 +38,13 @@ std::string fillScript(std::string_view scriptTemplate, const std::vector<std::s
 // with PowerShell; gives its trimmed standard output, or empty text when
 // there is no program, the script cannot be written, the program does not
 // start or it ends with a non-zero status.
-std::string runDialogScript(const DialogHost& host, std::string_view fileName,
-                            const std::string& script);
+std::string runDialogScript(const DialogHost& host, std::string_view fileName, const std::string& script);
 
 // The folder chosen in a folder browser with `description`, or empty text.
 std::string windowsFolderDialog(const DialogHost& host, const std::string& description);
 
 // The text entered in an input box, or empty text.
-std::string windowsInputBox(const DialogHost& host, const std::string& title,
-                            const std::string& preset);
+std::string windowsInputBox(const DialogHost& host, const std::string& title, const std::string& preset);
 
 // A folder path from the folder browser, else from the console after
 // "`prompt`: ", without surrounding white space and double quotes; empty

@@ -112,8 +112,7 @@ WebClient::WebClient(WebClientSettings settings)
 
 WebClient::~WebClient() = default;
 
-std::expected<std::string, FetchError> WebClient::get(const std::string& url, bool json,
-                                                      std::size_t limit) {
+std::expected<std::string, FetchError> WebClient::get(const std::string& url, bool json, std::size_t limit) {
   CURL* curl = handle_->curl;
   if (curl == nullptr) return std::unexpected(FetchError{0, "cannot start the web client"});
   // Every request starts from the defaults; the connection cache survives.

@@ -78,8 +78,8 @@ std::vector<std::string> titlesFor(std::string_view answerText, std::string_view
     titles = {answer + " (Family Guy)", answer + " Family Guy"};
   } else if (topic == "capital_city") {
     titles = landmarkHints(answer);
-    append(titles, {answer + " landmark", answer + " famous landmark", answer + " (city)",
-                    answer + " capital city"});
+    append(titles,
+           {answer + " landmark", answer + " famous landmark", answer + " (city)", answer + " capital city"});
   } else if (topic == "country") {
     titles = landmarkHints(answer);
     append(titles, {answer + " landmark", answer + " famous landmark", answer + " (country)"});
@@ -115,8 +115,8 @@ std::vector<std::string> searchQueries(std::string_view answerText, std::string_
     queries = {answer + " Family Guy", answer + " (Family Guy)"};
   } else if (topic == "capital_city" || topic == "country") {
     queries = landmarkHints(answer);
-    append(queries, {answer + " famous landmark", answer + " landmark", answer + " monument",
-                     answer + " skyline"});
+    append(queries,
+           {answer + " famous landmark", answer + " landmark", answer + " monument", answer + " skyline"});
   } else {
     queries = {answer + " photograph", answer};
   }

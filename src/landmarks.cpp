@@ -171,24 +171,15 @@ const TitleTable& extraCityTitles() {
 
 const TitleTable& freshwaterFish() {
   static const TitleTable table{
-      {"bass", {"Largemouth bass"}},
-      {"bream", {"Common bream"}},
-      {"burbot", {"Burbot"}},
-      {"carp", {"Common carp"}},
-      {"catfish", {"Wels catfish"}},
-      {"dace", {"Common dace"}},
-      {"eel", {"European eel"}},
-      {"gudgeon", {"Gobio gobio", "Gudgeon (fish)"}},
-      {"perch", {"European perch"}},
-      {"pike", {"Northern pike"}},
-      {"roach", {"Common roach"}},
-      {"rudd", {"Rudd"}},
-      {"salmon", {"Atlantic salmon"}},
-      {"stickleback", {"Three-spined stickleback"}},
-      {"sturgeon", {"Sturgeon"}},
-      {"tench", {"Tench"}},
-      {"trout", {"Brown trout"}},
-      {"zander", {"Zander"}},
+      {"bass", {"Largemouth bass"}},   {"bream", {"Common bream"}},
+      {"burbot", {"Burbot"}},          {"carp", {"Common carp"}},
+      {"catfish", {"Wels catfish"}},   {"dace", {"Common dace"}},
+      {"eel", {"European eel"}},       {"gudgeon", {"Gobio gobio", "Gudgeon (fish)"}},
+      {"perch", {"European perch"}},   {"pike", {"Northern pike"}},
+      {"roach", {"Common roach"}},     {"rudd", {"Rudd"}},
+      {"salmon", {"Atlantic salmon"}}, {"stickleback", {"Three-spined stickleback"}},
+      {"sturgeon", {"Sturgeon"}},      {"tench", {"Tench"}},
+      {"trout", {"Brown trout"}},      {"zander", {"Zander"}},
   };
   return table;
 }

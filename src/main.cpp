@@ -6,8 +6,8 @@
 
 int main(int argc, char** argv) {
   vg::prepareConsole();
-  const int exitCode = vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout,
-                                       vg::defaultEnvironment());
+  const int exitCode =
+      vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, vg::defaultEnvironment());
   vg::restoreConsole();
   return exitCode;
 }

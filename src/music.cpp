@@ -80,7 +80,8 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
     const std::string artist = cleanArtist(track.Artist);
     const std::string& fileName = track.Name;
     if (title.empty()) {
-      title = cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
+      title =
+          cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
     }
     musicQ question;
     if (mode == "artist") {
@@ -95,8 +96,8 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
       continue;
     }
     if (const std::size_t letters = countCharacters(question.Answer); letters > longestGridWord) {
-      out << "  skip  " << shown(question.Answer) << "  (" << letters << " letters, max 14)  " << shown(fileName)
-          << '\n';
+      out << "  skip  " << shown(question.Answer) << "  (" << letters << " letters, max 14)  "
+          << shown(fileName) << '\n';
       continue;
     }
     if (!answers.insert(lower(question.Answer)).second) continue;
@@ -120,8 +121,8 @@ std::expected<void, std::string> copyFile(const std::string& source, const std::
   return {};
 }
 
-MusicCounts processMusicFolder(Console& console, const std::string& folder,
-                               const std::string& outputFolder, const RunOptions& options) {
+MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
+                               const RunOptions& options) {
   MusicCounts counts;
   const std::vector<Track> tracks = collectTracks(folder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
@@ -136,8 +137,7 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
   const std::size_t total = questions.size();
   console.out << "  " << total << " unique Vinegrid question(s)\n";
 
-  const fs::path out =
-      outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
+  const fs::path out = outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
   (void)createFolders(pathText(out));  // a failure shows up in each copy
   if (options.Numbered) shuffleInPlace(questions);
 
@@ -153,7 +153,8 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder,
                                               options.Numbered ? std::optional(position) : std::nullopt);
     const fs::path destination = out / toPath(name);
     // A copy of an earlier run found as a track is never copied onto itself.
-    if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) || sameFile(toPath(question.Audio), destination)) {
+    if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) ||
+        sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";
       ++counts.AlreadyThere;
       continue;

@@ -65,7 +65,7 @@ std::expected<void, std::string> copyFile(const std::string& source, const std::
 // folder's own "REZA_Vinegrid" when empty), printing its lines. Of the
 // options it takes the mode word (asking when it is empty), refresh and
 // numbering.
-MusicCounts processMusicFolder(Console& console, const std::string& folder,
-                               const std::string& outputFolder, const RunOptions& options);
+MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
+                               const RunOptions& options);
 
 }  // namespace vg

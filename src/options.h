@@ -7,11 +7,11 @@
 namespace vg {
 
 struct RunOptions {
-  bool Refresh = false;   // write every output file again
-  bool Replace = false;   // delete retired question text files instead of renaming them
-  std::string Mode;       // "", "song" or "artist"
+  bool Refresh = false;              // write every output file again
+  bool Replace = false;              // delete retired question text files instead of renaming them
+  std::string Mode;                  // "", "song" or "artist"
   std::vector<std::string> Folders;  // every other argument, exactly as given
-  bool Numbered = false;  // number and shuffle the questions: asked during the run
+  bool Numbered = false;             // number and shuffle the questions: asked during the run
 };
 
 // Sorts the arguments into run options. An argument is an option word when,

@@ -23,9 +23,7 @@ pcre2_match_data* matchBlock() {
 
 }  // namespace
 
-void Pattern::CodeDeleter::operator()(pcre2_real_code_8* code) const noexcept {
-  pcre2_code_free(code);
-}
+void Pattern::CodeDeleter::operator()(pcre2_real_code_8* code) const noexcept { pcre2_code_free(code); }
 
 Pattern::Pattern(std::string_view expression, std::uint32_t options) {
   std::unique_ptr<pcre2_compile_context, decltype(&pcre2_compile_context_free)> context(
@@ -33,8 +31,8 @@ Pattern::Pattern(std::string_view expression, std::uint32_t options) {
   if (context) pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
   int errorCode = 0;
   PCRE2_SIZE errorOffset = 0;
-  code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
-                            options, &errorCode, &errorOffset, context.get()));
+  code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options,
+                            &errorCode, &errorOffset, context.get()));
   std::uint32_t groups = 0;
   if (code_) pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
   if (!code_ || groups > maximumGroups) {
@@ -51,8 +49,8 @@ Pattern::Pattern(std::string_view expression, std::uint32_t options) {
 int Pattern::run(std::string_view subject, std::size_t start) const {
   pcre2_match_data* data = matchBlock();
   if (data == nullptr || start > subject.size()) return 0;
-  const int count = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                                subject.size(), start, 0, data, nullptr);
+  const int count = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                                start, 0, data, nullptr);
   return count > 0 ? count : 0;
 }
 

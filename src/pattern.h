@@ -2,10 +2,10 @@
 // over PCRE2 (8-bit code units).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +21,8 @@ class Pattern {
 
   // Compiles `expression` with the PCRE2 compile `options`, line feed as the
   // only newline. The expressions are constants of this program, so a
-  // failure (or more than `maximumGroups` groups) is a programming error: it is reported on standard error and
-  // the process aborts.
+  // failure (or more than `maximumGroups` groups) is a programming error: it is reported on standard error
+  // and the process aborts.
   Pattern(std::string_view expression, std::uint32_t options);
 
   // The groups of the leftmost match in `subject` (index 0 is the whole

@@ -37,7 +37,6 @@ inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 // search's FlagPictures switch (on only for the topic "flag"), which stays
 // so until the next search. Every candidate URL is
 // downloaded at most once per call. Prints nothing.
-std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer,
-                                    const std::string& topic);
+std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer, const std::string& topic);
 
 }  // namespace vg

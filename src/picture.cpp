@@ -9,10 +9,14 @@ namespace vg {
 
 int bytesPerPixel(PixelLayout layout) {
   switch (layout) {
-    case PixelLayout::Grey: return 1;
-    case PixelLayout::GreyAlpha: return 2;
-    case PixelLayout::RGB: return 3;
-    default: return 4;
+    case PixelLayout::Grey:
+      return 1;
+    case PixelLayout::GreyAlpha:
+      return 2;
+    case PixelLayout::RGB:
+      return 3;
+    default:
+      return 4;
   }
 }
 
@@ -202,8 +206,8 @@ void Shrinker::emitReadyRows() {
     rows.clear();
     for (std::size_t j = 0; j < tap.weights.size(); ++j) {
       const int ringRow = (tap.first + static_cast<int>(j)) % ringRows_;
-      rows.push_back(reinterpret_cast<const Vec4*>(ring_.data() +
-                                                   static_cast<std::size_t>(ringRow) * width * 4));
+      rows.push_back(
+          reinterpret_cast<const Vec4*>(ring_.data() + static_cast<std::size_t>(ringRow) * width * 4));
     }
     // Blocks of four pixels keep their sums in registers across the taps.
     int x = 0;
@@ -262,13 +266,32 @@ Picture orient(Picture picture, int orientation) {
     for (int x = 0; x < upright.Width; ++x, out += 4) {
       int sourceX = x, sourceY = y;
       switch (orientation) {
-        case 2: sourceX = width - 1 - x; break;
-        case 3: sourceX = width - 1 - x; sourceY = height - 1 - y; break;
-        case 4: sourceY = height - 1 - y; break;
-        case 5: sourceX = y; sourceY = x; break;
-        case 6: sourceX = y; sourceY = height - 1 - x; break;
-        case 7: sourceX = width - 1 - y; sourceY = height - 1 - x; break;
-        case 8: sourceX = width - 1 - y; sourceY = x; break;
+        case 2:
+          sourceX = width - 1 - x;
+          break;
+        case 3:
+          sourceX = width - 1 - x;
+          sourceY = height - 1 - y;
+          break;
+        case 4:
+          sourceY = height - 1 - y;
+          break;
+        case 5:
+          sourceX = y;
+          sourceY = x;
+          break;
+        case 6:
+          sourceX = y;
+          sourceY = height - 1 - x;
+          break;
+        case 7:
+          sourceX = width - 1 - y;
+          sourceY = height - 1 - x;
+          break;
+        case 8:
+          sourceX = width - 1 - y;
+          sourceY = x;
+          break;
       }
       const std::uint8_t* in = picture.row(sourceY) + static_cast<std::size_t>(sourceX) * 4;
       std::copy(in, in + 4, out);

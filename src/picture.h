@@ -21,9 +21,7 @@ struct Picture {
   Picture(int width, int height)
       : Width(width), Height(height), Pixels(static_cast<std::size_t>(width) * height * 4) {}
   std::uint8_t* row(int y) { return Pixels.data() + static_cast<std::size_t>(y) * Width * 4; }
-  const std::uint8_t* row(int y) const {
-    return Pixels.data() + static_cast<std::size_t>(y) * Width * 4;
-  }
+  const std::uint8_t* row(int y) const { return Pixels.data() + static_cast<std::size_t>(y) * Width * 4; }
 };
 
 // The pixel layouts decoders produce.
@@ -68,8 +66,8 @@ class Shrinker {
   Picture finish();
 
   struct Taps {
-    int first = 0;                // first source index
-    std::vector<float> weights;   // one per source index from `first`
+    int first = 0;               // first source index
+    std::vector<float> weights;  // one per source index from `first`
   };
 
  private:
@@ -77,9 +75,9 @@ class Shrinker {
 
   int sourceHeight_;
   std::vector<Taps> columns_, rows_;
-  std::vector<float> sourceRow_;   // the current row as floats
-  std::vector<float> ring_;        // horizontally filtered rows, ringRows_ of them
-  std::vector<float> sum_;         // one output row being summed
+  std::vector<float> sourceRow_;  // the current row as floats
+  std::vector<float> ring_;       // horizontally filtered rows, ringRows_ of them
+  std::vector<float> sum_;        // one output row being summed
   int ringRows_ = 0;
   int rowsAdded_ = 0;
   int rowsEmitted_ = 0;

@@ -92,8 +92,7 @@ std::FILE* openFile(const std::string& path, const char* mode);
 // Copies every byte of the file `source` into a new file `destination`
 // (created, or truncated when it is there). On any failure the destination
 // is removed and the error says which step failed on which file.
-std::expected<void, std::string> copyFileBytes(const std::string& source,
-                                               const std::string& destination);
+std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination);
 
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();

@@ -62,8 +62,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   argv.push_back(nullptr);
 
   pid_t child = 0;
-  const int spawnError =
-      ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawnError = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawnError != 0) return run;
   run.Started = true;
@@ -148,8 +147,7 @@ int copyDescriptor(int from, int to) {
 
 }  // namespace
 
-std::expected<void, std::string> copyFileBytes(const std::string& source,
-                                               const std::string& destination) {
+std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination) {
   // Opened without waiting, so that a named pipe put in a song's place
   // cannot hold the run up; only a regular file is copied.
   Descriptor from{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
@@ -163,8 +161,8 @@ std::expected<void, std::string> copyFileBytes(const std::string& source,
   const int closeError = ::close(to) == 0 ? 0 : errno;
   if (copyError != 0 || closeError != 0) {
     ::unlink(destination.c_str());
-    return std::unexpected(failure(copyError != 0 ? "copy to" : "close", destination,
-                                   copyError != 0 ? copyError : closeError));
+    return std::unexpected(
+        failure(copyError != 0 ? "copy to" : "close", destination, copyError != 0 ? copyError : closeError));
   }
   return {};
 }
@@ -191,9 +189,7 @@ std::error_code createFolders(const std::string& folder) {
 
 std::string powershellProgram() { return {}; }
 
-std::FILE* openFile(const std::string& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
-}
+std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::string temporaryFolder() {
   std::error_code error;

@@ -26,8 +26,7 @@ namespace {
 
 std::wstring wide(std::string_view text) {
   if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length);
   return out;
@@ -35,11 +34,11 @@ std::wstring wide(std::string_view text) {
 
 std::string narrow(std::wstring_view text) {
   if (text.empty()) return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
   std::string out(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
-                      nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -137,8 +136,8 @@ class ConsoleInput : public std::streambuf {
     if (!ReadConsoleW(console_, buffer, 1024, &got, nullptr) || got == 0) return traits_type::eof();
     std::wstring text(buffer, got);
     // Keep a surrogate pair whole across reads.
-    if (text.back() >= 0xD800 && text.back() <= 0xDBFF &&
-        ReadConsoleW(console_, buffer, 1, &got, nullptr) && got == 1) {
+    if (text.back() >= 0xD800 && text.back() <= 0xDBFF && ReadConsoleW(console_, buffer, 1, &got, nullptr) &&
+        got == 1) {
       text += buffer[0];
     }
     // Ctrl+Z at the start of a line is the console's end of input.
@@ -222,10 +221,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   Handle writeEnd;
   if (!CreatePipe(&readEnd.handle, &writeEnd.handle, &inheritable, 0)) return run;
   SetHandleInformation(readEnd.handle, HANDLE_FLAG_INHERIT, 0);
-  Handle nullInput{CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inheritable, OPEN_EXISTING, 0, nullptr)};
-  Handle nullOutput{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                &inheritable, OPEN_EXISTING, 0, nullptr)};
+  Handle nullInput{CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                               OPEN_EXISTING, 0, nullptr)};
+  Handle nullOutput{CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                OPEN_EXISTING, 0, nullptr)};
 
   std::wstring commandLine;
   appendQuoted(commandLine, wide(program));
@@ -245,8 +244,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   // bare name is looked up.
   const std::wstring application = wide(program);
   const bool hasFolder = application.find_first_of(L"\\/:") != std::wstring::npos;
-  if (!CreateProcessW(hasFolder ? application.c_str() : nullptr, commandLine.data(), nullptr, nullptr,
-                      TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(hasFolder ? application.c_str() : nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                      0, nullptr, nullptr, &startup, &process)) {
     return run;
   }
   run.Started = true;
@@ -265,11 +264,11 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   // program's console was set up, else the OEM code page, whose text is
   // turned into UTF-8 here.
   if (!isValidUTF8(run.Output)) {
-    const int length = MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(),
-                                           static_cast<int>(run.Output.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(), static_cast<int>(run.Output.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(), static_cast<int>(run.Output.size()),
-                        text.data(), length);
+    MultiByteToWideChar(CP_OEMCP, 0, run.Output.data(), static_cast<int>(run.Output.size()), text.data(),
+                        length);
     run.Output = narrow(text);
   }
   DWORD exitCode = 0;
@@ -286,8 +285,8 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   }
   pattern += L'*';
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                   FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<FolderEntry> entries;
   do {
@@ -303,20 +302,19 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   return entries;
 }
 
-std::expected<void, std::string> copyFileBytes(const std::string& source,
-                                               const std::string& destination) {
+std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination) {
   // Step by step rather than CopyFileW, so that an error names the step
   // and the file as it does on other systems.
   const auto failure = [](const char* operation, const std::string& path) {
     return std::unexpected(std::string(operation) + " " + path + ": " +
                            std::system_category().message(static_cast<int>(GetLastError())));
   };
-  const HANDLE from = CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE from = CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (from == INVALID_HANDLE_VALUE) return failure("open", source);
   const std::wstring to = wide(destination);
-  const HANDLE into = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE into =
+      CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (into == INVALID_HANDLE_VALUE) {
     auto error = failure("create", destination);
     CloseHandle(from);

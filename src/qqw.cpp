@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "pattern.h"
 #include "paths.h"
+#include "pattern.h"
 #include "text.h"
 
 namespace vg {
@@ -95,8 +95,8 @@ std::string safeName(std::string_view text) {
   return result;
 }
 
-std::string questionFileName(std::string_view clue, std::string_view answer,
-                             std::string_view extension, std::optional<Position> numbered) {
+std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
+                             std::optional<Position> numbered) {
   std::string name;
   if (numbered) {
     char prefix[32];

@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,8 +63,8 @@ struct Position {
 // [position prefix] "QQW_" safe clue "^^_" safe answer extension. With a
 // position (numbering on), the prefix is its index zero-padded to 3 digits
 // when the total is 100 or more, to 2 digits otherwise, then a space.
-std::string questionFileName(std::string_view clue, std::string_view answer,
-                             std::string_view extension, std::optional<Position> numbered);
+std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
+                             std::optional<Position> numbered);
 
 // The topic word of a question, from substrings of its lower-cased path and
 // clue: "pokemon", "family_guy", "simpsons", "flag", "freshwater_fish",

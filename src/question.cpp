@@ -33,10 +33,10 @@ void retireSource(const std::string& source, bool replace) {
 
 }  // namespace
 
-QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item,
-                       const RunOptions& options, const std::string& outputFolder, Position position) {
-  const std::string name =
-      questionFileName(item.Clue, item.Answer, ".jpg", options.Numbered ? std::optional(position) : std::nullopt);
+QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item, const RunOptions& options,
+                       const std::string& outputFolder, Position position) {
+  const std::string name = questionFileName(item.Clue, item.Answer, ".jpg",
+                                            options.Numbered ? std::optional(position) : std::nullopt);
   const fs::path outputPath = toPath(outputFolder) / toPath(name);
   if (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
     out << outcomeIndent << "already has an image\n";

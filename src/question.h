@@ -31,7 +31,7 @@ inline constexpr std::uintmax_t presentPictureBytes = 4000;
 // written: deleted when `options.Replace` is on, renamed with ".off"
 // appended otherwise; a failure to retire it is ignored. The picture's name
 // carries the position when `options.Numbered` is on.
-QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item,
-                       const RunOptions& options, const std::string& outputFolder, Position position);
+QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item, const RunOptions& options,
+                       const std::string& outputFolder, Position position);
 
 }  // namespace vg

@@ -66,10 +66,18 @@ std::error_code createFolder(const fs::path& folder) {
 
 void count(QuestionResult result, Totals& totals) {
   switch (result) {
-    case QuestionResult::Photo: ++totals.photos; break;
-    case QuestionResult::AlreadyThere: ++totals.alreadyThere; break;
-    case QuestionResult::LabelCard: ++totals.labelCards; break;
-    case QuestionResult::Failed: ++totals.failed; break;
+    case QuestionResult::Photo:
+      ++totals.photos;
+      break;
+    case QuestionResult::AlreadyThere:
+      ++totals.alreadyThere;
+      break;
+    case QuestionResult::LabelCard:
+      ++totals.labelCards;
+      break;
+    case QuestionResult::Failed:
+      ++totals.failed;
+      break;
   }
 }
 
@@ -137,8 +145,7 @@ void shuffleItems(std::vector<Item>& items) { shuffleInPlace(items); }
 
 namespace {
 
-int runFlow(const std::vector<std::string>& arguments, Console& console,
-            const RunEnvironment& environment) {
+int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {
   setConsoleTitle("Vinegrid Converter");
   console.out << "\n"
               << "  Vinegrid Converter\n"
@@ -149,8 +156,8 @@ int runFlow(const std::vector<std::string>& arguments, Console& console,
   RunOptions options = parseArgs(arguments);
   std::vector<std::string> candidates = options.Folders;
   if (candidates.empty()) {
-    std::string folder = pickFolderPrompt(console, environment.Dialogs,
-                                          "Select the INPUT folder (Vinegrid files or songs)");
+    std::string folder =
+        pickFolderPrompt(console, environment.Dialogs, "Select the INPUT folder (Vinegrid files or songs)");
     if (folder.empty()) {
       console.out << "No folder selected.\n";
       return finish(console, 1);

@@ -7,7 +7,6 @@
 #include "qqw.h"
 #include "text.h"
 
-
 namespace vg {
 
 namespace {
@@ -30,8 +29,7 @@ std::vector<Item> collect(const std::string& folder) {
     auto question = parseQQW(path);
     if (!question) return;
     std::string context = contextOf(path, question->Clue);
-    items.push_back({path, std::move(question->Clue), std::move(question->Answer),
-                     std::move(context)});
+    items.push_back({path, std::move(question->Clue), std::move(question->Answer), std::move(context)});
   });
   return items;
 }

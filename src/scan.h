@@ -18,12 +18,11 @@ struct Item {
 };
 
 // File names (compared in lower case) that are never questions.
-inline constexpr std::array<std::string_view, 5> skipNames{
-    "-00-readme.txt", "readme.txt", "readme.md", ".ds_store", "thumbs.db"};
+inline constexpr std::array<std::string_view, 5> skipNames{"-00-readme.txt", "readme.txt", "readme.md",
+                                                           ".ds_store", "thumbs.db"};
 
 // The extensions a question file may have (compared in lower case).
-inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jpg", ".png",
-                                                                  ".jpeg", ".webp"};
+inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jpg", ".png", ".jpeg", ".webp"};
 
 // Every question file in `folder` and below, in walk order. Never fails: an
 // unreadable folder gives an empty or shorter list.

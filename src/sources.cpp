@@ -11,20 +11,20 @@ namespace vg {
 namespace {
 
 constexpr std::array<std::string_view, 16> badTitlePhrases{
-    "coat of arms", "coa of",   "seal of",       "map of",        "locator",  "location map",
-    "icon",         "logo",     "wordmark",      "emblem of",     "portrait of", "self-portrait",
-    "headshot",     "mugshot",  "passport",      "stamp of"};
+    "coat of arms", "coa of",  "seal of",  "map of",    "locator",     "location map",
+    "icon",         "logo",    "wordmark", "emblem of", "portrait of", "self-portrait",
+    "headshot",     "mugshot", "passport", "stamp of"};
 constexpr std::array<std::string_view, 2> flagPhrases{"flag of", "flag_of"};
 
 constexpr std::array<std::string_view, 19> personPhrases{
-    "politician", "president of", "prime minister", "king of",        "queen of",
-    "actor",      "actress",      "singer",         "composer",       "writer",
-    "poet",       "footballer",   "soccer player",  "athlete",        "painter",
+    "politician", "president of", "prime minister", "king of",       "queen of",
+    "actor",      "actress",      "singer",         "composer",      "writer",
+    "poet",       "footballer",   "soccer player",  "athlete",       "painter",
     "artist",     "businessman",  "businesswoman",  "philanthropist"};
 
-constexpr std::array<std::string_view, 9> searchRejections{
-    "disambiguation", "portrait", "politician", "actor",   "writer",
-    "president",      "footballer", "singer",   "composer"};
+constexpr std::array<std::string_view, 9> searchRejections{"disambiguation", "portrait", "politician",
+                                                           "actor",          "writer",   "president",
+                                                           "footballer",     "singer",   "composer"};
 
 constexpr std::array<std::string_view, 3> commonsTypes{"image/jpeg", "image/png", "image/webp"};
 
@@ -34,8 +34,8 @@ bool containsAny(std::string_view text, auto phrases) {
 }
 
 bool isUnreservedASCII(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
 }
 
 void appendEscaped(std::string& out, unsigned char c) {
@@ -63,8 +63,7 @@ std::string escapeQueryPart(std::string_view text) {
 std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
 
 // The member `name` of `object` when it is of the wanted kind, else null.
-const nlohmann::json* member(const nlohmann::json& object, const char* name,
-                             nlohmann::json::value_t kind) {
+const nlohmann::json* member(const nlohmann::json& object, const char* name, nlohmann::json::value_t kind) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(name);
   if (found == object.end() || found->type() != kind) return nullptr;
@@ -108,8 +107,7 @@ std::string escapePathSegment(std::string_view text) {
 }
 
 std::string queryString(std::vector<std::pair<std::string, std::string>> pairs) {
-  std::sort(pairs.begin(), pairs.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string query;
   for (const auto& [key, value] : pairs) {
     query += query.empty() ? '?' : '&';
@@ -144,8 +142,8 @@ std::string officialArtOf(const nlohmann::json& pokemon) {
 }
 
 std::string pokeAPIOfficialArt(const Services& services, std::string_view answer) {
-  const auto pokemon = askFor(services, services.Addresses.PokeAPI + "/api/v2/pokemon/" +
-                                            escapePathSegment(pokemonKey(answer)));
+  const auto pokemon = askFor(
+      services, services.Addresses.PokeAPI + "/api/v2/pokemon/" + escapePathSegment(pokemonKey(answer)));
   return pokemon ? officialArtOf(*pokemon) : std::string();
 }
 
@@ -161,8 +159,8 @@ std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
 }
 
 std::string wikiLeadImage(const Services& services, std::string_view title) {
-  const auto summary = askFor(services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" +
-                                            escapePathSegment(title));
+  const auto summary = askFor(
+      services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title));
   return summary ? leadImageOf(*summary, services.FlagPictures) : std::string();
 }
 
@@ -223,10 +221,9 @@ std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPi
 
 std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase) {
   const auto answer =
-      askFor(services, services.Addresses.Openverse + "/v1/images/" +
-                           queryString({{"category", "photograph"},
-                                        {"page_size", "8"},
-                                        {"q", std::string(phrase)}}));
+      askFor(services,
+             services.Addresses.Openverse + "/v1/images/" +
+                 queryString({{"category", "photograph"}, {"page_size", "8"}, {"q", std::string(phrase)}}));
   return answer ? openverseURLsOf(*answer, services.FlagPictures) : std::vector<std::string>();
 }
 
@@ -255,8 +252,8 @@ bool goodImageURL(std::string_view url, bool flagPictures) {
 }
 
 bool personPage(const nlohmann::json& summary) {
-  const std::string text = lower(textMember(summary, "description") + " " +
-                                 textMember(summary, "extract") + " " + textMember(summary, "title"));
+  const std::string text = lower(textMember(summary, "description") + " " + textMember(summary, "extract") +
+                                 " " + textMember(summary, "title"));
   return containsAny(text, personPhrases);
 }
 

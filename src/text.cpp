@@ -61,8 +61,7 @@ char32_t toUpper(char32_t c) {
 
 void appendUTF8(std::string& out, char32_t c) {
   utf8proc_uint8_t buffer[4];
-  const utf8proc_ssize_t length =
-      utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buffer);
+  const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buffer);
   out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
@@ -115,15 +114,13 @@ std::string mapCharacters(std::string_view text, Mapping map) {
 }  // namespace
 
 std::string lower(std::string_view text) {
-  return mapCharacters(text, [](char32_t c) {
-    return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : toLower(c);
-  });
+  return mapCharacters(
+      text, [](char32_t c) { return c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : toLower(c); });
 }
 
 std::string upper(std::string_view text) {
-  return mapCharacters(text, [](char32_t c) {
-    return c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : toUpper(c);
-  });
+  return mapCharacters(
+      text, [](char32_t c) { return c < 0x80 ? (c >= 'a' && c <= 'z' ? c - 32 : c) : toUpper(c); });
 }
 
 std::size_t countCharacters(std::string_view text) {

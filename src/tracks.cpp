@@ -127,12 +127,14 @@ std::uint64_t littleEndian(std::string_view bytes, std::size_t at, int size) {
   return value;
 }
 
-constexpr std::string_view asfHeaderGUID("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+constexpr std::string_view asfHeaderGUID("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
+                                         16);
 constexpr std::string_view asfExtendedContentGUID(
     "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
 constexpr std::string_view asfHeaderExtensionGUID(
     "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
-constexpr std::string_view asfMetadataGUID("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA", 16);
+constexpr std::string_view asfMetadataGUID("\xEA\xCB\xF8\xC5\xAF\x5B\x77\x48\x84\x67\xAA\x8C\x44\xFA\x4C\xCA",
+                                           16);
 constexpr std::string_view asfMetadataLibraryGUID(
     "\x94\x1C\x23\x44\x98\x94\xD1\x49\xA1\x41\x1D\x13\x4E\x45\x70\x54", 16);
 
@@ -259,8 +261,7 @@ Track nameTrack(const std::string& path, const std::string& name, const Tags& ta
   if (looksLikeTrackNo(artist)) artist.clear();
   if (looksLikeTrackNo(title)) title.clear();
   if (!fromName.Artist.empty() && artist.empty()) artist = fromName.Artist;
-  if (!fromName.Title.empty() &&
-      (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
+  if (!fromName.Title.empty() && (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
     title = fromName.Title;
   }
   if (title.empty()) title = cleanTitle(reTrackPrefix().removeAll(stem));
@@ -308,10 +309,9 @@ const Pattern& reFeat() {
 }
 
 const Pattern& reVersion() {
-  static const Pattern pattern(
-      "(?i)" VG_SPACE "*[-\u2013\u2014]" VG_SPACE
-      "*(remaster(ed)?.*|radio edit.*|live.*|deluxe.*|single version.*)$",
-      nameOptions);
+  static const Pattern pattern("(?i)" VG_SPACE "*[-\u2013\u2014]" VG_SPACE
+                               "*(remaster(ed)?.*|radio edit.*|live.*|deluxe.*|single version.*)$",
+                               nameOptions);
   return pattern;
 }
 
@@ -384,8 +384,7 @@ bool looksLikeTrackNo(std::string_view text) {
   return trimmed.empty() || reTrackNo().match(trimmed).has_value();
 }
 
-bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist,
-                          std::string_view artist) {
+bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist, std::string_view artist) {
   const std::string lowered = lower(trim(title));
   for (const std::string_view candidate : {nameArtist, artist}) {
     const std::string other = lower(trim(candidate));

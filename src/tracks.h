@@ -14,11 +14,11 @@ namespace vg {
 class Pattern;
 
 struct Track {
-  std::string Path;    // the song folder joined with the file's path below it
-  std::string Name;    // the file's own name, the last element of Path
-  std::string Title;   // cleaned; may be empty
-  std::string Artist;  // cleaned; the first artist of the tag; may be empty
-  std::string Album;   // trimmed; empty without tags
+  std::string Path;       // the song folder joined with the file's path below it
+  std::string Name;       // the file's own name, the last element of Path
+  std::string Title;      // cleaned; may be empty
+  std::string Artist;     // cleaned; the first artist of the tag; may be empty
+  std::string Album;      // trimmed; empty without tags
   bool HasCover = false;  // an attached picture of more than 2000 bytes
 };
 
@@ -70,8 +70,7 @@ bool looksLikeTrackNo(std::string_view text);
 
 // True when the title, ignoring case and outer white space, equals the
 // non-empty nameArtist or artist.
-bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist,
-                          std::string_view artist);
+bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist, std::string_view artist);
 
 // Without underscores, bracketed remarks, featuring credits and version
 // suffixes, white space collapsed.

@@ -43,8 +43,9 @@ std::string withSlashes(std::string transcript) {
 class Acceptance : public ::testing::Test {
  protected:
   // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
-  int run(const std::string& name, std::vector<std::string> arguments, const std::string& answers,
-          std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds) {}) {
+  int run(
+      const std::string& name, std::vector<std::string> arguments, const std::string& answers,
+      std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds) {}) {
     std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
     std::ostringstream out;
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
@@ -74,22 +75,25 @@ TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
   const std::string picture = services.server.url() + "/files/photo.jpg";
   services.server.reply("/files/photo.jpg", test::Reply{200, photo(), "image/jpeg"});
   serve("/api/v2/pokemon/pikachu", R"({"sprites": {"front_default": ")" + picture + "\"}}");
-  serve("/api/rest_v1/page/summary/Flag%20of%20Japan", R"({"originalimage": {"source": ")" + picture + "\"}}");
-  serve("/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Eiffel+Tower"
-        "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
-        R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
-            picture + "\"}]}}}}");
+  serve("/api/rest_v1/page/summary/Flag%20of%20Japan",
+        R"({"originalimage": {"source": ")" + picture + "\"}}");
+  serve(
+      "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Eiffel+Tower"
+      "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+      R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
+          picture + "\"}]}}}}");
   serve("/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Cricket+sport",
         R"({"query": {"search": [{"title": "Cricket"}]}})");
   serve("/api/rest_v1/page/summary/Cricket", R"({"thumbnail": {"source": ")" + picture + "\"}}");
   serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph",
         R"({"results": [{"title": "A pike", "url": ")" + picture + "?size=large\"}]}");
-  serve("/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Machu+Picchu"
-        "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
-        R"({"query": {"pages": {"7": {"title": "File:M.jpg", "imageinfo": [{"mime": "image/png", "thumburl": ")" +
-            picture + "?w=1280\"}]}}}}");
-  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt", "Flags/QQW_Which flag^^_Japan.txt",
-                           "Countries/QQW_Which country^^_Peru.txt",
+  serve(
+      "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Machu+Picchu"
+      "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+      R"({"query": {"pages": {"7": {"title": "File:M.jpg", "imageinfo": [{"mime": "image/png", "thumburl": ")" +
+          picture + "?w=1280\"}]}}}}");
+  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt",
+                           "Flags/QQW_Which flag^^_Japan.txt", "Countries/QQW_Which country^^_Peru.txt",
                            "Pokemon/QQW_Who is it^^^^_Pikachu.txt", "Sport/QQW_Which sport^^_Cricket.txt",
                            "Fresh fish/QQW_Which fish^^_Pike.txt", "QQW_Who^^_Nobody Known.txt"}) {
     test::writeFile(folder / "round" / name);
@@ -99,7 +103,8 @@ TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
 
   // Everything is there the second time.
   for (const auto& entry : fs::recursive_directory_iterator(folder / "round")) {
-    if (entry.path().extension() == ".off") fs::rename(entry.path(), entry.path().parent_path() / entry.path().stem());
+    if (entry.path().extension() == ".off")
+      fs::rename(entry.path(), entry.path().parent_path() / entry.path().stem());
   }
   EXPECT_EQ(run("ladder-again", {"{ROOT}/round"}, "{ROOT}\nQuiz\nn\n"), 0);
 }
@@ -108,7 +113,8 @@ TEST_F(Acceptance, NothingFoundGivesLabelCardsAndNumbering) {
   test::writeFile(folder / "round/QQW_Capital of Nowhere^^_Atlantis.txt");
   EXPECT_EQ(run("nothing-found-numbered", {"{ROOT}/round"}, "{ROOT}\nQuiz\nyes\n"), 0);
   EXPECT_TRUE(fs::exists(folder / "round/QQW_Capital of Nowhere^^_Atlantis.txt.off"));
-  const auto card = decodeAndFit(test::readFile(folder / "REZA_Quiz/01 QQW_Capital of Nowhere^^_Atlantis.jpg"));
+  const auto card =
+      decodeAndFit(test::readFile(folder / "REZA_Quiz/01 QQW_Capital of Nowhere^^_Atlantis.jpg"));
   ASSERT_TRUE(card);
   EXPECT_EQ(card->Width, 1280);
   EXPECT_EQ(card->Height, 720);
@@ -133,8 +139,9 @@ TEST_F(Acceptance, RefreshReplaceAndTwoFolders) {
   test::writeFile(folder / "one/QQW_a^^_First.txt");
   test::writeFile(folder / "two/QQW_b^^_Second.jpg");
   test::writeFile(folder / "Reza Quiz/QQW_a^^_First.jpg", std::string(5000, 'x'));
-  EXPECT_EQ(run("refresh-replace", {"--refresh", "{ROOT}/one", "/replace", "{ROOT}/two"}, "{ROOT}\nReza Quiz\n\n"),
-            0);
+  EXPECT_EQ(
+      run("refresh-replace", {"--refresh", "{ROOT}/one", "/replace", "{ROOT}/two"}, "{ROOT}\nReza Quiz\n\n"),
+      0);
   EXPECT_FALSE(fs::exists(folder / "one/QQW_a^^_First.txt"));
   EXPECT_FALSE(fs::exists(folder / "one/QQW_a^^_First.txt.off"));
   EXPECT_TRUE(fs::exists(folder / "two/QQW_b^^_Second.jpg"));  // pictures are never retired

@@ -28,6 +28,7 @@ void addMp3Picture(const std::filesystem::path& path, std::size_t bytes);
 // Sets a tag property ("TITLE", "ARTIST"…) of an audio file, several
 // values as its format holds them: one ID3v2.4 frame with the values apart,
 // a comment for each, an MP4 list.
-void setTag(const std::filesystem::path& path, const std::string& key, const std::vector<std::string>& values);
+void setTag(const std::filesystem::path& path, const std::string& key,
+            const std::vector<std::string>& values);
 
 }  // namespace vg::test

@@ -15,9 +15,9 @@ TEST(CardLayout, StripScaleAndPlacement) {
     std::size_t characters;
     int stripWidth, scale, x, y;
   } cases[] = {
-      {5, 39, 26, 133, 139},  {1, 11, 48, 376, -48}, {8, 60, 17, 130, 215}, {9, 67, 15, 137, 232},
-      {30, 214, 4, 212, 326}, {45, 319, 4, 2, 326},  {46, 326, 4, -12, 326}, {50, 354, 4, -68, 326},
-      {7, 53, 19, 136, 198},
+      {5, 39, 26, 133, 139},  {1, 11, 48, 376, -48},  {8, 60, 17, 130, 215},
+      {9, 67, 15, 137, 232},  {30, 214, 4, 212, 326}, {45, 319, 4, 2, 326},
+      {46, 326, 4, -12, 326}, {50, 354, 4, -68, 326}, {7, 53, 19, 136, 198},
   };
   for (const auto& c : cases) {
     const CardLayout layout = cardLayout(c.characters);
@@ -65,12 +65,12 @@ TEST(Placeholder, TextLandsWhereTheLayoutSays) {
     std::string answer;
     Box box;
   } cases[] = {
-      {"h", {376 + 2 * 48, 270, 376 + 8 * 48 - 1, 449}},               // capitals rows 96 to 527
-      {"HHHHH", {133 + 2 * 26, 270, 133 + 36 * 26 - 1, 449}},         // rows 217 to 450: clipped by the band
-      {"HHHHHHHH", {130 + 2 * 17, 270, 130 + 57 * 17 - 1, 418}},      // rows 266 to 418
-      {"HHHHHHHHH", {137 + 2 * 15, 277, 137 + 64 * 15 - 1, 411}},     // all inside the band
+      {"h", {376 + 2 * 48, 270, 376 + 8 * 48 - 1, 449}},           // capitals rows 96 to 527
+      {"HHHHH", {133 + 2 * 26, 270, 133 + 36 * 26 - 1, 449}},      // rows 217 to 450: clipped by the band
+      {"HHHHHHHH", {130 + 2 * 17, 270, 130 + 57 * 17 - 1, 418}},   // rows 266 to 418
+      {"HHHHHHHHH", {137 + 2 * 15, 277, 137 + 64 * 15 - 1, 411}},  // all inside the band
       {std::string(45, 'H'), {10, 338, 2 + 316 * 4 - 1, 373}},
-      {std::string(46, 'H'), {0, 338, 1279, 373}},                    // 12 columns lost each side
+      {std::string(46, 'H'), {0, 338, 1279, 373}},  // 12 columns lost each side
       {std::string(50, 'H'), {0, 338, 1279, 373}},
   };
   for (const auto& c : cases) {
@@ -87,7 +87,10 @@ TEST(Placeholder, SameTextSamePicture) {
   // strip counts characters, not bytes.
   const Picture curacao = placeholder("Cura\u00E7ao");
   EXPECT_EQ(curacao.Pixels, placeholder("CURA\u00C7AO").Pixels);
-  EXPECT_EQ(placeholder("CURA\xFF" "AO").Pixels, placeholder("CURA\uFFFDAO").Pixels);
+  EXPECT_EQ(placeholder("CURA\xFF"
+                        "AO")
+                .Pixels,
+            placeholder("CURA\uFFFDAO").Pixels);
   EXPECT_NE(curacao.Pixels, placeholder("CURA\uFFFDAO").Pixels);
   EXPECT_NE(curacao.Pixels, placeholder("CURACAO").Pixels);
   EXPECT_EQ(visibleInk(curacao).left, visibleInk(placeholder("CURACAO")).left);
@@ -112,13 +115,13 @@ TEST(Placeholder, LettersBeyondAsciiHaveTheirOwnGlyphs) {
   // Lower case in, capitals out; then a character the font lacks.
   const Picture card = placeholder("\u00E7\u00E9\u00FC\u0436\u4E2D\uFFFD" + std::string(24, '-'));
   const std::vector<std::vector<std::string>> expected = {
-      {".......", ".......", ".####..", "#....#.", "#......", "#......", "#......",   // Ç
+      {".......", ".......", ".####..", "#....#.", "#......", "#......", "#......",  // Ç
        "#......", "#......", "#....#.", ".####..", "...#...", "..#...."},
-      {".......", "...#...", "..#....", ".......", "######.", "#......", "#......",   // É: accent in
-       "####...", "#......", "#......", "######.", ".......", "......."},             // rows 1 and 2
-      {".......", ".#..#..", ".#..#..", ".......", "#....#.", "#....#.", "#....#.",   // Ü
+      {".......", "...#...", "..#....", ".......", "######.", "#......", "#......",  // É: accent in
+       "####...", "#......", "#......", "######.", ".......", "......."},            // rows 1 and 2
+      {".......", ".#..#..", ".#..#..", ".......", "#....#.", "#....#.", "#....#.",  // Ü
        "#....#.", "#....#.", "#....#.", ".####..", ".......", "......."},
-      {".......", ".......", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", "..###..",   // Ж
+      {".......", ".......", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", "..###..",  // Ж
        ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".......", "......."},
   };
   for (int index = 0; index < 4; ++index) EXPECT_EQ(cellOf(card, index), expected[index]) << index;

@@ -25,12 +25,10 @@ TEST(DecodeAndFit, SizeRulesOnDecodedPictures) {
     bool accepted;
     int fittedWidth, fittedHeight;
   } cases[] = {
-      {280, 160, true, 280, 160},      {160, 280, true, 160, 280},
-      {279, 279, false, 0, 0},         {300, 159, false, 0, 0},
-      {159, 300, false, 0, 0},         {1280, 1280, true, 1280, 1280},
-      {1281, 1281, true, 1280, 1280},  {4000, 3000, true, 1280, 960},
-      {3000, 4000, true, 960, 1280},   {1281, 300, true, 1280, 299},
-      {1280, 1281, true, 1279, 1280},
+      {280, 160, true, 280, 160},     {160, 280, true, 160, 280},     {279, 279, false, 0, 0},
+      {300, 159, false, 0, 0},        {159, 300, false, 0, 0},        {1280, 1280, true, 1280, 1280},
+      {1281, 1281, true, 1280, 1280}, {4000, 3000, true, 1280, 960},  {3000, 4000, true, 960, 1280},
+      {1281, 300, true, 1280, 299},   {1280, 1281, true, 1279, 1280},
   };
   for (const auto& c : cases) {
     const auto picture = decodeAndFit(test::solidJPEG(c.width, c.height, 30, 60, 90));
@@ -55,8 +53,12 @@ TEST(DecodeAndFit, ReadsEveryJpegKind) {
       {"baseline", test::solidJPEG(400, 300, 200, 40, 40), {200, 40, 40, 255}},
       {"progressive", test::solidJPEG(400, 300, 200, 40, 40, {.progressive = true}), {200, 40, 40, 255}},
       {"grey", test::encodeJPEG(400, 300, grey, {.colours = test::JpegColours::Grey}), {200, 200, 200, 255}},
-      {"Adobe CMYK", test::encodeJPEG(400, 300, cmyk, {.colours = test::JpegColours::AdobeCMYK}), {255, 0, 0, 255}},
-      {"Adobe YCCK", test::encodeJPEG(400, 300, cmyk, {.colours = test::JpegColours::AdobeYCCK}), {255, 0, 0, 255}},
+      {"Adobe CMYK",
+       test::encodeJPEG(400, 300, cmyk, {.colours = test::JpegColours::AdobeCMYK}),
+       {255, 0, 0, 255}},
+      {"Adobe YCCK",
+       test::encodeJPEG(400, 300, cmyk, {.colours = test::JpegColours::AdobeYCCK}),
+       {255, 0, 0, 255}},
   };
   for (const auto& c : cases) {
     const auto picture = decodeAndFit(c.data);
@@ -78,13 +80,21 @@ TEST(DecodeAndFit, ReadsEveryPngKind) {
     test::PngImage image;
     std::vector<int> colour;
   } cases[] = {
-      {"RGBA half transparent", {width, height, 6, 8, false, filled({200, 100, 50, 128})}, {100, 50, 25, 128}},
+      {"RGBA half transparent",
+       {width, height, 6, 8, false, filled({200, 100, 50, 128})},
+       {100, 50, 25, 128}},
       {"RGBA transparent", {width, height, 6, 8, false, filled({255, 255, 255, 0})}, {0, 0, 0, 0}},
-      {"RGB 16-bit", {width, height, 2, 16, false, filled({0x11, 0xC8, 0x22, 0x64, 0x33, 0x32})}, {200, 100, 50, 255}},
+      {"RGB 16-bit",
+       {width, height, 2, 16, false, filled({0x11, 0xC8, 0x22, 0x64, 0x33, 0x32})},
+       {200, 100, 50, 255}},
       {"grey with alpha", {width, height, 4, 8, false, filled({200, 255})}, {200, 200, 200, 255}},
       {"grey 16-bit interlaced", {width, height, 0, 16, true, filled({0x00, 0x64})}, {100, 100, 100, 255}},
-      {"palette with transparency", {width, height, 3, 8, false, filled({1}), {0, 0, 0, 10, 20, 30}, {255, 0}}, {0, 0, 0, 0}},
-      {"palette opaque entry", {width, height, 3, 8, true, filled({0}), {10, 20, 30}, {255}}, {10, 20, 30, 255}},
+      {"palette with transparency",
+       {width, height, 3, 8, false, filled({1}), {0, 0, 0, 10, 20, 30}, {255, 0}},
+       {0, 0, 0, 0}},
+      {"palette opaque entry",
+       {width, height, 3, 8, true, filled({0}), {10, 20, 30}, {255}},
+       {10, 20, 30, 255}},
   };
   for (const auto& c : cases) {
     const auto picture = decodeAndFit(test::encodePNG(c.image));
@@ -198,8 +208,8 @@ TEST(DecodeAndFit, TurnsJpegPhotosUprightByTheirExifOrientation) {
     }
   }
   for (const auto& [bigEndian, type] : {std::pair{false, 3}, {true, 3}, {false, 4}, {true, 9}}) {
-    const auto upright = decodeAndFit(test::encodeJPEG(
-        400, 300, pixels, {.app1 = test::exifWithOrientation(6, bigEndian, type)}));
+    const auto upright = decodeAndFit(
+        test::encodeJPEG(400, 300, pixels, {.app1 = test::exifWithOrientation(6, bigEndian, type)}));
     ASSERT_TRUE(upright);
     EXPECT_EQ(upright->Width, 300);
     EXPECT_EQ(upright->Height, 400);
@@ -208,8 +218,8 @@ TEST(DecodeAndFit, TurnsJpegPhotosUprightByTheirExifOrientation) {
     expectColour(*upright, 150, 350, {0, 0, 220, 255}, 8, "bottom");
   }
   // Shrinking happens before turning, and the limits hold for the upright sides.
-  const auto large = decodeAndFit(
-      test::solidJPEG(2000, 1000, 1, 2, 3, {.app1 = test::exifWithOrientation(8, false)}));
+  const auto large =
+      decodeAndFit(test::solidJPEG(2000, 1000, 1, 2, 3, {.app1 = test::exifWithOrientation(8, false)}));
   ASSERT_TRUE(large);
   EXPECT_EQ(large->Width, 640);
   EXPECT_EQ(large->Height, 1280);
@@ -226,8 +236,8 @@ TEST(ExifOrientation, ReadsTheTagOrFallsBackToUpright) {
     bool bigEndian;
     int orientation;
   } cases[] = {
-      {5, 4, false, 5}, {5, 4, true, 5},  {7, 9, false, 7},  {7, 9, true, 7},
-      {-1, 9, true, 1}, {0x10006, 4, false, 1}, {9, 4, true, 1}, {6, 7, false, 1},
+      {5, 4, false, 5}, {5, 4, true, 5},        {7, 9, false, 7}, {7, 9, true, 7},
+      {-1, 9, true, 1}, {0x10006, 4, false, 1}, {9, 4, true, 1},  {6, 7, false, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(exifOrientation(test::exifWithOrientation(c.value, c.bigEndian, c.type)), c.orientation)

@@ -72,7 +72,8 @@ TEST(DialogScripts, NonASCIIFolderNamesSurvive) {
   const struct {
     std::string printed, folder;
   } cases[] = {
-      {"C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09\r\n", "C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09"},
+      {"C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09\r\n",
+       "C:\\Users\\Zo\u00eb\\Quiz \u00c9t\u00e9 \u4e09"},
 #ifdef _WIN32
       // Not UTF-8: read in the OEM code page, where 0x89 is ë.
       {"C:\\Zo\x89\r\n", "C:\\Zo\u00eb"},
@@ -100,8 +101,7 @@ TEST(DialogScripts, FailuresFallBackToTheConsole) {
   DialogHost none{"", failing.scriptFolder().string()};
   for (const DialogHost& host : {failing.host(), missingProgram, unwritable, none}) {
     test::ScriptedConsole scripted("  \"/home/quiz/Round 3\"  \n");
-    EXPECT_EQ(pickFolderPrompt(scripted.console, host, "Select the INPUT folder"),
-              "/home/quiz/Round 3")
+    EXPECT_EQ(pickFolderPrompt(scripted.console, host, "Select the INPUT folder"), "/home/quiz/Round 3")
         << host.Program;
     EXPECT_EQ(scripted.out.str(), "Select the INPUT folder: ");
   }
@@ -147,8 +147,7 @@ TEST(AskREZAName, InputBoxAnswerIsUsedWithoutAsking) {
   test::ScriptedConsole scripted("never read\n");
   EXPECT_EQ(askREZAName(scripted.console, quiz.host()), "REZA_Pub Quiz");
   EXPECT_EQ(scripted.out.str(), "");
-  EXPECT_NE(quiz.recorded("script").find("'Finish the Vinegrid folder name','REZA_')"),
-            std::string::npos);
+  EXPECT_NE(quiz.recorded("script").find("'Finish the Vinegrid folder name','REZA_')"), std::string::npos);
 
   FakePowershell unchanged("REZA_", 0);
   test::ScriptedConsole notAsked("Capitals\n");

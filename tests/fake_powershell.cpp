@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   std::string lines;
   for (const std::string& argument : arguments) lines += argument + "\n";
   vg::test::writeFile(folder / "arguments", lines);
-  if (arguments.size() >= 6) vg::test::writeFile(folder / "script", vg::test::readFile(vg::toPath(arguments[5])));
+  if (arguments.size() >= 6)
+    vg::test::writeFile(folder / "script", vg::test::readFile(vg::toPath(arguments[5])));
   vg::test::writeFile(folder / "input", readAll(std::cin));
   std::cerr << "not for the console\n";
   std::cout << vg::test::readFile(folder / "output") << std::flush;

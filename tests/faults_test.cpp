@@ -104,8 +104,7 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
   PhotoSearch search = nothingFound.search();
-  EXPECT_EQ(process(out, search, item, RunOptions{}, disk.path().string(), {1, 1}),
-            QuestionResult::Failed);
+  EXPECT_EQ(process(out, search, item, RunOptions{}, disk.path().string(), {1, 1}), QuestionResult::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));
   EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});
@@ -156,7 +155,9 @@ void runKilledAfter(const std::string& program, const std::string& argument, con
 
 TEST(Faults, KilledRunsLeaveOnlyWholePicturesAndTheNextRunCompletes) {
   test::TempFolder folder;
-  for (int i = 0; i < 40; ++i) test::writeFile(folder / "in" / ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".png"));
+  for (int i = 0; i < 40; ++i)
+    test::writeFile(folder / "in" /
+                    ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".png"));
   const std::string answers = folder.text() + "\nKilled\nn\n\n";
   test::writeFile(folder / "answers", answers);
 
@@ -201,7 +202,8 @@ std::size_t openDescriptors() {
 TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   test::TempFolder folder;
   for (int i = 0; i < 1000; ++i) {
-    test::writeFile(folder / "in" / ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
+    test::writeFile(folder / "in" /
+                    ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
   test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(5000, 'a'));
   const std::string nowhere = "https://127.0.0.1:9";  // refused at once

@@ -99,7 +99,8 @@ TEST(WebClient, UrlsAreEncodedOnlyWhereTheyMustBe) {
   const struct {
     std::string given, sent;
   } cases[] = {
-      {"https://upload.wikimedia.org/a/ab/Tower%20(1).jpg", "https://upload.wikimedia.org/a/ab/Tower%20(1).jpg"},
+      {"https://upload.wikimedia.org/a/ab/Tower%20(1).jpg",
+       "https://upload.wikimedia.org/a/ab/Tower%20(1).jpg"},
       {"https://h.org/w/api.php?a=b&c=d%7Ce+f#top", "https://h.org/w/api.php?a=b&c=d%7Ce+f#top"},
       {"https://h.org/p/x-y_z.~!$&'()*+,;=:@[]", "https://h.org/p/x-y_z.~!$&'()*+,;=:@[]"},
       {"https://h.org/Eiffel Tower.jpg", "https://h.org/Eiffel%20Tower.jpg"},
@@ -187,7 +188,8 @@ TEST(WebClient, BodiesAreCutAtTheirLimitsSilently) {
 TEST(WebClient, RedirectsAreBounded) {
   TestServer server;
   for (int hop = 0; hop < 11; ++hop) {
-    server.reply("/hop" + std::to_string(hop), test::redirectTo("/hop" + std::to_string(hop + 1), 301 + hop % 2));
+    server.reply("/hop" + std::to_string(hop),
+                 test::redirectTo("/hop" + std::to_string(hop + 1), 301 + hop % 2));
   }
   server.reply("/hop11", Reply{200, "{}"});
   server.reply("/loop", test::redirectTo("/loop", 307));

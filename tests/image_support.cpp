@@ -57,8 +57,8 @@ std::string encodeJPEG(int width, int height, const std::vector<std::uint8_t>& p
   return data;
 }
 
-std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t green,
-                      std::uint8_t blue, const JpegOptions& options) {
+std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                      const JpegOptions& options) {
   std::vector<std::uint8_t> pixels;
   pixels.reserve(static_cast<std::size_t>(width) * height * 3);
   for (int i = 0; i < width * height; ++i) pixels.insert(pixels.end(), {red, green, blue});
@@ -91,8 +91,8 @@ std::string encodePNG(const PngImage& image) {
     }
     spng_set_trns(png, &transparency);
   }
-  const int status = spng_encode_image(png, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG,
-                                       SPNG_ENCODE_FINALIZE);
+  const int status =
+      spng_encode_image(png, image.pixels.data(), image.pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (status != 0) {
     spng_ctx_free(png);
     throw std::runtime_error(std::string("PNG encoding failed: ") + spng_strerror(status));

@@ -25,8 +25,8 @@ std::string encodeJPEG(int width, int height, const std::vector<std::uint8_t>& p
                        const JpegOptions& options = {});
 
 // A JPEG of one colour.
-std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t green,
-                      std::uint8_t blue, const JpegOptions& options = {});
+std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                      const JpegOptions& options = {});
 
 struct PngImage {
   int width = 0;

@@ -71,7 +71,8 @@ TEST(Landmarks, TablesHoldTheRowsTheyShould) {
       {"sydney", {"Sydney Opera House", "Sydney Harbour Bridge", "Sydney"}},
       {"tokyo", {"Tokyo Tower", "Senso-ji", "Tokyo Skytree", "Tokyo"}},
       {"victoria", {"Clock Tower, Victoria", "Victoria, Seychelles"}},
-      {"washington", {"United States Capitol", "Lincoln Memorial", "Washington Monument", "Washington, D.C."}},
+      {"washington",
+       {"United States Capitol", "Lincoln Memorial", "Washington Monument", "Washington, D.C."}},
   };
   for (const auto& [key, titles] : capitals) EXPECT_EQ(capitalLandmarks().at(key), titles) << key;
   const std::map<std::string_view, Titles> countries{
@@ -109,8 +110,8 @@ TEST(Landmarks, TablesHoldTheRowsTheyShould) {
     }
   }
 
-  for (const TitleTable* table : {&capitalLandmarks(), &countryLandmarks(), &extraCityTitles(),
-                                  &freshwaterFish(), &seaFish()}) {
+  for (const TitleTable* table :
+       {&capitalLandmarks(), &countryLandmarks(), &extraCityTitles(), &freshwaterFish(), &seaFish()}) {
     for (const auto& [key, titles] : *table) {
       EXPECT_FALSE(titles.empty()) << key;
       EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos) << key;

@@ -23,10 +23,10 @@ TEST(ChooseMusicMode, WordsOrTheConsole) {
     std::string word, reply, mode;
     bool asked;
   } cases[] = {
-      {"Titles", "", "song", false},   {"ARTISTS", "", "artist", false}, {"song", "a", "song", false},
-      {"", "a\n", "artist", true},     {"", "A\n", "artist", true},      {"", "   artist\n", "artist", true},
-      {"x", "s\n", "song", true},      {"", "b\n", "song", true},        {"", "\n", "song", true},
-      {"", "", "song", true},          {" song", "a\n", "artist", true},
+      {"Titles", "", "song", false}, {"ARTISTS", "", "artist", false}, {"song", "a", "song", false},
+      {"", "a\n", "artist", true},   {"", "A\n", "artist", true},      {"", "   artist\n", "artist", true},
+      {"x", "s\n", "song", true},    {"", "b\n", "song", true},        {"", "\n", "song", true},
+      {"", "", "song", true},        {" song", "a\n", "artist", true},
   };
   for (const auto& c : cases) {
     test::ScriptedConsole scripted(c.reply);
@@ -39,11 +39,11 @@ TEST(GridWord, LettersAndDigitsTitleCased) {
   const struct {
     std::string text, word;
   } cases[] = {
-      {"Hey Jude", "Heyjude"},      {"AC/DC", "Acdc"},
-      {"Summer of '69", "Summerof69"}, {"99 Problems", "99problems"},
+      {"Hey Jude", "Heyjude"},          {"AC/DC", "Acdc"},
+      {"Summer of '69", "Summerof69"},  {"99 Problems", "99problems"},
       {"Beyonc\u00E9", "Beyonc\u00E9"}, {"\u00E9cole", "\u00C9cole"},
-      {"x\u00B2 \u2167", "X"},     {"!!!", ""},
-      {"Caf\xE9 Au", "Cafau"},       {"Cafe\u0301", "Cafe"},  // the combining accent goes
+      {"x\u00B2 \u2167", "X"},          {"!!!", ""},
+      {"Caf\xE9 Au", "Cafau"},          {"Cafe\u0301", "Cafe"},  // the combining accent goes
   };
   for (const auto& c : cases) EXPECT_EQ(gridWord(c.text), c.word) << c.text;
 }
@@ -58,7 +58,7 @@ TEST(BuildMusicQuestions, AnswersSourcesSkipsAndDuplicates) {
   const std::vector<Track> tracks{
       track("Hey Jude", "Beatles", "/s/hey.mp3"),
       track("Bohemian Rhapsody", "Queen", "/s/bo.mp3"),
-      track("Fourteen Chars", "Queen", "/s/14.mp3"),   // Fourteenchars: 13
+      track("Fourteen Chars", "Queen", "/s/14.mp3"),     // Fourteenchars: 13
       track("Abcdefghijklmn", "Queen", "/s/exact.mp3"),  // 14 letters
       track("Abcdefghijklmno", "Queen", "/s/over.mp3"),  // 15 letters
       track("!!!", "Queen", "/s/bang.mp3"),
@@ -112,15 +112,17 @@ TEST(CopyFile, WholeCopyOrNothing) {
 
   const auto missing = copyFile((folder / "gone.mp3").string(), (folder / "out/x.mp3").string());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "open " + (folder / "gone.mp3").string() + ": " +
-                                 test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::FileNotFound));
+  EXPECT_EQ(missing.error(),
+            "open " + (folder / "gone.mp3").string() + ": " +
+                test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::FileNotFound));
   EXPECT_FALSE(fs::exists(folder / "out/x.mp3.part"));
 
   const std::string noFolder = (folder / "nowhere/x.mp3").string();
   const auto unwritable = copyFile((folder / "song.mp3").string(), noFolder);
   ASSERT_FALSE(unwritable);
-  EXPECT_EQ(unwritable.error(), "create " + noFolder + ".part: " +
-                                    test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::PathNotFound));
+  EXPECT_EQ(unwritable.error(),
+            "create " + noFolder + ".part: " +
+                test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::PathNotFound));
 
   // A song copied onto itself would be truncated: refused, and left whole.
   const auto itself = copyFile(destination, destination);
@@ -150,7 +152,8 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
             "  [2/2] Heyjude\n"
             "           Hey Jude \u2014 Beatles\n"
             "           audio  \u2192  QQW_Name the song^^_Heyjude.flac\n"
-            "\n  Saved into:\n    " + out + "\n");
+            "\n  Saved into:\n    " +
+                out + "\n");
   EXPECT_EQ(counts.Copied, 2);
   EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), std::string(2000, 'b'));
 
@@ -169,7 +172,8 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh).Copied, 2);
 
   test::ScriptedConsole artists("a\n");
-  const MusicCounts byArtist = processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{});
+  const MusicCounts byArtist =
+      processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{});
   EXPECT_EQ(byArtist.Copied, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
@@ -189,7 +193,8 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
   EXPECT_NE(printed.find("           \uFFFD]0;pwned\uFFFDHello \u2014 Adele\uFFFD[2J\n"), std::string::npos)
       << printed;
 #ifndef _WIN32
-  EXPECT_NE(printed.find("(19 letters, max 14)  Queen - \uFFFD[31mBohemian Rhapsody.mp3\n"), std::string::npos)
+  EXPECT_NE(printed.find("(19 letters, max 14)  Queen - \uFFFD[31mBohemian Rhapsody.mp3\n"),
+            std::string::npos)
       << printed;
 #endif
 }
@@ -206,8 +211,10 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::writeFile(folder / "odd/!!!.mp3", "x");
   test::ScriptedConsole skipped("");
   processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"});
-  EXPECT_TRUE(skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
-                                          "\n  Saved into:\n    " + (folder / "odd/REZA_Vinegrid").string() + "\n"));
+  EXPECT_TRUE(
+      skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
+                                  "\n  Saved into:\n    " +
+                                  (folder / "odd/REZA_Vinegrid").string() + "\n"));
   EXPECT_TRUE(fs::is_directory(folder / "odd/REZA_Vinegrid"));
 }
 
@@ -221,9 +228,10 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   const MusicCounts counts =
       processMusicFolder(scripted.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
   EXPECT_EQ(counts.Failed, 2);
-  EXPECT_NE(scripted.out.str().find("           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
-                                    ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
-                                    "\n  [2/2] Skyfall\n"),
+  EXPECT_NE(scripted.out.str().find(
+                "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
+                ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
+                "\n  [2/2] Skyfall\n"),
             std::string::npos)
       << scripted.out.str();
 }
@@ -231,7 +239,8 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
 TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
   for (const int total : {99, 100}) {
     test::TempFolder folder;
-    for (int i = 0; i < total; ++i) test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
+    for (int i = 0; i < total; ++i)
+      test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = "song", .Numbered = true};

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
   environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
   environment.Sleep = [](std::chrono::milliseconds) {};
   environment.Dialogs = {};
-  const int exitCode = vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, environment);
+  const int exitCode =
+      vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, environment);
   vg::restoreConsole();
   return exitCode;
 }

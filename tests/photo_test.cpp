@@ -56,8 +56,9 @@ std::vector<milliseconds> times(std::size_t count, int each) {
 TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
   test::LocalServices local;
   const std::string art = local.server.url() + "/art/25.png";
-  local.server.reply("/api/v2/pokemon/pikachu",
-                     Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
+  local.server.reply(
+      "/api/v2/pokemon/pikachu",
+      Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
   local.server.reply("/art/25.png", picture());
   PhotoSearch search = local.search();
   const auto found = findPhoto(search, "Pikachu", "pokemon");
@@ -70,22 +71,23 @@ TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
 
 TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
   test::LocalServices local;
-  local.server.reply("/w/api.php", Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
+  local.server.reply("/w/api.php",
+                     Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
   local.server.reply("/files/tower.jpg", picture());
   PhotoSearch search = local.search();
   const auto found = findPhoto(search, "Paris", "capital_city");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Eiffel Tower");
   const std::string summary = "/api/rest_v1/page/summary/";
-  EXPECT_EQ(targets(local.server),
-            (std::vector<std::string>{
-                summary + "Eiffel%20Tower", summary + "Arc%20de%20Triomphe",
-                summary + "Notre-Dame%20de%20Paris", summary + "Paris", summary + "Paris%20landmark",
-                summary + "Paris%20famous%20landmark", summary + "Paris%20%28city%29",
-                summary + "Paris%20capital%20city",
-                "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
-                "&gsrsearch=Eiffel+Tower+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
-                "/files/tower.jpg"}));
+  EXPECT_EQ(
+      targets(local.server),
+      (std::vector<std::string>{
+          summary + "Eiffel%20Tower", summary + "Arc%20de%20Triomphe", summary + "Notre-Dame%20de%20Paris",
+          summary + "Paris", summary + "Paris%20landmark", summary + "Paris%20famous%20landmark",
+          summary + "Paris%20%28city%29", summary + "Paris%20capital%20city",
+          "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
+          "&gsrsearch=Eiffel+Tower+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+          "/files/tower.jpg"}));
   EXPECT_EQ(local.pauses, times(8, 80));
 }
 
@@ -115,8 +117,9 @@ TEST(FindPhoto, FishGuardSkipsSearchHitsNamingSomethingElse) {
   test::LocalServices local;
   // Wikipedia search answers in turn; the Commons step then sees the last
   // answer again, which holds no files.
-  local.server.replies("/w/api.php", {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
-                                      Reply{200, searchHit("Pike Place Market")}});
+  local.server.replies("/w/api.php",
+                       {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
+                        Reply{200, searchHit("Pike Place Market")}});
   PhotoSearch search = local.search();
   EXPECT_FALSE(findPhoto(search, "Pike", "freshwater_fish"));
   std::vector<std::string> summaries;
@@ -158,11 +161,13 @@ TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
   test::LocalServices local;
   // A small picture that decodes, padded after its end to the sizes tried.
   std::vector<std::uint8_t> grey(300 * 200, 90);
-  const std::string small = test::encodeJPEG(300, 200, grey, {.colours = test::JpegColours::Grey, .quality = 50});
+  const std::string small =
+      test::encodeJPEG(300, 200, grey, {.colours = test::JpegColours::Grey, .quality = 50});
   ASSERT_LT(small.size(), 3999u);
   local.server.reply("/files/3999.jpg", picture(small + std::string(3999 - small.size(), '\0')));
   local.server.reply("/files/4000.jpg", picture(small + std::string(4000 - small.size(), '\0')));
-  local.server.reply("/api/rest_v1/page/summary/A", Reply{200, summaryWithImage(local.server.url() + "/files/3999.jpg")});
+  local.server.reply("/api/rest_v1/page/summary/A",
+                     Reply{200, summaryWithImage(local.server.url() + "/files/3999.jpg")});
   local.server.reply("/api/rest_v1/page/summary/A%20photograph",
                      Reply{200, summaryWithImage(local.server.url() + "/files/4000.jpg")});
   PhotoSearch search = local.search();
@@ -177,11 +182,12 @@ TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
     std::vector<milliseconds> pauses;
   } cases[] = {
       {"Homer", "generic", times(4, 80)},  // 2 titles, then 2 Commons queries
-      {"Paris", "capital_city", [] {
-         auto pauses = times(8, 80);                        // planned titles
-         auto photographs = times(8, 60);                   // every query + " photograph"
+      {"Paris", "capital_city",
+       [] {
+         auto pauses = times(8, 80);       // planned titles
+         auto photographs = times(8, 60);  // every query + " photograph"
          pauses.insert(pauses.end(), photographs.begin(), photographs.end());
-         auto commons = times(3, 80);                       // the first three plain queries
+         auto commons = times(3, 80);  // the first three plain queries
          pauses.insert(pauses.end(), commons.begin(), commons.end());
          return pauses;
        }()},

@@ -88,16 +88,15 @@ TEST(Shrinker, MatchesTheCatmullRomFormulaEvaluatedDirectly) {
       // Every source pixel, weighted by the kernel stretched by the ratio.
       for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
-          const double weight = referenceKernel((i + 0.5 - centreX) / ratioX) *
-                                referenceKernel((j + 0.5 - centreY) / ratioY);
+          const double weight =
+              referenceKernel((i + 0.5 - centreX) / ratioX) * referenceKernel((j + 0.5 - centreY) / ratioY);
           weightSum += weight;
           for (int c = 0; c < 4; ++c) sums[c] += weight * source.row(j)[4 * i + c];
         }
       }
       const double alpha = std::clamp(std::round(sums[3] / weightSum), 0.0, 255.0);
       for (int c = 0; c < 4; ++c) {
-        const double expected =
-            std::clamp(std::round(sums[c] / weightSum), 0.0, c == 3 ? 255.0 : alpha);
+        const double expected = std::clamp(std::round(sums[c] / weightSum), 0.0, c == 3 ? 255.0 : alpha);
         EXPECT_NEAR(shrunk.row(y)[4 * x + c], expected, 1) << x << "," << y << " channel " << c;
       }
     }

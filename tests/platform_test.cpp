@@ -100,7 +100,8 @@ struct ConsoleRun {
 ConsoleRun runInConsole(const std::wstring& commandLine, const std::string& keys) {
   ConsoleRun run;
   HANDLE inputRead, inputWrite, outputRead, outputWrite;
-  if (!CreatePipe(&inputRead, &inputWrite, nullptr, 0) || !CreatePipe(&outputRead, &outputWrite, nullptr, 0)) {
+  if (!CreatePipe(&inputRead, &inputWrite, nullptr, 0) ||
+      !CreatePipe(&outputRead, &outputWrite, nullptr, 0)) {
     return run;
   }
   HPCON console = nullptr;
@@ -118,7 +119,8 @@ ConsoleRun runInConsole(const std::wstring& commandLine, const std::string& keys
     while (!stop || quiet < 20) {
       DWORD available = 0, got = 0;
       if (!PeekNamedPipe(outputRead, nullptr, 0, nullptr, &available, nullptr)) break;
-      if (available > 0 && ReadFile(outputRead, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
+      if (available > 0 &&
+          ReadFile(outputRead, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) {
         run.screen.append(buffer, got);
         quiet = 0;
       } else {
@@ -174,15 +176,16 @@ TEST(ConsoleWindow, TypedAndShownTextIsUnicode) {
   EXPECT_EQ(run.exitCode, 0) << run.screen;
   // The name typed at the console became the folder's name, and the
   // question's picture is in it.
-  const fs::path picture = folder.path() / L"REZA_Quiz \u00dcn\u00ef \u4e09 \U0001F3B5" / L"QQW_Ville^^_Z\u00fcrich.jpg";
+  const fs::path picture =
+      folder.path() / L"REZA_Quiz \u00dcn\u00ef \u4e09 \U0001F3B5" / L"QQW_Ville^^_Z\u00fcrich.jpg";
   EXPECT_TRUE(fs::exists(picture)) << run.screen;
   // The console writes runs of text between cursor moves: look for pieces.
   // (Wine's console draws a character beyond U+FFFF as two replacement
   // cells, so the name is looked for without its last one.)
-  for (const std::string shown : {"\x1b]0;Vinegrid Converter\x07", "Pays \u00e9t\u00e9", "\u2192",
-                                  "code pages after: 850 850",
-                                  "QQW_Ville^^_Z\u00fcrich.jpg", "REZA_Quiz \u00dcn\u00ef \u4e09 ",
-                                  "(no photo available \u2014 the answer is printed on a card)"}) {
+  for (const std::string shown :
+       {"\x1b]0;Vinegrid Converter\x07", "Pays \u00e9t\u00e9", "\u2192", "code pages after: 850 850",
+        "QQW_Ville^^_Z\u00fcrich.jpg", "REZA_Quiz \u00dcn\u00ef \u4e09 ",
+        "(no photo available \u2014 the answer is printed on a card)"}) {
     EXPECT_NE(run.screen.find(shown), std::string::npos) << shown << "\n" << run.screen;
   }
 }
@@ -201,7 +204,8 @@ TEST(SystemPowershell, OnlyTheSystemsOwnIsStarted) {
   test::writeFile(folder / "output", "C:\\planted");
   test::writeFile(folder / "status", "0");
   _wputenv_s(L"VINEGRID_FAKE_POWERSHELL", folder.path().c_str());
-  EXPECT_TRUE(fs::exists(fs::path(toPath(VINEGRID_FAKE_POWERSHELL_PROGRAM)).parent_path() / "vinegrid_tests.exe"));
+  EXPECT_TRUE(
+      fs::exists(fs::path(toPath(VINEGRID_FAKE_POWERSHELL_PROGRAM)).parent_path() / "vinegrid_tests.exe"));
   EXPECT_NE(windowsFolderDialog(defaultDialogHost(), "Where"), "C:\\planted");
   EXPECT_FALSE(fs::exists(folder / "arguments"));
 }

@@ -19,7 +19,7 @@ TEST(ParseQQW, ReadsClueAndAnswer) {
       {"QQW_City^^_New_York.txt", "City", "York"},  // the answer keeps what follows its last "_"
       {"QQW_x^^_Abc_.txt", "x", "Abc_"},
       {"QQW_ spaced ^^_  Rome  .txt", "spaced", "Rome"},
-      {"QQW_a^^_b", "a", "b"},                            // no extension
+      {"QQW_a^^_b", "a", "b"},  // no extension
       {"123\t QQW_a^^_b.txt", "a", "b"},
       {"/quiz/QQW_dir^^_x/QQW_Capital^^_Oslo.txt", "Capital", "Oslo"},
       {"QQW_Fish^^_Caf\xE9.txt", "Fish", "Caf\xE9"},  // not UTF-8: bytes kept
@@ -40,16 +40,16 @@ TEST(ParseQQW, ReadsClueAndAnswer) {
 
 TEST(ParseQQW, RefusesNamesThatAreNotQuestions) {
   const std::string refused[] = {
-      "QQW_clue^^_ .txt",      // answer only white space
+      "QQW_clue^^_ .txt",  // answer only white space
       "QQW_NoSeparator.txt",
-      "Notes QQW_a^^_b.txt",   // only digits and white space may stand before the prefix
+      "Notes QQW_a^^_b.txt",  // only digits and white space may stand before the prefix
       "12QQW_a^^_b.txt",
-      "12\vQQW_a^^_b.txt",     // a vertical tab is not one of the separating spaces
+      "12\vQQW_a^^_b.txt",  // a vertical tab is not one of the separating spaces
       "QQW_.txt",
-      "QQW_a^^_b\n.txt",       // a line feed cannot be part of the name
+      "QQW_a^^_b\n.txt",  // a line feed cannot be part of the name
       "QQW_a^^_",
       "readme.txt",
-      "QQW_a^^_b.txt/",        // the last element is empty
+      "QQW_a^^_b.txt/",  // the last element is empty
       "",
   };
   for (const auto& path : refused) EXPECT_FALSE(parseQQW(path)) << path;
@@ -80,10 +80,8 @@ TEST(QuestionFileName, NumbersWithWidthByTotal) {
     long long position, total;
     std::string expected;
   } cases[] = {
-      {false, 7, 12, "QQW_Who is it^^_Homer.jpg"},
-      {true, 7, 12, "07 QQW_Who is it^^_Homer.jpg"},
-      {true, 7, 99, "07 QQW_Who is it^^_Homer.jpg"},
-      {true, 7, 100, "007 QQW_Who is it^^_Homer.jpg"},
+      {false, 7, 12, "QQW_Who is it^^_Homer.jpg"},          {true, 7, 12, "07 QQW_Who is it^^_Homer.jpg"},
+      {true, 7, 99, "07 QQW_Who is it^^_Homer.jpg"},        {true, 7, 100, "007 QQW_Who is it^^_Homer.jpg"},
       {true, 1000, 1200, "1000 QQW_Who is it^^_Homer.jpg"},
   };
   for (const auto& c : cases) {

@@ -30,11 +30,18 @@ const std::string banner =
 
 std::string totals(int photos, int there, int cards, int failed) {
   return "\nFinished\n"
-         "  photos          " + std::to_string(photos) + "\n"
-         "  already there   " + std::to_string(there) + "\n"
-         "  label cards     " + std::to_string(cards) +
+         "  photos          " +
+         std::to_string(photos) +
+         "\n"
+         "  already there   " +
+         std::to_string(there) +
+         "\n"
+         "  label cards     " +
+         std::to_string(cards) +
          "   (no photo available \u2014 the answer is printed on a card)\n"
-         "  failed          " + std::to_string(failed) + "\n"
+         "  failed          " +
+         std::to_string(failed) +
+         "\n"
          "\n"
          "Each question is now a .jpg with the original QQW filename.\n"
          "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
@@ -78,22 +85,25 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
 
   const ScriptedRun run({input.string()}, location + "\nCapital Cities\nn\n\n");
   const std::string output = (fs::path(location) / "REZA_Capital Cities").string();
-  EXPECT_EQ(run.transcript,
-            banner +
-                "Choose where to save the Vinegrid folder.\n"
-                "Choose where to put the new REZA_ folder: "
-                "Folder name [REZA_]: "
-                "Output: " + output + "\n"
-                "Number and randomise the questions (not A-Z in the folder)? [Y/N]: "
-                "\nFolder: " + input.string() + "\n"
-                "  3 Vinegrid file(s)\n"
-                "  [1/3] Paris\n"
-                "           label-card  \u2192  QQW_Capital of France^^_Paris.jpg\n"
-                "  [2/3] Oslo\n"
-                "           label-card  \u2192  QQW_Capital of Norway^^_Oslo.jpg\n"
-                "  [3/3] Rome\n"
-                "           label-card  \u2192  QQW_Capital of Italy^^_Rome.jpg\n" +
-                totals(0, 0, 3, 0) + closing);
+  EXPECT_EQ(run.transcript, banner +
+                                "Choose where to save the Vinegrid folder.\n"
+                                "Choose where to put the new REZA_ folder: "
+                                "Folder name [REZA_]: "
+                                "Output: " +
+                                output +
+                                "\n"
+                                "Number and randomise the questions (not A-Z in the folder)? [Y/N]: "
+                                "\nFolder: " +
+                                input.string() +
+                                "\n"
+                                "  3 Vinegrid file(s)\n"
+                                "  [1/3] Paris\n"
+                                "           label-card  \u2192  QQW_Capital of France^^_Paris.jpg\n"
+                                "  [2/3] Oslo\n"
+                                "           label-card  \u2192  QQW_Capital of Norway^^_Oslo.jpg\n"
+                                "  [3/3] Rome\n"
+                                "           label-card  \u2192  QQW_Capital of Italy^^_Rome.jpg\n" +
+                                totals(0, 0, 3, 0) + closing);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(fs::is_directory(output));
   EXPECT_EQ(run.questionPauses, 3);
@@ -113,13 +123,13 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   services.server.reply("/art/25.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_TRUE(run.transcript.ends_with(
-      "  2 Vinegrid file(s)\n"
-      "  [1/2] Pikachu\n"
-      "           pokeapi: Pikachu  \u2192  QQW_Which one^^_Pikachu.jpg\n"
-      "  [2/2] Nobody Known\n"
-      "           label-card  \u2192  QQW_Who^^_Nobody Known.jpg\n" +
-      totals(1, 0, 1, 0) + closing))
+  EXPECT_TRUE(
+      run.transcript.ends_with("  2 Vinegrid file(s)\n"
+                               "  [1/2] Pikachu\n"
+                               "           pokeapi: Pikachu  \u2192  QQW_Which one^^_Pikachu.jpg\n"
+                               "  [2/2] Nobody Known\n"
+                               "           label-card  \u2192  QQW_Who^^_Nobody Known.jpg\n" +
+                               totals(1, 0, 1, 0) + closing))
       << run.transcript;
   EXPECT_EQ(run.exitCode, 0);
   const std::string photoFile = test::readFile(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg");
@@ -128,7 +138,8 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   EXPECT_EQ(photo->Width, 640);
   // Each picture credits its source in a comment.
   EXPECT_EQ(test::segment(photoFile, 0xFE), "pokeapi: Pikachu " + art);
-  EXPECT_EQ(test::segment(test::readFile(folder / "REZA_Quiz/QQW_Who^^_Nobody Known.jpg"), 0xFE), "label-card");
+  EXPECT_EQ(test::segment(test::readFile(folder / "REZA_Quiz/QQW_Who^^_Nobody Known.jpg"), 0xFE),
+            "label-card");
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt.off"));
 
   // A second run finds both pictures there.
@@ -152,7 +163,8 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   test::LocalServices services;
   services.addresses.Commons = commons.url();
   services.addresses.Openverse = openverse.url();
-  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower", test::Reply{429, "slow down", "text/plain"});
+  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower",
+                        test::Reply{429, "slow down", "text/plain"});
   services.server.replies("/api/rest_v1/page/summary/Colosseum",
                           {test::Reply{429, "slow down", "text/plain"}, test::Reply{404, "{}"}});
   commons.reply("/w/api.php", test::Reply{404, std::string(5000, '-'), "text/html"});
@@ -179,33 +191,41 @@ TEST(RunFlow, SongFoldersAndMixedFolders) {
   // Without a mode word: the song folder asks its mode; the mixed folder's
   // question files are handled and its song is left alone.
   const ScriptedRun plain({songs, mixed}, folder.text() + "\nQuiz\nn\na\n");
+  EXPECT_NE(plain.transcript.find("\nFolder: " + songs +
+                                  "\n\n  Read 1 audio file(s)\n\n  This folder contains songs.\n"),
+            std::string::npos)
+      << plain.transcript;
   EXPECT_NE(plain.transcript.find(
-                "\nFolder: " + songs + "\n\n  Read 1 audio file(s)\n\n  This folder contains songs.\n"),
-            std::string::npos) << plain.transcript;
-  EXPECT_NE(plain.transcript.find("  Mode: ARTIST\n  Hidden word must be 14 letters or fewer (16-letter grid).\n"
-                                  "  1 unique Vinegrid question(s)\n  [1/1] Adele\n           Adele\n"
-                                  "           audio  \u2192  QQW_Name the artist^^_Adele.mp3\n\n  Saved into:\n    " +
-                                  output + "\n\nFolder: " + mixed + "\n  1 Vinegrid file(s)\n  [1/1] Freddie\n"),
-            std::string::npos) << plain.transcript;
+                "  Mode: ARTIST\n  Hidden word must be 14 letters or fewer (16-letter grid).\n"
+                "  1 unique Vinegrid question(s)\n  [1/1] Adele\n           Adele\n"
+                "           audio  \u2192  QQW_Name the artist^^_Adele.mp3\n\n  Saved into:\n    " +
+                output + "\n\nFolder: " + mixed + "\n  1 Vinegrid file(s)\n  [1/1] Freddie\n"),
+            std::string::npos)
+      << plain.transcript;
   EXPECT_NE(plain.transcript.find(totals(1, 0, 1, 0)), std::string::npos);
   EXPECT_FALSE(fs::exists(folder / "REZA_Quiz/QQW_Name the artist^^_Queen.mp3"));
 
   // With a mode word the mixed folder's songs come first, then its questions.
   const ScriptedRun withMode({mixed, "--songs"}, folder.text() + "\nQuiz\nn\n");
   EXPECT_NE(withMode.transcript.find("\nFolder: " + mixed + "\n\n  Read 1 audio file(s)\n  Mode: SONG\n"),
-            std::string::npos) << withMode.transcript;
-  EXPECT_NE(withMode.transcript.find("\n  Saved into:\n    " + output + "\n"
-                                     "  Also found existing Vinegrid files \u2014 attaching images next.\n"
-                                     "  1 Vinegrid file(s)\n  [1/1] Freddie\n           already has an image\n"),
-            std::string::npos) << withMode.transcript;
+            std::string::npos)
+      << withMode.transcript;
+  EXPECT_NE(
+      withMode.transcript.find("\n  Saved into:\n    " + output +
+                               "\n"
+                               "  Also found existing Vinegrid files \u2014 attaching images next.\n"
+                               "  1 Vinegrid file(s)\n  [1/1] Freddie\n           already has an image\n"),
+      std::string::npos)
+      << withMode.transcript;
   EXPECT_NE(withMode.transcript.find(totals(1, 1, 0, 0)), std::string::npos);
   EXPECT_TRUE(fs::exists(folder / "REZA_Quiz/QQW_Name the song^^_Innuendo.mp3"));
 
   // A mode word changes nothing for a folder without songs.
   test::writeFile(folder / "questions/QQW_Who^^_Brian.png");
   const ScriptedRun noSongs({(folder / "questions").string(), "artist"}, folder.text() + "\nQuiz\nn\n");
-  EXPECT_NE(noSongs.transcript.find((folder / "questions").string() + "\n  1 Vinegrid file(s)\n  [1/1] Brian\n"),
-            std::string::npos)
+  EXPECT_NE(
+      noSongs.transcript.find((folder / "questions").string() + "\n  1 Vinegrid file(s)\n  [1/1] Brian\n"),
+      std::string::npos)
       << noSongs.transcript;
   EXPECT_EQ(noSongs.transcript.find("audio file(s)"), std::string::npos);
 }
@@ -224,19 +244,24 @@ TEST(RunFlow, EarlyStopsWaitAndExitWithOne) {
     std::string answers, transcript;
   } cases[] = {
       {{}, "", "Select the INPUT folder (Vinegrid files or songs): No folder selected.\n"},
-      {{"song", "--refresh"}, "\n",
+      {{"song", "--refresh"},
+       "\n",
        "Select the INPUT folder (Vinegrid files or songs): No folder selected.\n"},
-      {{}, "\"" + missing + "\"\n",
+      {{},
+       "\"" + missing + "\"\n",
        "Select the INPUT folder (Vinegrid files or songs): Cannot open: " + missing +
            " No such file or directory\nNothing to do.\n"},
-      {{file, missing}, "",
+      {{file, missing},
+       "",
        "Not a folder (skipped): " + file + "\nCannot open: " + missing +
            " No such file or directory\nNothing to do.\n"},
       {{in}, "", outputLocationQuestion + "No output location selected.\n"},
       {{in}, folder.text() + "\n", outputLocationQuestion + "Folder name [REZA_]: No folder name given.\n"},
-      {{in}, folder.text() + "\nreza_\n",
+      {{in},
+       folder.text() + "\nreza_\n",
        outputLocationQuestion + "Folder name [REZA_]: No folder name given.\n"},
-      {{in}, file + "\nx\n",
+      {{in},
+       file + "\nx\n",
        outputLocationQuestion + "Folder name [REZA_]: Could not create: " +
            (fs::path(file) / "REZA_x").string() + " Not a directory\n"},
   };
@@ -260,12 +285,15 @@ TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
                                  throw 42;
                                },
                                services.client, services.addresses};
-    std::istringstream in(folder.text() + (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"));
+    std::istringstream in(folder.text() +
+                          (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"));
     std::ostringstream out;
     EXPECT_EQ(runVinegrid({(folder / "in").string()}, in, out, environment), 1);
     const std::string line = standard ? "the clock broke" : "unknown";
-    EXPECT_TRUE(out.str().ends_with("label-card  \u2192  QQW_Who^^_Nobody.jpg\n"
-                                    "Unexpected error: " + line + "\n" + closing))
+    EXPECT_TRUE(
+        out.str().ends_with("label-card  \u2192  QQW_Who^^_Nobody.jpg\n"
+                            "Unexpected error: " +
+                            line + "\n" + closing))
         << out.str();
     std::string rest;
     std::getline(in, rest);
@@ -284,9 +312,10 @@ TEST(RunFlow, HostileNamesAreShownHarmlessAndFoldersGet0755) {
   ::umask(previous);
   EXPECT_EQ(run.transcript.find_first_of("\x1B\x07"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("in\uFFFD[H\n"), std::string::npos);
-  EXPECT_NE(run.transcript.find("  [1/1] \uFFFD]0;owned\uFFFDOslo\uFFFD[2J\n"
-                                "           label-card  \u2192  QQW_x^^_\uFFFD]0;owned\uFFFDOslo\uFFFD[2J.jpg\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.transcript.find("  [1/1] \uFFFD]0;owned\uFFFDOslo\uFFFD[2J\n"
+                          "           label-card  \u2192  QQW_x^^_\uFFFD]0;owned\uFFFDOslo\uFFFD[2J.jpg\n"),
+      std::string::npos)
       << run.transcript;
   // On disk the names keep their bytes.
   EXPECT_TRUE(fs::exists(folder / "a/b/REZA_Quiz/QQW_x^^_\x1B]0;owned\x07Oslo\x1B[2J.jpg"));
@@ -301,8 +330,7 @@ TEST(RunFlow, OutputNameTakenAsAFileIsRefused) {
   test::writeFile(folder / "in/QQW_a^^_b.txt");
   test::writeFile(folder / "REZA_x", "not a folder");
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nx\n");
-  EXPECT_NE(run.transcript.find("Could not create: " + (folder / "REZA_x").string() + " "),
-            std::string::npos)
+  EXPECT_NE(run.transcript.find("Could not create: " + (folder / "REZA_x").string() + " "), std::string::npos)
       << run.transcript;
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(test::readFile(folder / "REZA_x"), "not a folder");
@@ -316,8 +344,8 @@ TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
   const std::string other = (folder / "other").string();
   const ScriptedRun run({empty, other}, folder.text() + "\nQuiz\n\n");
   const std::string none = "  0 Vinegrid file(s)\n  No QQW_ files and no songs found in this folder.\n";
-  EXPECT_TRUE(run.transcript.ends_with("\nFolder: " + empty + "\n" + none + "\nFolder: " + other +
-                                       "\n" + none + totals(0, 0, 0, 0) + closing))
+  EXPECT_TRUE(run.transcript.ends_with("\nFolder: " + empty + "\n" + none + "\nFolder: " + other + "\n" +
+                                       none + totals(0, 0, 0, 0) + closing))
       << run.transcript;
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.questionPauses, 0);
@@ -369,13 +397,12 @@ TEST(RunFlow, SecondFolderAndSkippedFileContinueTheRun) {
   test::writeFile(folder / "one/QQW_x^^_A.txt");
   test::writeFile(folder / "two/QQW_x^^_B.jpg");
   test::writeFile(folder / "file.txt");
-  const ScriptedRun run({(folder / "one").string(), (folder / "file.txt").string(),
-                 (folder / "two").string()},
-                folder.text() + "\nReza Quiz\n");
+  const ScriptedRun run(
+      {(folder / "one").string(), (folder / "file.txt").string(), (folder / "two").string()},
+      folder.text() + "\nReza Quiz\n");
   EXPECT_NE(run.transcript.find("Not a folder (skipped): " + (folder / "file.txt").string() + "\n"),
             std::string::npos);
-  EXPECT_NE(run.transcript.find("Output: " + (folder / "Reza Quiz").string() + "\n"),
-            std::string::npos);
+  EXPECT_NE(run.transcript.find("Output: " + (folder / "Reza Quiz").string() + "\n"), std::string::npos);
   EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] A\n"), std::string::npos);
   EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] B\n"), std::string::npos);
   EXPECT_EQ(run.exitCode, 0);

@@ -33,8 +33,8 @@ TEST(SaveJPEG, WritesABaseline420JpegAtQuality85) {
 
   const std::string frame = segment(jpeg, 0xC0);  // SOF0: baseline
   ASSERT_EQ(frame.size(), 15u);
-  EXPECT_EQ(frame[5], 3);                         // Y, Cb, Cr
-  EXPECT_EQ(frame[7], 0x22);                      // luminance sampled 2 × 2
+  EXPECT_EQ(frame[5], 3);     // Y, Cb, Cr
+  EXPECT_EQ(frame[7], 0x22);  // luminance sampled 2 × 2
   EXPECT_EQ(frame[10], 0x11);
   EXPECT_EQ(frame[13], 0x11);
   // The standard tables at 30 per cent: the first and last luminance entries
@@ -42,7 +42,7 @@ TEST(SaveJPEG, WritesABaseline420JpegAtQuality85) {
   const std::string tables = segment(jpeg, 0xDB);
   ASSERT_EQ(tables.size(), 2 * 65u);
   EXPECT_EQ(tables[1], 5);
-  EXPECT_EQ(tables[2], 3);   // 11 in zigzag place 1
+  EXPECT_EQ(tables[2], 3);  // 11 in zigzag place 1
   EXPECT_EQ(tables[64], 30);
   EXPECT_EQ(tables[66], 5);
   EXPECT_EQ(tables[67], 5);  // 18 in zigzag place 1

@@ -26,9 +26,9 @@ std::vector<std::string> answersOf(const std::vector<Item>& items) {
 
 TEST(Collect, KeepsOnlyQuestionFiles) {
   test::TempFolder folder;
-  for (const char* name : {"QQW_Capital of France^^_Paris.txt", "readme.txt", "README.md",
-                           ".hidden.txt", "Thumbs.db", ".DS_Store", "-00-readme.txt",
-                           "QQW_x^^_y.mp3", "QQW_NoSeparator.txt", "notes.txt", "QQW_a^^_noext"}) {
+  for (const char* name : {"QQW_Capital of France^^_Paris.txt", "readme.txt", "README.md", ".hidden.txt",
+                           "Thumbs.db", ".DS_Store", "-00-readme.txt", "QQW_x^^_y.mp3", "QQW_NoSeparator.txt",
+                           "notes.txt", "QQW_a^^_noext"}) {
     test::writeFile(folder / name);
   }
   const auto items = collect(folder.text());
@@ -45,15 +45,14 @@ TEST(Collect, AcceptsEveryQuestionExtensionInAnyCase) {
                            "QQW_A^^_5.webp", "QQW_A^^_6.gif", "QQW_A^^_7.txt.off"}) {
     test::writeFile(folder / name);
   }
-  EXPECT_EQ(answersOf(collect(folder.text())),
-            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(answersOf(collect(folder.text())), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
 TEST(Collect, WalksDepthFirstInByteOrder) {
   test::TempFolder folder;
-  for (const char* name : {"QQW_a^^_a1.txt", "b/QQW_x^^_b1.txt", "b/c/QQW_x^^_b2.txt",
-                           "c.d/QQW_x^^_cd.txt", "QQW_Z^^_z.txt", ".git/QQW_x^^_hidden.txt",
-                           "QQW_c^^_c.txt", "\u00C9t\u00E9/QQW_x^^_accent.txt"}) {
+  for (const char* name :
+       {"QQW_a^^_a1.txt", "b/QQW_x^^_b1.txt", "b/c/QQW_x^^_b2.txt", "c.d/QQW_x^^_cd.txt", "QQW_Z^^_z.txt",
+        ".git/QQW_x^^_hidden.txt", "QQW_c^^_c.txt", "\u00C9t\u00E9/QQW_x^^_accent.txt"}) {
     test::writeFile(folder / name);
   }
   // Upper case sorts before lower case and multi-byte names after ASCII;

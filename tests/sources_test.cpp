@@ -28,11 +28,8 @@ TEST(PokemonKey, FollowsTheServiceNames) {
   const struct {
     std::string answer, key;
   } cases[] = {
-      {"  Mr. Mime ", "mr-mime"},
-      {"Farfetch'd", "farfetchd"},
-      {"Flab\u00E9b\u00E9", "flab\u00E9b\u00E9"},
-      {"Type: Null", "type:-null"},
-      {"PIKACHU", "pikachu"},
+      {"  Mr. Mime ", "mr-mime"},   {"Farfetch'd", "farfetchd"}, {"Flab\u00E9b\u00E9", "flab\u00E9b\u00E9"},
+      {"Type: Null", "type:-null"}, {"PIKACHU", "pikachu"},
   };
   for (const auto& c : cases) EXPECT_EQ(pokemonKey(c.answer), c.key) << c.answer;
 }
@@ -51,16 +48,15 @@ TEST(Sources, AskTheExactPathsAndQueries) {
   openverseURLs(services, "Eiffel Tower");
   std::vector<std::string> targets;
   for (const auto& request : local.server.requests()) targets.push_back(request.Target);
-  EXPECT_EQ(targets,
-            (std::vector<std::string>{
-                "/api/v2/pokemon/flab%C3%A9b%C3%A9",
-                "/api/v2/pokemon/type:-null",
-                "/api/rest_v1/page/summary/Eiffel%20Tower",
-                "/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Eiffel+Tower",
-                "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
-                "&gsrsearch=Eiffel+Tower&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
-                "/v1/images/?category=photograph&page_size=8&q=Eiffel+Tower",
-            }));
+  EXPECT_EQ(targets, (std::vector<std::string>{
+                         "/api/v2/pokemon/flab%C3%A9b%C3%A9",
+                         "/api/v2/pokemon/type:-null",
+                         "/api/rest_v1/page/summary/Eiffel%20Tower",
+                         "/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Eiffel+Tower",
+                         "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6"
+                         "&gsrsearch=Eiffel+Tower&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
+                         "/v1/images/?category=photograph&page_size=8&q=Eiffel+Tower",
+                     }));
 }
 
 TEST(PokeAPIOfficialArt, ArtworkElseTheDefaultSprite) {
@@ -73,13 +69,15 @@ TEST(PokeAPIOfficialArt, ArtworkElseTheDefaultSprite) {
       {"Mr. Mime", "pokeapi/pokemon_mr-mime_sprites.json", sprites + "other/official-artwork/122.png"},
       {"Farfetch'd", "pokeapi/pokemon_farfetchd_sprites.json", sprites + "other/official-artwork/83.png"},
       {"Mimikyu Busted", "pokeapi/pokemon_mimikyu-busted_sprites.json", sprites + "10143.png"},
-      {"Pikachu Starter", "pokeapi/pokemon_pikachu-starter_full.json", sprites + "other/official-artwork/10158.png"},
+      {"Pikachu Starter", "pokeapi/pokemon_pikachu-starter_full.json",
+       sprites + "other/official-artwork/10158.png"},
   };
   for (const auto& c : cases) {
     local.server.replyWithFixture("/api/v2/pokemon/" + pokemonKey(c.answer), c.fixture);
     EXPECT_EQ(pokeAPIOfficialArt(local.services(), c.answer), c.expected) << c.answer;
   }
-  local.server.replyWithFixture("/api/v2/pokemon/mr-mime", "pokeapi/pokemon_mr-mime_legacy-no-other_sprites.json");
+  local.server.replyWithFixture("/api/v2/pokemon/mr-mime",
+                                "pokeapi/pokemon_mr-mime_legacy-no-other_sprites.json");
   EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Mr. Mime"), sprites + "122.png");
   EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Missingno"), "");  // 404
 }
@@ -124,7 +122,8 @@ TEST(WikiSearchTitle, FirstAcceptableHit) {
       {test::fixture("wikipedia_search/search_frwiktionary_empty_results.json"), ""},
       {test::fixture("wikipedia_search/search_frwiktionary_error_nosrsearch.json"), ""},
       {R"j({"query": {"search": [{"title": "Paris (disambiguation)"}, {"title": "Factor analysis"},
-          {"title": ""}, {"ns": 0}, 7, {"title": ["Paris"]}, {"title": "Paris"}]}})j", "Paris"},
+          {"title": ""}, {"ns": 0}, 7, {"title": ["Paris"]}, {"title": "Paris"}]}})j",
+       "Paris"},
       {R"j({"query": {"search": [{"title": "Tony Actor"}, {"title": "Portrait"}]}})j", ""},
       {R"j({"query": {"search": {"title": "Paris"}}})j", ""},
       {R"j({"query": [{"search": []}]})j", ""},
@@ -142,14 +141,17 @@ std::vector<std::string> sorted(std::vector<std::string> urls) {
 
 TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   LocalServices local;
-  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_imageinfo_iiurlwidth1280.json");
+  local.server.replyWithFixture(
+      "/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_imageinfo_iiurlwidth1280.json");
   EXPECT_EQ(commonsURLs(local.services(), "x"),
             (std::vector<std::string>{"https://upload.wikimedia.org/wikipedia/commons/thumb/1/1a/"
                                       "Example_landmark_at_dusk.jpg/1280px-Example_landmark_at_dusk.jpg"}));
-  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
+  local.server.replyWithFixture("/w/api.php",
+                                "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
   EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
   // Without "mime" (an older answer asking only for URLs) nothing qualifies.
-  local.server.replyWithFixture("/w/api.php", "commons_imageinfo/enwiki_2013_generator_images_imageinfo_url_Celtuce.json");
+  local.server.replyWithFixture("/w/api.php",
+                                "commons_imageinfo/enwiki_2013_generator_images_imageinfo_url_Celtuce.json");
   EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
 
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": {
@@ -174,7 +176,8 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
 
 TEST(OpenverseURLs, KeepsTheirQueries) {
   LocalServices local;
-  local.server.replyWithFixture("/v1/images/", "openverse/images_q-outsourced-accountant_license-by_jpg_flickr.json");
+  local.server.replyWithFixture("/v1/images/",
+                                "openverse/images_q-outsourced-accountant_license-by_jpg_flickr.json");
   EXPECT_EQ(openverseURLs(local.services(), "x"),
             (std::vector<std::string>{"https://live.staticflickr.com/3549/3846977113_01933bdc66_b.jpg",
                                       "https://live.staticflickr.com/3494/3846977199_2c2a169e71_b.jpg",
@@ -200,7 +203,8 @@ TEST(Sources, EveryFailureGivesTheEmptyResult) {
   LocalServices local;
   for (const Reply& reply : {Reply{500, "{}"}, Reply{200, "[]"}, Reply{200, "null"}, Reply{200, "{"},
                              Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
-    for (const char* path : {"/api/v2/pokemon/x", "/api/rest_v1/page/summary/x", "/w/api.php", "/v1/images/"}) {
+    for (const char* path :
+         {"/api/v2/pokemon/x", "/api/rest_v1/page/summary/x", "/w/api.php", "/v1/images/"}) {
       local.server.reply(path, reply);
     }
     const Services services = local.services();
@@ -210,9 +214,15 @@ TEST(Sources, EveryFailureGivesTheEmptyResult) {
     EXPECT_TRUE(commonsURLs(services, "x").empty()) << reply.Body;
     EXPECT_TRUE(openverseURLs(services, "x").empty()) << reply.Body;
   }
-  local.server.reply("/api/v2/pokemon/x", Reply{200, R"j({"sprites": {"other": {"official-artwork": {"front_default": null}}, "front_default": 5}})j"});
+  local.server.reply(
+      "/api/v2/pokemon/x",
+      Reply{
+          200,
+          R"j({"sprites": {"other": {"official-artwork": {"front_default": null}}, "front_default": 5}})j"});
   EXPECT_EQ(pokeAPIOfficialArt(local.services(), "x"), "");
-  local.server.reply("/api/rest_v1/page/summary/x", Reply{200, R"j({"originalimage": "https://u/a.jpg", "thumbnail": {"source": ["https://u/b.jpg"]}})j"});
+  local.server.reply(
+      "/api/rest_v1/page/summary/x",
+      Reply{200, R"j({"originalimage": "https://u/a.jpg", "thumbnail": {"source": ["https://u/b.jpg"]}})j"});
   EXPECT_EQ(wikiLeadImage(local.services(), "x"), "");
 }
 

@@ -30,8 +30,8 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   // Give back the rights a test may have taken away, so everything goes.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
@@ -77,8 +77,8 @@ std::string shellQuoted(const std::string& text) {
 std::string hostPath(const fs::path& path) {
   // Wine's own export; Windows has no such thing.
   using UnixFileName = char*(CDECL*)(LPCWSTR);
-  static const auto unixFileName = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  static const auto unixFileName = reinterpret_cast<UnixFileName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (unixFileName == nullptr) throw std::runtime_error("making test data needs Wine's host shell");
   char* name = unixFileName(fs::absolute(path).c_str());
   if (name == nullptr) throw std::runtime_error("no host path for " + path.string());

@@ -10,10 +10,10 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceFromBothEnds) {
     std::string input, expected;
   } cases[] = {
       {"  Paris\t\r\n", "Paris"},
-      {"\u00A0\u2003Rome\u3000", "Rome"},         // no-break, em and ideographic spaces
-      {"\u2028Oslo\u0085", "Oslo"},               // line separator, next line
-      {"  New  York ", "New  York"},              // inner space stays
-      {"\u200BBern\u200B", "\u200BBern\u200B"},   // zero-width space is not white space
+      {"\u00A0\u2003Rome\u3000", "Rome"},        // no-break, em and ideographic spaces
+      {"\u2028Oslo\u0085", "Oslo"},              // line separator, next line
+      {"  New  York ", "New  York"},             // inner space stays
+      {"\u200BBern\u200B", "\u200BBern\u200B"},  // zero-width space is not white space
       {" \t ", ""},
       {"", ""},
   };
@@ -25,26 +25,26 @@ TEST(Text, InvalidBytesAreKeptAndStopTrimming) {
   EXPECT_EQ(lower("AB\xFF\xC3(C"), "ab\xFF\xC3(c");
   EXPECT_EQ(upper("\xED\xA0\x80x"), "\xED\xA0\x80X");  // an encoded surrogate is three bad bytes
   EXPECT_EQ(countCharacters("a\xFF\xFE"), 3u);
-  EXPECT_FALSE(isValidUTF8("a\xC0\xAF"));                // overlong "/"
+  EXPECT_FALSE(isValidUTF8("a\xC0\xAF"));  // overlong "/"
   EXPECT_TRUE(isValidUTF8("Cura\u00E7ao \uFFFD"));
 }
 
 TEST(Text, SimpleCaseMappingPerCharacter) {
   EXPECT_EQ(lower("\u00C9COLE POK\u00C9MON \u0130"), "\u00E9cole pok\u00E9mon i");  // İ maps to i
   EXPECT_EQ(upper("stra\u00DFe \u00E7a"), "STRA\u00DFE \u00C7A");  // ß has no simple upper case
-  EXPECT_EQ(upper("\u01C6"), "\u01C4");                             // ǆ to Ǆ
+  EXPECT_EQ(upper("\u01C6"), "\u01C4");                            // ǆ to Ǆ
 }
 
 TEST(Text, LetterAndDigitCategories) {
   EXPECT_TRUE(isLetter(U'a'));
   EXPECT_TRUE(isLetter(U'\u00E9'));
-  EXPECT_TRUE(isLetter(U'\u4E2D'));   // Lo
-  EXPECT_TRUE(isLetter(U'\u02B0'));   // Lm
+  EXPECT_TRUE(isLetter(U'\u4E2D'));  // Lo
+  EXPECT_TRUE(isLetter(U'\u02B0'));  // Lm
   EXPECT_FALSE(isLetter(U'1'));
   EXPECT_FALSE(isLetter(U'_'));
   EXPECT_FALSE(isLetter(replacementCharacter));
   EXPECT_TRUE(isDecimalDigit(U'7'));
-  EXPECT_TRUE(isDecimalDigit(U'\u0663'));  // Arabic-Indic three
+  EXPECT_TRUE(isDecimalDigit(U'\u0663'));   // Arabic-Indic three
   EXPECT_FALSE(isDecimalDigit(U'\u00B2'));  // superscript two is No, not Nd
   EXPECT_FALSE(isDecimalDigit(U'\u2167'));  // Roman numeral eight is Nl
 }
@@ -59,7 +59,9 @@ TEST(Text, ShownTextHoldsNoControlCharacters) {
       {"\x1B[2J\r\n\t", r + "[2J" + r + r + r},
       {std::string("a\0b", 3), "a" + r + "b"},
       {"\x7F \u0085 \u009B \u00A0", r + " " + r + " " + r + " \u00A0"},
-      {"\x9B" "6n \xE9t\xE9", r + "6n \xE9t\xE9"},  // stray bytes: 0x9B is a control on some terminals
+      {"\x9B"
+       "6n \xE9t\xE9",
+       r + "6n \xE9t\xE9"},  // stray bytes: 0x9B is a control on some terminals
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
 }

@@ -110,7 +110,8 @@ TEST(ReadTrack, TagsOfEveryFormat) {
     const std::size_t size = text.size() + 1;
     return id + std::string{0, static_cast<char>(size >> 8), static_cast<char>(size & 0xFF), 0} + text;
   };
-  const std::string frames = frame("TT2", "Hey Jude") + frame("TP1", "The Beatles") + frame("TAL", "Past Masters");
+  const std::string frames =
+      frame("TT2", "Hey Jude") + frame("TP1", "The Beatles") + frame("TAL", "Past Masters");
   const std::string header = std::string("ID3\x02\x00\x00\x00\x00\x00", 9) + static_cast<char>(frames.size());
   test::writeFile(folder / "v22.mp3", header + frames + test::readFile(folder / "plain.mp3"));
   expectTrack(folder / "v22.mp3", {"Hey Jude", "Beatles", "Past Masters"});
@@ -199,7 +200,7 @@ TEST(ReadTrack, HugeTagTextsAreCutBeforeTheyAreCleaned) {
   const auto start = std::chrono::steady_clock::now();
   const Track track = readTrack(path.string());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(track.Title, "Hello");  // the title's first 512 bytes are blank
+  EXPECT_EQ(track.Title, "Hello");                            // the title's first 512 bytes are blank
   EXPECT_EQ(track.Artist, "\u00C9" + std::string(510, '('));  // cut after whole characters
 }
 
@@ -235,8 +236,8 @@ TEST(CollectTracks, NamedPipesAreNoSongs) {
 
 TEST(CollectTracks, AudioFilesInWalkOrder) {
   test::TempFolder folder;
-  std::vector<std::string> files = {"b.mp3", ".hidden.mp3", "notes.txt", "SONG.MP3", ".music/x.opus",
-                                    "sub/a.flac", "cover.jpg", "c.Wav"};
+  std::vector<std::string> files = {"b.mp3",         ".hidden.mp3", "notes.txt", "SONG.MP3",
+                                    ".music/x.opus", "sub/a.flac",  "cover.jpg", "c.Wav"};
   std::vector<std::string> expected = {"x.opus", "SONG.MP3", "b.mp3", "c.Wav", "a.flac"};
 #ifndef _WIN32
   // Names that differ only in case name one file under Windows.
@@ -245,7 +246,8 @@ TEST(CollectTracks, AudioFilesInWalkOrder) {
 #endif
   for (const std::string& name : files) test::writeFile(folder / name, "");
   std::vector<std::string> names;
-  for (const Track& track : collectTracks(folder.text())) names.push_back(fs::path(track.Path).filename().string());
+  for (const Track& track : collectTracks(folder.text()))
+    names.push_back(fs::path(track.Path).filename().string());
   EXPECT_EQ(names, expected);
   EXPECT_EQ(countTracks(folder.text()), expected.size());
   EXPECT_TRUE(collectTracks((folder / "missing").string()).empty());

@@ -42,19 +42,19 @@ const Certificates& certificates() {
       script += "openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + name +
                 ".key -out " + name + ".pem &&\n";
     }
-    for (const auto& [name, signer] : {std::pair{"server", "authority"},
-                                       std::pair{"stranger", "stranger-authority"}}) {
+    for (const auto& [name, signer] :
+         {std::pair{"server", "authority"}, std::pair{"stranger", "stranger-authority"}}) {
       script += std::string("openssl req") + key + "-subj /CN=127.0.0.1 -keyout " + name + ".key -out " +
                 name + ".csr &&\n";
-      script += std::string("openssl x509 -req -days 2 -in ") + name + ".csr -CA " + signer +
-                ".pem -CAkey " + signer + ".key -CAcreateserial -extfile san.ext -out " + name + ".pem &&\n";
+      script += std::string("openssl x509 -req -days 2 -in ") + name + ".csr -CA " + signer + ".pem -CAkey " +
+                signer + ".key -CAcreateserial -extfile san.ext -out " + name + ".pem &&\n";
     }
     if (hostShell("(" + script + "true) > /dev/null 2>&1") != 0) {
       throw std::runtime_error("test certificates: openssl failed");
     }
     const auto file = [](const char* name) { return (folder / name).string(); };
-    return Certificates{file("authority.pem"), file("server.pem"), file("server.key"),
-                        file("stranger.pem"), file("stranger.key")};
+    return Certificates{file("authority.pem"), file("server.pem"), file("server.key"), file("stranger.pem"),
+                        file("stranger.key")};
   }();
   return made;
 }
@@ -143,13 +143,12 @@ TestServer::TestServer(Kind kind, std::chrono::seconds idleLimit) : state_(std::
     for (const auto& [name, value] : reply.Headers) response.set_header(name, value);
     if (reply.CutHalfway) {
       const std::string body = reply.Body;
-      response.set_content_provider(
-          body.size(), reply.ContentType,
-          [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset >= body.size() / 2) return false;  // hangs up halfway
-            sink.write(body.data(), body.size() / 2);
-            return true;
-          });
+      response.set_content_provider(body.size(), reply.ContentType,
+                                    [body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset >= body.size() / 2) return false;  // hangs up halfway
+                                      sink.write(body.data(), body.size() / 2);
+                                      return true;
+                                    });
     } else {
       response.set_content(reply.Body, reply.ContentType);
     }
@@ -166,8 +165,7 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::url(const std::string& host) const {
-  return std::string(state_->https ? "https://" : "http://") + host + ":" +
-         std::to_string(state_->port);
+  return std::string(state_->https ? "https://" : "http://") + host + ":" + std::to_string(state_->port);
 }
 
 void TestServer::reply(const std::string& path, Reply reply) { replies(path, {std::move(reply)}); }

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,9 +29,9 @@ struct Reply {
 Reply redirectTo(const std::string& location, int status = 302);
 
 struct LoggedRequest {
-  std::string Target;  // path and query exactly as sent
-  std::string Path;    // the target before "?"
-  std::string Query;   // the target from "?" on, or empty
+  std::string Target;                               // path and query exactly as sent
+  std::string Path;                                 // the target before "?"
+  std::string Query;                                // the target from "?" on, or empty
   std::multimap<std::string, std::string> Headers;  // names in lower case
   std::chrono::steady_clock::time_point Time;
   int ClientPort = 0;  // the same for requests over one kept connection
@@ -43,7 +43,7 @@ class TestServer {
  public:
   enum class Kind {
     Http,
-    Https,             // a certificate the test authority signed
+    Https,                  // a certificate the test authority signed
     HttpsUnknownAuthority,  // a certificate of an authority nobody trusts
   };
   // `idleLimit` is how long a kept connection may wait for its next request
