@@ -64,14 +64,9 @@ void noteWarning(j_common_ptr info, int level) {
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
-    case JWRN_BOGUS_PROGRESSION:
-      errors->fatal = true;
-      break;
-    case JWRN_JPEG_EOF:
-      errors->endOfData = true;
-      break;
-    default:
-      break;
+    case JWRN_BOGUS_PROGRESSION: errors->fatal = true; break;
+    case JWRN_JPEG_EOF: errors->endOfData = true; break;
+    default: break;
   }
 }
 

@@ -9,14 +9,10 @@ namespace vg {
 
 int bytesPerPixel(PixelLayout layout) {
   switch (layout) {
-    case PixelLayout::Grey:
-      return 1;
-    case PixelLayout::GreyAlpha:
-      return 2;
-    case PixelLayout::RGB:
-      return 3;
-    default:
-      return 4;
+    case PixelLayout::Grey: return 1;
+    case PixelLayout::GreyAlpha: return 2;
+    case PixelLayout::RGB: return 3;
+    default: return 4;
   }
 }
 
@@ -266,16 +262,12 @@ Picture orient(Picture picture, int orientation) {
     for (int x = 0; x < upright.Width; ++x, out += 4) {
       int sourceX = x, sourceY = y;
       switch (orientation) {
-        case 2:
-          sourceX = width - 1 - x;
-          break;
+        case 2: sourceX = width - 1 - x; break;
         case 3:
           sourceX = width - 1 - x;
           sourceY = height - 1 - y;
           break;
-        case 4:
-          sourceY = height - 1 - y;
-          break;
+        case 4: sourceY = height - 1 - y; break;
         case 5:
           sourceX = y;
           sourceY = x;

@@ -66,18 +66,10 @@ std::error_code createFolder(const fs::path& folder) {
 
 void count(QuestionResult result, Totals& totals) {
   switch (result) {
-    case QuestionResult::Photo:
-      ++totals.photos;
-      break;
-    case QuestionResult::AlreadyThere:
-      ++totals.alreadyThere;
-      break;
-    case QuestionResult::LabelCard:
-      ++totals.labelCards;
-      break;
-    case QuestionResult::Failed:
-      ++totals.failed;
-      break;
+    case QuestionResult::Photo: ++totals.photos; break;
+    case QuestionResult::AlreadyThere: ++totals.alreadyThere; break;
+    case QuestionResult::LabelCard: ++totals.labelCards; break;
+    case QuestionResult::Failed: ++totals.failed; break;
   }
 }
 
