@@ -74,7 +74,8 @@ constexpr bool isWindowsLink(std::uint32_t attributes, std::uint32_t reparseTag)
 // Creates `folder` and its missing parents, each new one with the
 // permission bits 0755 exactly where the platform has them, whatever the
 // umask; folders already there are left as they are. The error of the first
-// folder that could not be made.
+// folder that could not be made, or "not a directory" when something other
+// than a folder stands at `folder`.
 std::error_code createFolders(const std::string& folder);
 
 // The characters that separate the elements of a path: "/" on POSIX

@@ -172,7 +172,11 @@ std::error_code createFolders(const std::string& folder) {
   std::vector<std::filesystem::path> missing;
   for (std::filesystem::path path(folder); !path.empty(); path = path.parent_path()) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) break;
+    if (::stat(path.c_str(), &status) == 0) {
+      if (missing.empty() && !S_ISDIR(status.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+      break;
+    }
     if (errno != ENOENT) return {errno, std::generic_category()};
     missing.push_back(path);
     if (path == path.parent_path()) break;

@@ -344,6 +344,9 @@ std::expected<void, std::string> copyFileBytes(const std::string& source, const 
 std::error_code createFolders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(toPath(folder), error);
+  if (!error && !std::filesystem::is_directory(toPath(folder), error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
   return error;
 }
 

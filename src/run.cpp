@@ -54,16 +54,6 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
   return folders;
 }
 
-// Creates `folder` with its missing parents; the error when that fails or
-// something other than a folder stands there.
-std::error_code createFolder(const fs::path& folder) {
-  std::error_code error = createFolders(pathText(folder));
-  if (!error && !fs::is_directory(folder, error) && !error) {
-    error = std::make_error_code(std::errc::not_a_directory);
-  }
-  return error;
-}
-
 void count(QuestionResult result, Totals& totals) {
   switch (result) {
     case QuestionResult::Photo: ++totals.photos; break;
@@ -175,7 +165,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
     return finish(console, 1);
   }
   const fs::path outputFolder = toPath(location) / toPath(name);
-  if (const std::error_code error = createFolder(outputFolder)) {
+  if (const std::error_code error = createFolders(pathText(outputFolder))) {
     console.out << "Could not create: " << shown(pathText(outputFolder)) << ' ' << error.message() << '\n';
     return finish(console, 1);
   }

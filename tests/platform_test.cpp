@@ -66,6 +66,7 @@ TEST(CreateFolders, NewFoldersGet0755WhateverTheUmask) {
   EXPECT_EQ(fs::status(folder / "kept").permissions(), fs::perms(0700));  // was there: left alone
   test::writeFile(folder / "file");
   EXPECT_EQ(createFolders((folder / "file/sub").string()), std::make_error_code(std::errc::not_a_directory));
+  EXPECT_EQ(createFolders((folder / "file").string()), std::make_error_code(std::errc::not_a_directory));
   EXPECT_FALSE(createFolders(folder.text()));
 }
 #endif
@@ -78,12 +79,10 @@ TEST(CreateFolders, NewFoldersGet0755WhateverTheUmask) {
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "dialogs.h"
-#include "support.h"
 
 namespace fs = std::filesystem;
 
