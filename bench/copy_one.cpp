@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (auto copied = vg::copyFile(argv[1], argv[2]); !copied) {
-    std::fprintf(stderr, "%s\n", copied.error().c_str());
+    std::fprintf(stderr, "%s\n", copied.error().text().c_str());
     return 1;
   }
   return 0;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (auto saved = vg::saveJPEG(*picture, argv[2]); !saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    std::fprintf(stderr, "%s\n", saved.error().text().c_str());
     return 1;
   }
   return 0;

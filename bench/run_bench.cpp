@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
                                    pauses += duration;
                                    std::this_thread::sleep_for(duration);
                                  },
-                                 services.client, services.addresses};
+                                 services.web, services.addresses};
   // The resident size, sampled every 5 ms while the run lasts.
   std::atomic<bool> running{true};
   std::atomic<long> peakPages{0};

@@ -89,10 +89,10 @@ std::string runDialogScript(const DialogHost& host, std::string_view fileName, c
       scriptPath,
       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
       ignored);
-  const ProgramRun run = runProgram(
+  const auto run = runProgram(
       host.Program, {"-NoProfile", "-ExecutionPolicy", "Bypass", "-STA", "-File", pathText(scriptPath)});
-  if (!run.Started || run.ExitStatus != 0) return {};
-  return trim(run.Output);
+  if (!run || run->ExitStatus != 0) return {};
+  return trim(run->Output);
 }
 
 std::string windowsFolderDialog(const DialogHost& host, const std::string& description) {

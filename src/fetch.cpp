@@ -8,7 +8,12 @@
 
 namespace vg {
 
-FetchError httpErr(int status) { return {status, "http " + std::to_string(status)}; }
+Error httpErr(int status) {
+  Error error;
+  error.Reason = "http " + std::to_string(status);
+  error.Status = status;
+  return error;
+}
 
 // The easy handle with its error buffer. curl_global_init runs once, before
 // the first handle, as libcurl requires.
@@ -112,9 +117,9 @@ WebClient::WebClient(WebClientSettings settings)
 
 WebClient::~WebClient() = default;
 
-std::expected<std::string, FetchError> WebClient::get(const std::string& url, bool json, std::size_t limit) {
+Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit) {
   CURL* curl = handle_->curl;
-  if (curl == nullptr) return std::unexpected(FetchError{0, "cannot start the web client"});
+  if (curl == nullptr) return std::unexpected(Error{"get", url, {}, "cannot start the web client"});
   // Every request starts from the defaults; the connection cache survives.
   curl_easy_reset(curl);
 
@@ -160,10 +165,10 @@ std::expected<std::string, FetchError> WebClient::get(const std::string& url, bo
     return std::move(body.bytes);
   }
   std::string text = handle_->errors[0] != '\0' ? handle_->errors : curl_easy_strerror(result);
-  return std::unexpected(FetchError{0, std::move(text)});
+  return std::unexpected(Error{"get", url, {}, std::move(text)});
 }
 
-std::expected<std::optional<nlohmann::json>, FetchError> WebClient::getJSON(const std::string& url) {
+Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {
   for (int attempt = 0;; ++attempt) {
     auto body = get(url, true, largestJSONBody);
     if (!body) {
@@ -174,14 +179,14 @@ std::expected<std::optional<nlohmann::json>, FetchError> WebClient::getJSON(cons
       return std::unexpected(body.error());
     }
     nlohmann::json value = nlohmann::json::parse(*body, nullptr, false);
-    if (value.is_discarded()) return std::unexpected(FetchError{0, "invalid JSON from " + url});
+    if (value.is_discarded()) return std::unexpected(Error{"read", url, {}, "invalid JSON"});
     if (value.is_null()) return std::optional<nlohmann::json>();
-    if (!value.is_object()) return std::unexpected(FetchError{0, "JSON from " + url + " is not an object"});
+    if (!value.is_object()) return std::unexpected(Error{"read", url, {}, "the JSON is not an object"});
     return std::optional<nlohmann::json>(std::move(value));
   }
 }
 
-std::expected<std::string, FetchError> WebClient::download(const std::string& url) {
+Result<std::string> WebClient::download(const std::string& url) {
   return get(url.substr(0, url.find('?')), false, largestPictureBody);
 }
 

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "error.h"
 
 namespace vg {
 
@@ -25,16 +26,10 @@ inline constexpr std::size_t largestPictureBody = 12 * 1024 * 1024;
 inline constexpr int repeatsAfter429 = 3;
 inline constexpr std::chrono::seconds waitAfter429{3};
 
-// A failed request. `Status` is the HTTP status of an answer that was not
-// accepted (the error kind httpErr, whose text is "http " and the code);
-// 0 for a transport, size or parse failure.
-struct FetchError {
-  int Status = 0;
-  std::string Text;
-};
-
-// The error of an answer with a status other than 200: text "http 404" etc.
-FetchError httpErr(int status);
+// The error of an answer with a status other than 200: its Status, and
+// the reason "http 404" and so on. A transport or parse failure has
+// Status 0.
+Error httpErr(int status);
 
 // `url` as it is sent: after the host, every byte that may not stand in a
 // URL (a space, a control character, a byte above 127, and the like) is
@@ -63,15 +58,15 @@ class WebClient {
   // waited for and repeated up to `repeatsAfter429` times first), or a
   // parse error when the body (read up to 4 MiB) is not exactly one JSON
   // object or null.
-  std::expected<std::optional<nlohmann::json>, FetchError> getJSON(const std::string& url);
+  Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
   // silently). Errors: the transport's, or httpErr for a status other than
   // 200, 429 included, without a repeat.
-  std::expected<std::string, FetchError> download(const std::string& url);
+  Result<std::string> download(const std::string& url);
 
  private:
-  std::expected<std::string, FetchError> get(const std::string& url, bool json, std::size_t limit);
+  Result<std::string> get(const std::string& url, bool json, std::size_t limit);
 
   WebClientSettings settings_;
   struct Handle;

@@ -106,23 +106,22 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
   return questions;
 }
 
-std::expected<void, std::string> copyFile(const std::string& source, const std::string& destination) {
+Result<> copyFile(const std::string& source, const std::string& destination) {
   if (sameFile(toPath(source), toPath(destination))) {
-    return std::unexpected("copy " + source + ": it is the destination itself");
+    return std::unexpected(Error{"copy", source, {}, "it is the destination itself"});
   }
   const std::string part = destination + ".part";
   if (auto copied = copyFileBytes(source, part); !copied) return copied;
-  std::error_code error;
-  fs::rename(toPath(part), toPath(destination), error);
-  if (error) {
-    fs::remove(toPath(part), error);
-    return std::unexpected("rename " + part + " " + destination + ": " + error.message());
+  auto renamed = renameFile(part, destination);
+  if (!renamed) {
+    std::error_code ignored;
+    fs::remove(toPath(part), ignored);
   }
-  return {};
+  return renamed;
 }
 
 MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
-                               const RunOptions& options) {
+                               const RunOptions& options, std::mt19937_64& random) {
   MusicCounts counts;
   const std::vector<Track> tracks = collectTracks(folder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
@@ -139,7 +138,7 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
 
   const fs::path out = outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
   (void)createFolders(pathText(out));  // a failure shows up in each copy
-  if (options.Numbered) shuffleInPlace(questions);
+  if (options.Numbered) shuffleInPlace(questions, random);
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];
@@ -160,7 +159,7 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
       continue;
     }
     if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
-      console.out << outcomeIndent << "copy error: " << shown(copied.error()) << '\n';
+      console.out << outcomeIndent << "copy error: " << shown(copied.error().text()) << '\n';
       ++counts.Failed;
     } else {
       console.out << outcomeIndent << "audio  \u2192  " << shown(name) << '\n';

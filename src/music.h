@@ -5,12 +5,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console.h"
+#include "error.h"
 #include "options.h"
 #include "tracks.h"
 
@@ -59,13 +60,13 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
 // Copies `source` to `destination` through `destination`.part, renamed into
 // place, so that no partial copy ever stands under the final name. Refuses
 // to copy a file onto itself.
-std::expected<void, std::string> copyFile(const std::string& source, const std::string& destination);
+Result<> copyFile(const std::string& source, const std::string& destination);
 
 // Turns the songs of `folder` into questions in `outputFolder` (the
 // folder's own "REZA_Vinegrid" when empty), printing its lines. Of the
 // options it takes the mode word (asking when it is empty), refresh and
-// numbering.
+// numbering, which orders the questions with `random`.
 MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
-                               const RunOptions& options);
+                               const RunOptions& options, std::mt19937_64& random);
 
 }  // namespace vg

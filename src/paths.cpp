@@ -1,4 +1,4 @@
-// Path texts and the ordered folder walk.
+// Path texts, the ordered folder walk and writing through a ".part" file.
 #include "paths.h"
 
 #include <algorithm>
@@ -57,6 +57,16 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes) {
   if (!fs::is_regular_file(file, error)) return false;
   const std::uintmax_t size = fs::file_size(file, error);
   return !error && size > bytes;
+}
+
+Result<> writeFileThroughPart(const std::string& path, std::string_view bytes) {
+  const std::string partPath = path + ".part";
+  if (auto written = writeFile(partPath, bytes); !written) {
+    std::error_code ignored;
+    fs::remove(toPath(partPath), ignored);
+    return written;
+  }
+  return renameFile(partPath, path);
 }
 
 }  // namespace vg

@@ -1,12 +1,15 @@
 // Path texts and the folder walk: the last element and extension of a
-// path, the size test for files already written, and the ordered walk that
-// the question and song scans share.
+// path, the size test for files already written, the ordered walk that
+// the question and song scans share, and writing a file so that no
+// half-written one ever stands under its name.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "error.h"
 
 namespace vg {
 
@@ -29,5 +32,11 @@ std::string_view lastElement(std::string_view path);
 
 // True when a regular file of more than `bytes` bytes stands at `path`.
 bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
+
+// Writes `bytes` into `path`.part and renames it to `path`, replacing what
+// stands there. A failed write removes the ".part" file; a failed rename
+// leaves it (its error names both files). Nothing is ever left under `path`
+// by a failed write.
+Result<> writeFileThroughPart(const std::string& path, std::string_view bytes);
 
 }  // namespace vg

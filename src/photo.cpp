@@ -46,9 +46,9 @@ std::optional<FoundPhoto> found(std::optional<FoundPhoto>& photo, std::string so
 
 }  // namespace
 
-std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer,
+std::optional<FoundPhoto> findPhoto(RunContext& context, const std::string& answer,
                                     const std::string& topic) {
-  const Services& services = search.Sources;
+  const Services& services = context.Sources;
   Candidates candidates(services.Client);
 
   if (topic == "pokemon") {
@@ -57,13 +57,13 @@ std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answ
     }
   }
 
-  search.Sources.FlagPictures = topic == "flag";
+  context.Sources.FlagPictures = topic == "flag";
 
   for (const std::string& title : titlesFor(answer, topic)) {
     if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
       return found(photo, "wikipedia: " + title);
     }
-    search.Sleep(pauseAfterTitle);
+    context.Sleep(pauseAfterTitle);
   }
 
   const std::vector<std::string> queries = searchQueries(answer, topic);
@@ -72,7 +72,7 @@ std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answ
       if (auto photo = candidates.tryEach(commonsURLs(services, query + " photograph"))) {
         return found(photo, "commons: " + query);
       }
-      search.Sleep(pauseAfterPhotographQuery);
+      context.Sleep(pauseAfterPhotographQuery);
     }
   }
 
@@ -89,14 +89,14 @@ std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answ
     if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
       return found(photo, "wikipedia: " + title);
     }
-    search.Sleep(pauseAfterTitle);
+    context.Sleep(pauseAfterTitle);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
     if (auto photo = candidates.tryEach(commonsURLs(services, queries[index]))) {
       return found(photo, "commons: " + queries[index]);
     }
-    search.Sleep(pauseAfterCommonsQuery);
+    context.Sleep(pauseAfterCommonsQuery);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {

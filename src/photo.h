@@ -6,20 +6,13 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
+#include "context.h"
 #include "picture.h"
-#include "sources.h"
 
 namespace vg {
-
-// What a search asks through and how it pauses between attempts.
-struct PhotoSearch {
-  Services Sources;
-  std::function<void(std::chrono::milliseconds)> Sleep;
-};
 
 struct FoundPhoto {
   Picture Photo;       // fitted: neither side above 1280 pixels
@@ -33,10 +26,11 @@ inline constexpr std::chrono::milliseconds pauseAfterTitle{80};
 inline constexpr std::chrono::milliseconds pauseAfterPhotographQuery{60};
 inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 
-// A photo of `answer` for the topic word `topic`, or nothing. Sets the
-// search's FlagPictures switch (on only for the topic "flag"), which stays
+// A photo of `answer` for the topic word `topic`, or nothing, asked
+// through the context's services and pausing with its Sleep. Sets the
+// services' FlagPictures switch (on only for the topic "flag"), which stays
 // so until the next search. Every candidate URL is
 // downloaded at most once per call. Prints nothing.
-std::optional<FoundPhoto> findPhoto(PhotoSearch& search, const std::string& answer, const std::string& topic);
+std::optional<FoundPhoto> findPhoto(RunContext& context, const std::string& answer, const std::string& topic);
 
 }  // namespace vg

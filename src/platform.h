@@ -6,14 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "error.h"
 
 namespace vg {
 
@@ -31,17 +30,16 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 void setConsoleTitle(const std::string& title);
 
 struct ProgramRun {
-  bool Started = false;  // false when the program could not be started
-  int ExitStatus = -1;   // the exit status, when it ended normally
-  std::string Output;    // everything it wrote to standard output
+  int ExitStatus = -1;  // the exit status, when it ended normally
+  std::string Output;   // everything it wrote to standard output
 };
 
 // Runs `program` (looked up on the search path unless it holds a folder
 // part) with `arguments`, standard input empty, standard output captured,
 // error output discarded, and waits for it to end. On Windows the output
 // is given as UTF-8: text that is not valid UTF-8 is read in the console's
-// OEM code page.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments);
+// OEM code page. The error says why it could not be started.
+Result<ProgramRun> runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 struct FolderEntry {
   std::string Name;        // UTF-8
@@ -76,7 +74,7 @@ constexpr bool isWindowsLink(std::uint32_t attributes, std::uint32_t reparseTag)
 // umask; folders already there are left as they are. The error of the first
 // folder that could not be made, or "not a directory" when something other
 // than a folder stands at `folder`.
-std::error_code createFolders(const std::string& folder);
+Result<> createFolders(const std::string& folder);
 
 // The characters that separate the elements of a path: "/" on POSIX
 // systems, where a "\\" is part of a name, and both on Windows.
@@ -86,14 +84,18 @@ inline constexpr std::string_view pathSeparators = "\\/";
 inline constexpr std::string_view pathSeparators = "/";
 #endif
 
-// Opens the file at a UTF-8 path with a C `fopen` mode (create mode 0666
-// where the platform has one); null with errno set on failure.
-std::FILE* openFile(const std::string& path, const char* mode);
+// Writes `bytes` into the file `path` (created with mode 0666 where the
+// platform has modes, or truncated when it is there). The error names the
+// step that failed: "open", "write" or "close".
+Result<> writeFile(const std::string& path, std::string_view bytes);
 
 // Copies every byte of the file `source` into a new file `destination`
 // (created, or truncated when it is there). On any failure the destination
 // is removed and the error says which step failed on which file.
-std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination);
+Result<> copyFileBytes(const std::string& source, const std::string& destination);
+
+// Renames the file `from` to `to`, replacing a file that stands there.
+Result<> renameFile(const std::string& from, const std::string& to);
 
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();

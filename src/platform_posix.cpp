@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 extern char** environ;
@@ -43,10 +44,18 @@ struct Descriptor {
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+Error systemError(const char* operation, const std::string& path, int code) {
+  return {operation, path, {}, std::generic_category().message(code)};
+}
+
+}  // namespace
+
+Result<ProgramRun> runProgram(const std::string& program, const std::vector<std::string>& arguments) {
   ProgramRun run;
   int pipeEnds[2];
-  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return run;
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return std::unexpected(systemError("start", program, errno));
   Descriptor readEnd{pipeEnds[0]};
   Descriptor writeEnd{pipeEnds[1]};
 
@@ -64,8 +73,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   pid_t child = 0;
   const int spawnError = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawnError != 0) return run;
-  run.Started = true;
+  if (spawnError != 0) return std::unexpected(systemError("start", program, spawnError));
 
   ::close(writeEnd.fd);
   writeEnd.fd = -1;
@@ -110,10 +118,6 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
 
 namespace {
 
-std::string failure(const char* operation, const std::string& path, int error) {
-  return std::string(operation) + " " + path + ": " + std::generic_category().message(error);
-}
-
 // Copies with the kernel's copy_file_range where it can, otherwise with
 // read and write; 0 or the errno of the failure.
 int copyDescriptor(int from, int to) {
@@ -147,44 +151,70 @@ int copyDescriptor(int from, int to) {
 
 }  // namespace
 
-std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination) {
+Result<> writeFile(const std::string& path, std::string_view bytes) {
+  const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (to < 0) return std::unexpected(systemError("open", path, errno));
+  int writeError = 0;
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t put = ::write(to, bytes.data() + written, bytes.size() - written);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      writeError = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(put);
+  }
+  const int closeError = ::close(to) == 0 ? 0 : errno;
+  if (writeError != 0) return std::unexpected(systemError("write", path, writeError));
+  if (closeError != 0) return std::unexpected(systemError("close", path, closeError));
+  return {};
+}
+
+Result<> copyFileBytes(const std::string& source, const std::string& destination) {
   // Opened without waiting, so that a named pipe put in a song's place
   // cannot hold the run up; only a regular file is copied.
   Descriptor from{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (from.fd < 0) return std::unexpected(failure("open", source, errno));
+  if (from.fd < 0) return std::unexpected(systemError("open", source, errno));
   struct stat status {};
-  if (::fstat(from.fd, &status) != 0) return std::unexpected(failure("open", source, errno));
-  if (!S_ISREG(status.st_mode)) return std::unexpected(failure("open", source, EINVAL));
+  if (::fstat(from.fd, &status) != 0) return std::unexpected(systemError("open", source, errno));
+  if (!S_ISREG(status.st_mode)) return std::unexpected(systemError("open", source, EINVAL));
   int to = ::open(destination.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (to < 0) return std::unexpected(failure("create", destination, errno));
+  if (to < 0) return std::unexpected(systemError("create", destination, errno));
   const int copyError = copyDescriptor(from.fd, to);
   const int closeError = ::close(to) == 0 ? 0 : errno;
   if (copyError != 0 || closeError != 0) {
     ::unlink(destination.c_str());
-    return std::unexpected(
-        failure(copyError != 0 ? "copy to" : "close", destination, copyError != 0 ? copyError : closeError));
+    return std::unexpected(systemError(copyError != 0 ? "copy to" : "close", destination,
+                                       copyError != 0 ? copyError : closeError));
   }
   return {};
 }
 
-std::error_code createFolders(const std::string& folder) {
+Result<> renameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return {};
+  Error error = systemError("rename", from, errno);
+  error.Target = to;
+  return std::unexpected(std::move(error));
+}
+
+Result<> createFolders(const std::string& folder) {
   // The folders that are missing, innermost first.
   std::vector<std::filesystem::path> missing;
   for (std::filesystem::path path(folder); !path.empty(); path = path.parent_path()) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {
       if (missing.empty() && !S_ISDIR(status.st_mode))
-        return std::make_error_code(std::errc::not_a_directory);
+        return std::unexpected(systemError("create", folder, ENOTDIR));
       break;
     }
-    if (errno != ENOENT) return {errno, std::generic_category()};
+    if (errno != ENOENT) return std::unexpected(systemError("create", folder, errno));
     missing.push_back(path);
     if (path == path.parent_path()) break;
   }
   for (auto path = missing.rbegin(); path != missing.rend(); ++path) {
     if (::mkdir(path->c_str(), 0755) != 0) {
       if (errno == EEXIST) continue;  // made meanwhile, or the same folder with a "/" after it
-      return {errno, std::generic_category()};
+      return std::unexpected(systemError("create", path->string(), errno));
     }
     ::chmod(path->c_str(), 0755);  // the umask may have taken bits away
   }
@@ -192,8 +222,6 @@ std::error_code createFolders(const std::string& folder) {
 }
 
 std::string powershellProgram() { return {}; }
-
-std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::string temporaryFolder() {
   std::error_code error;

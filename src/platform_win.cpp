@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -214,12 +215,28 @@ std::vector<std::string> commandLineArguments(int, char**) {
 
 void setConsoleTitle(const std::string& title) { SetConsoleTitleW(wide(title).c_str()); }
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+namespace {
+
+// An Error with the reason of the last failed Windows call.
+Error lastError(const char* operation, const std::string& path) {
+  return {operation, path, {}, std::system_category().message(static_cast<int>(GetLastError()))};
+}
+
+// An Error with the reason of a C runtime error number.
+Error runtimeError(const char* operation, const std::string& path, int code) {
+  return {operation, path, {}, std::generic_category().message(code)};
+}
+
+}  // namespace
+
+Result<ProgramRun> runProgram(const std::string& program, const std::vector<std::string>& arguments) {
   ProgramRun run;
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle readEnd;
   Handle writeEnd;
-  if (!CreatePipe(&readEnd.handle, &writeEnd.handle, &inheritable, 0)) return run;
+  if (!CreatePipe(&readEnd.handle, &writeEnd.handle, &inheritable, 0)) {
+    return std::unexpected(lastError("start", program));
+  }
   SetHandleInformation(readEnd.handle, HANDLE_FLAG_INHERIT, 0);
   Handle nullInput{CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                OPEN_EXISTING, 0, nullptr)};
@@ -246,9 +263,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
   const bool hasFolder = application.find_first_of(L"\\/:") != std::wstring::npos;
   if (!CreateProcessW(hasFolder ? application.c_str() : nullptr, commandLine.data(), nullptr, nullptr, TRUE,
                       0, nullptr, nullptr, &startup, &process)) {
-    return run;
+    return std::unexpected(lastError("start", program));
   }
-  run.Started = true;
   Handle processHandle{process.hProcess};
   Handle threadHandle{process.hThread};
   CloseHandle(writeEnd.handle);
@@ -302,12 +318,23 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   return entries;
 }
 
-std::expected<void, std::string> copyFileBytes(const std::string& source, const std::string& destination) {
+Result<> writeFile(const std::string& path, std::string_view bytes) {
+  std::FILE* file = _wfopen(wide(path).c_str(), L"wb");
+  if (file == nullptr) return std::unexpected(runtimeError("open", path, errno));
+  errno = 0;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written) return std::unexpected(runtimeError("write", path, writeError));
+  if (!closed) return std::unexpected(runtimeError("close", path, errno));
+  return {};
+}
+
+Result<> copyFileBytes(const std::string& source, const std::string& destination) {
   // Step by step rather than CopyFileW, so that an error names the step
   // and the file as it does on other systems.
   const auto failure = [](const char* operation, const std::string& path) {
-    return std::unexpected(std::string(operation) + " " + path + ": " +
-                           std::system_category().message(static_cast<int>(GetLastError())));
+    return std::unexpected(lastError(operation, path));
   };
   const HANDLE from = CreateFileW(wide(source).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -321,7 +348,7 @@ std::expected<void, std::string> copyFileBytes(const std::string& source, const 
     return error;
   }
   std::vector<char> buffer(1 << 20);
-  std::expected<void, std::string> result;
+  Result<> result;
   for (;;) {
     DWORD read = 0;
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
@@ -341,13 +368,23 @@ std::expected<void, std::string> copyFileBytes(const std::string& source, const 
   return result;
 }
 
-std::error_code createFolders(const std::string& folder) {
+Result<> renameFile(const std::string& from, const std::string& to) {
+  std::error_code error;
+  std::filesystem::rename(toPath(from), toPath(to), error);
+  if (!error) return {};
+  Error failed = errorFrom("rename", from, error);
+  failed.Target = to;
+  return std::unexpected(std::move(failed));
+}
+
+Result<> createFolders(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(toPath(folder), error);
   if (!error && !std::filesystem::is_directory(toPath(folder), error) && !error) {
     error = std::make_error_code(std::errc::not_a_directory);
   }
-  return error;
+  if (error) return std::unexpected(errorFrom("create", folder, error));
+  return {};
 }
 
 static_assert(FILE_ATTRIBUTE_REPARSE_POINT == 0x400);
@@ -361,10 +398,6 @@ std::string powershellProgram() {
   const DWORD attributes = GetFileAttributesW(program.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   return narrow(program);
-}
-
-std::FILE* openFile(const std::string& path, const char* mode) {
-  return _wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
 std::string temporaryFolder() {

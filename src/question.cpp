@@ -33,7 +33,7 @@ void retireSource(const std::string& source, bool replace) {
 
 }  // namespace
 
-QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item, const RunOptions& options,
+QuestionResult process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
                        const std::string& outputFolder, Position position) {
   const std::string name = questionFileName(item.Clue, item.Answer, ".jpg",
                                             options.Numbered ? std::optional(position) : std::nullopt);
@@ -48,7 +48,7 @@ QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item,
   std::string source;
   // The JPEG's comment credits where the photo came from.
   std::string credit;
-  if (auto found = findPhoto(search, item.Answer, item.Context)) {
+  if (auto found = findPhoto(context, item.Answer, item.Context)) {
     picture = std::move(found->Photo);
     source = std::move(found->Source);
     credit = source + " " + found->URL;
@@ -60,7 +60,7 @@ QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item,
   }
 
   if (auto saved = saveJPEG(picture, pathText(outputPath), credit); !saved) {
-    out << outcomeIndent << "save error: " << shown(saved.error()) << '\n';
+    out << outcomeIndent << "save error: " << shown(saved.error().text()) << '\n';
     return QuestionResult::Failed;
   }
   out << outcomeIndent << shown(source) << "  \u2192  " << shown(name) << '\n';

@@ -25,13 +25,13 @@ enum class QuestionResult {
 inline constexpr std::uintmax_t presentPictureBytes = 4000;
 
 // Handles the question at `position` of its folder, searching for its photo
-// through `search`, and prints its outcome lines on `out`. Unless
+// through `context`, and prints its outcome lines on `out`. Unless
 // `options.Refresh` is on, a picture already there is left alone. A source
 // whose extension is ".txt" (any case) is retired once its picture is
 // written: deleted when `options.Replace` is on, renamed with ".off"
 // appended otherwise; a failure to retire it is ignored. The picture's name
 // carries the position when `options.Numbered` is on.
-QuestionResult process(std::ostream& out, PhotoSearch& search, const Item& item, const RunOptions& options,
+QuestionResult process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
                        const std::string& outputFolder, Position position);
 
 }  // namespace vg

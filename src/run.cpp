@@ -13,6 +13,7 @@
 #include "options.h"
 #include "platform.h"
 #include "question.h"
+#include "scan.h"
 #include "shuffle.h"
 #include "text.h"
 
@@ -63,14 +64,14 @@ void count(QuestionResult result, Totals& totals) {
   }
 }
 
-void handleFolder(Console& console, const RunEnvironment& environment, PhotoSearch& search,
-                  const RunOptions& options, const std::string& folder, const fs::path& outputFolder,
-                  Totals& totals) {
+void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
+                  const fs::path& outputFolder, Totals& totals) {
   const std::size_t trackCount = countTracks(folder);
   std::vector<Item> items = collect(folder);
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
-    const MusicCounts songs = processMusicFolder(console, folder, pathText(outputFolder), options);
+    const MusicCounts songs =
+        processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
     totals.photos += songs.Copied;
     totals.alreadyThere += songs.AlreadyThere;
     totals.labelCards += songs.Unused;
@@ -88,17 +89,17 @@ void handleFolder(Console& console, const RunEnvironment& environment, PhotoSear
   // The folder may have gone since the run began; a failure shows up when a
   // question is written.
   (void)createFolders(pathText(outputFolder));
-  if (options.Numbered) shuffleItems(items);
+  if (options.Numbered) shuffleInPlace(items, context.Random);
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
     const QuestionResult result =
-        process(console.out, search, items[index], options, pathText(outputFolder),
+        process(console.out, context, items[index], options, pathText(outputFolder),
                 {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
     count(result, totals);
     console.out.flush();
-    environment.Sleep(pauseAfterQuestion);
+    context.Sleep(pauseAfterQuestion);
   }
 }
 
@@ -120,10 +121,9 @@ void printTotals(Console& console, const Totals& totals) {
 RunEnvironment defaultEnvironment() {
   return {defaultDialogHost(),
           [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
-          std::make_shared<WebClient>(), ServiceAddresses{}};
+          {},
+          {}};
 }
-
-void shuffleItems(std::vector<Item>& items) { shuffleInPlace(items); }
 
 namespace {
 
@@ -165,8 +165,9 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
     return finish(console, 1);
   }
   const fs::path outputFolder = toPath(location) / toPath(name);
-  if (const std::error_code error = createFolders(pathText(outputFolder))) {
-    console.out << "Could not create: " << shown(pathText(outputFolder)) << ' ' << error.message() << '\n';
+  if (const auto created = createFolders(pathText(outputFolder)); !created) {
+    console.out << "Could not create: " << shown(pathText(outputFolder)) << ' ' << created.error().Reason
+                << '\n';
     return finish(console, 1);
   }
   console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
@@ -175,12 +176,12 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   options.Numbered = lower(readAnswer(console)).starts_with('y');
 
   Totals totals;
-  // One search state for the whole run: its flag switch lives from one
-  // question to the next.
-  PhotoSearch search{Services{*environment.Client, environment.Addresses}, environment.Sleep};
-  for (const std::string& folder : folders) {
-    handleFolder(console, environment, search, options, folder, outputFolder, totals);
-  }
+  // One web client and one context for the whole run: connections are
+  // kept, and the flag switch lives from one question to the next.
+  WebClient client(environment.Web);
+  RunContext context{Services{client, environment.Addresses}, environment.Sleep};
+  for (const std::string& folder : folders)
+    handleFolder(console, context, options, folder, outputFolder, totals);
   printTotals(console, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);
 }

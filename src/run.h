@@ -6,13 +6,11 @@
 #include <chrono>
 #include <functional>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "dialogs.h"
 #include "fetch.h"
-#include "scan.h"
 #include "sources.h"
 
 namespace vg {
@@ -23,14 +21,13 @@ struct RunEnvironment {
   // Blocks for the given time: the pauses of the photo search and after
   // each question.
   std::function<void(std::chrono::milliseconds)> Sleep;
-  // The web client shared by every request of the run, and where the image
-  // services are.
-  std::shared_ptr<WebClient> Client;
+  // How the run's one web client is set up, and where the image services are.
+  WebClientSettings Web;
   ServiceAddresses Addresses;
 };
 
-// The dialogs of this platform, a real sleep, a new web client and the real
-// image services.
+// The dialogs of this platform, a real sleep, a default web client and the
+// real image services.
 RunEnvironment defaultEnvironment();
 
 // Runs the whole program with `arguments` (those after the program name),
@@ -39,8 +36,5 @@ RunEnvironment defaultEnvironment();
 // stop.
 int runVinegrid(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
                 const RunEnvironment& environment);
-
-// Puts the questions into uniformly random order, differently on each run.
-void shuffleItems(std::vector<Item>& items);
 
 }  // namespace vg

@@ -1,17 +1,14 @@
 // JPEG writing with libjpeg.
 #include "save.h"
 
-#include <cerrno>
+#include <array>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "jpeg.h"
-#include "platform.h"
+#include "paths.h"
 
-namespace fs = std::filesystem;
+#include <jerror.h>
 
 namespace vg {
 
@@ -19,27 +16,61 @@ namespace {
 
 constexpr int jpegQuality = 85;
 
-std::string describe(const std::string& operation, const std::string& path, int error) {
-  return operation + " " + path + ": " + std::generic_category().message(error);
-}
+// A libjpeg destination that appends the coded bytes to a text, so that
+// the file is written in one piece afterwards, its errors said by the
+// platform.
+struct TextDestination {
+  jpeg_destination_mgr Manager{};  // first: libjpeg hands back a pointer to it
+  std::string* Out = nullptr;
+  std::array<JOCTET, 1 << 16> Buffer{};
 
-// Encodes into `file`; the error text, or empty text on success.
-std::string encode(const Picture& picture, std::FILE* file, const std::string& partPath,
-                   std::string_view comment) {
+  static TextDestination& of(j_compress_ptr info) { return *reinterpret_cast<TextDestination*>(info->dest); }
+
+  void attach(jpeg_compress_struct& info, std::string& out) {
+    Out = &out;
+    info.dest = &Manager;
+    Manager.init_destination = [](j_compress_ptr info) {
+      TextDestination& self = of(info);
+      self.Manager.next_output_byte = self.Buffer.data();
+      self.Manager.free_in_buffer = self.Buffer.size();
+    };
+    Manager.empty_output_buffer = [](j_compress_ptr info) -> boolean {
+      TextDestination& self = of(info);
+      if (!self.keep(self.Buffer.size())) ERREXIT(info, JERR_OUT_OF_MEMORY);
+      self.Manager.init_destination(info);
+      return TRUE;
+    };
+    Manager.term_destination = [](j_compress_ptr info) {
+      TextDestination& self = of(info);
+      if (!self.keep(self.Buffer.size() - self.Manager.free_in_buffer)) ERREXIT(info, JERR_OUT_OF_MEMORY);
+    };
+  }
+
+  // Appends the first `count` bytes of the buffer; false when memory ran out.
+  bool keep(std::size_t count) noexcept {
+    try {
+      Out->append(reinterpret_cast<const char*>(Buffer.data()), count);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+};
+
+// Codes `picture` as JPEG into `out`; the error text, or empty text.
+std::string encode(const Picture& picture, std::string_view comment, std::string& out) {
   JpegCompressor jpeg;
   JpegErrors errors;
+  TextDestination destination;
   attachJpegErrors(jpeg.Info, errors);
-  errno = 0;
   if (setjmp(errors.Jump)) {
-    // A failed write leaves errno set; other failures are libjpeg's own.
-    if (errno != 0) return describe("write", partPath, errno);
     char message[JMSG_LENGTH_MAX];
     errors.Manager.format_message(reinterpret_cast<j_common_ptr>(&jpeg.Info), message);
-    return "encode " + partPath + ": " + message;
+    return message;
   }
   jpeg_create_compress(&jpeg.Info);
   jpeg.Created = true;
-  jpeg_stdio_dest(&jpeg.Info, file);
+  destination.attach(jpeg.Info, out);
   jpeg.Info.image_width = static_cast<JDIMENSION>(picture.Width);
   jpeg.Info.image_height = static_cast<JDIMENSION>(picture.Height);
   jpeg.Info.input_components = 4;
@@ -60,43 +91,24 @@ std::string encode(const Picture& picture, std::FILE* file, const std::string& p
     JSAMPROW row[1] = {const_cast<JSAMPLE*>(picture.row(static_cast<int>(jpeg.Info.next_scanline)))};
     jpeg_write_scanlines(&jpeg.Info, row, 1);
   }
-  jpeg_finish_compress(&jpeg.Info);  // flushes the file and fails on a write error
+  jpeg_finish_compress(&jpeg.Info);
   return {};
 }
 
 }  // namespace
 
-std::expected<void, std::string> saveJPEG(const Picture& picture, const std::string& path,
-                                          std::string_view comment) {
+Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment) {
   const std::string partPath = path + ".part";
-  std::FILE* file = openFile(partPath, "w+b");
-  if (file == nullptr) return std::unexpected(describe("open", partPath, errno));
-
+  std::string coded;
   std::string encodeError;
   if (picture.Width <= 0 || picture.Height <= 0 ||
       picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 4) {
-    encodeError = "encode " + partPath + ": empty picture";
+    encodeError = "empty picture";
   } else {
-    encodeError = encode(picture, file, partPath, comment);
+    encodeError = encode(picture, comment, coded);
   }
-  const int closeResult = std::fclose(file);
-  const int closeErrno = errno;
-
-  std::error_code ignored;
-  if (!encodeError.empty()) {
-    fs::remove(toPath(partPath), ignored);
-    return std::unexpected(encodeError);
-  }
-  if (closeResult != 0) {
-    fs::remove(toPath(partPath), ignored);
-    return std::unexpected(describe("close", partPath, closeErrno));
-  }
-  std::error_code renameError;
-  fs::rename(toPath(partPath), toPath(path), renameError);
-  if (renameError) {
-    return std::unexpected("rename " + partPath + " " + path + ": " + renameError.message());
-  }
-  return {};
+  if (!encodeError.empty()) return std::unexpected(Error{"encode", partPath, {}, encodeError});
+  return writeFileThroughPart(path, coded);
 }
 
 }  // namespace vg

@@ -2,21 +2,18 @@
 // place so that no half-written picture ever stands under the final name.
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "picture.h"
 
 namespace vg {
 
 // Writes `picture` to `path` as a baseline JPEG, quality 85, 4:2:0, alpha
 // ignored, with `comment` (UTF-8 text, cut at 65,533 bytes) in a comment
-// segment unless it is empty. Gives the first error of: opening `path`.part, encoding, closing,
-// renaming it to `path` (the texts name the operation and the file). After
-// an encoding or closing error the ".part" file is removed; nothing is ever
-// left under `path` by a failed write.
-std::expected<void, std::string> saveJPEG(const Picture& picture, const std::string& path,
-                                          std::string_view comment = {});
+// segment unless it is empty, through writeFileThroughPart. An encoding
+// error names `path`.part, where the picture would have been written.
+Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment = {});
 
 }  // namespace vg

@@ -1,15 +1,15 @@
-// The run's random source.
+// Seeding random sources.
 #include "shuffle.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace vg {
 
-std::mt19937_64& runRandom() {
-  static std::mt19937_64 generator{
+std::mt19937_64 newRandomSource() {
+  return std::mt19937_64{
       std::random_device{}() ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
-  return generator;
 }
 
 }  // namespace vg

@@ -49,7 +49,7 @@ class Acceptance : public ::testing::Test {
     std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
     std::ostringstream out;
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
-    RunEnvironment environment{DialogHost{}, std::move(sleep), services.client, services.addresses};
+    RunEnvironment environment{DialogHost{}, std::move(sleep), services.web, services.addresses};
     const int exitCode = runVinegrid(arguments, in, out, environment);
     const std::string transcript = withSlashes(replaceAll(out.str(), folder.text(), "{ROOT}"));
     const fs::path expected = fs::path(VINEGRID_ACCEPTANCE) / (name + ".txt");

@@ -86,14 +86,15 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   const std::string picture = (disk.path() / "QQW_a^^_b.jpg").string();
   const auto saved = saveJPEG(noise(1280, 960), picture);
   ASSERT_FALSE(saved);
-  EXPECT_NE(saved.error().find("No space left on device"), std::string::npos) << saved.error();
+  EXPECT_NE(saved.error().text().find("No space left on device"), std::string::npos) << saved.error().text();
   EXPECT_TRUE(filesIn(disk.path()).empty());
 
   test::TempFolder songs;
   test::writeFile(songs / "song.mp3", std::string(1 << 20, 's'));
   const auto copied = copyFile((songs / "song.mp3").string(), (disk.path() / "QQW_a^^_b.mp3").string());
   ASSERT_FALSE(copied);
-  EXPECT_NE(copied.error().find("No space left on device"), std::string::npos) << copied.error();
+  EXPECT_NE(copied.error().text().find("No space left on device"), std::string::npos)
+      << copied.error().text();
   EXPECT_TRUE(filesIn(disk.path()).empty());
 
   // A question whose picture does not fit keeps its source text file.
@@ -103,8 +104,8 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   test::LocalServices nothingFound;
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
-  PhotoSearch search = nothingFound.search();
-  EXPECT_EQ(process(out, search, item, RunOptions{}, disk.path().string(), {1, 1}), QuestionResult::Failed);
+  RunContext context = nothingFound.context();
+  EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), {1, 1}), QuestionResult::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));
   EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});
@@ -207,7 +208,7 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   }
   test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(5000, 'a'));
   const std::string nowhere = "https://127.0.0.1:9";  // refused at once
-  RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, std::make_shared<WebClient>(),
+  RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, WebClientSettings{},
                              ServiceAddresses{nowhere, nowhere, nowhere, nowhere}};
   // One question first, so that lasting descriptors (the web client's own)
   // are open before counting.

@@ -34,7 +34,7 @@ TEST(WebClient, SendsItsHeadersAgainAfterARedirectToAnotherHost) {
   second.reply("/end", Reply{200, R"({"ok": true})"});
   Client client;
   const auto answer = client->getJSON(first.url() + "/start");
-  ASSERT_TRUE(answer) << answer.error().Text;
+  ASSERT_TRUE(answer) << answer.error().Reason;
   EXPECT_EQ((**answer)["ok"], true);
   for (const auto& request : {first.requests().at(0), second.requests().at(0)}) {
     EXPECT_EQ(request.header("user-agent"), agent);
@@ -44,7 +44,7 @@ TEST(WebClient, SendsItsHeadersAgainAfterARedirectToAnotherHost) {
   EXPECT_EQ(second.requests().at(0).Target, "/end?x=1");
 
   const auto bytes = client->download(first.url() + "/start?width=800?again");
-  ASSERT_TRUE(bytes) << bytes.error().Text;
+  ASSERT_TRUE(bytes) << bytes.error().Reason;
   EXPECT_EQ(*bytes, R"({"ok": true})");
   const auto download = first.requests().at(1);
   EXPECT_EQ(download.Target, "/start");  // cut at the first "?"
@@ -76,17 +76,17 @@ TEST(WebClient, RefusedAnswersAndCutBodiesKeepTheConnection) {
   server.reply("/huge", Reply{404, std::string(1 << 20, 'h'), "text/html"});
   server.reply("/ok", Reply{200, "{}"});
   Client client;
-  EXPECT_EQ(client->getJSON(server.url() + "/missing").error().Text, "http 404");
-  EXPECT_EQ(client->download(server.url() + "/missing").error().Text, "http 404");
+  EXPECT_EQ(client->getJSON(server.url() + "/missing").error().Reason, "http 404");
+  EXPECT_EQ(client->download(server.url() + "/missing").error().Reason, "http 404");
   EXPECT_TRUE(client->getJSON(server.url() + "/busy"));
   EXPECT_EQ(client.waits.size(), 1u);
-  EXPECT_EQ(client->download(server.url() + "/broken").error().Text, "http 500");
+  EXPECT_EQ(client->download(server.url() + "/broken").error().Reason, "http 500");
   EXPECT_EQ(client->download(server.url() + "/long.jpg")->size(), largestPictureBody);
   EXPECT_FALSE(client->getJSON(server.url() + "/long"));
   EXPECT_TRUE(client->getJSON(server.url() + "/ok"));
   // A refused body too long to read through is cut, and its connection
   // with it; the next request opens a new one.
-  EXPECT_EQ(client->download(server.url() + "/huge").error().Text, "http 404");
+  EXPECT_EQ(client->download(server.url() + "/huge").error().Reason, "http 404");
   EXPECT_TRUE(client->getJSON(server.url() + "/ok"));
 
   const auto requests = server.requests();
@@ -115,7 +115,7 @@ TEST(WebClient, UrlsAreEncodedOnlyWhereTheyMustBe) {
   server.reply("/files/Eiffel%20Tower%C3%A9.jpg", Reply{200, "picture", "image/jpeg"});
   Client client;
   const auto bytes = client->download(server.url() + "/files/Eiffel Tower\xC3\xA9.jpg");
-  ASSERT_TRUE(bytes) << bytes.error().Text;
+  ASSERT_TRUE(bytes) << bytes.error().Reason;
   EXPECT_EQ(*bytes, "picture");
 }
 
@@ -124,7 +124,7 @@ TEST(WebClient, JsonRequestsRefusedWith429AreRepeatedAfterAWait) {
   server.replies("/busy", {Reply{429, "slow down"}, Reply{429, "slow down"}, Reply{200, R"({"n": 3})"}});
   Client client;
   const auto answer = client->getJSON(server.url() + "/busy");
-  ASSERT_TRUE(answer) << answer.error().Text;
+  ASSERT_TRUE(answer) << answer.error().Reason;
   EXPECT_EQ((**answer)["n"], 3);
   EXPECT_EQ(server.requests().size(), 3u);
   EXPECT_EQ(client.waits, std::vector<milliseconds>(2, std::chrono::seconds(3)));
@@ -133,7 +133,7 @@ TEST(WebClient, JsonRequestsRefusedWith429AreRepeatedAfterAWait) {
   Client patient;
   const auto refused = patient->getJSON(server.url() + "/always");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().Text, "http 429");
+  EXPECT_EQ(refused.error().Reason, "http 429");
   EXPECT_EQ(refused.error().Status, 429);
   EXPECT_EQ(patient.waits.size(), static_cast<std::size_t>(repeatsAfter429));
   EXPECT_EQ(server.requests().size(), 3u + repeatsAfter429 + 1);
@@ -141,7 +141,7 @@ TEST(WebClient, JsonRequestsRefusedWith429AreRepeatedAfterAWait) {
   Client downloader;
   const auto notRepeated = downloader->download(server.url() + "/always");
   ASSERT_FALSE(notRepeated);
-  EXPECT_EQ(notRepeated.error().Text, "http 429");
+  EXPECT_EQ(notRepeated.error().Reason, "http 429");
   EXPECT_TRUE(downloader.waits.empty());
   EXPECT_EQ(server.requests().size(), 3u + repeatsAfter429 + 2);
 }
@@ -154,12 +154,12 @@ TEST(WebClient, OnlyStatus200IsAccepted) {
     server.reply(path, Reply{status, status == 204 || status == 304 ? "" : "{}"});
     const auto json = client->getJSON(server.url() + path);
     ASSERT_FALSE(json) << status;
-    EXPECT_EQ(json.error().Text, "http " + std::to_string(status));
+    EXPECT_EQ(json.error().Reason, "http " + std::to_string(status));
     const auto bytes = client->download(server.url() + path);
     ASSERT_FALSE(bytes) << status;
-    EXPECT_EQ(bytes.error().Text, "http " + std::to_string(status));
+    EXPECT_EQ(bytes.error().Reason, "http " + std::to_string(status));
   }
-  EXPECT_EQ(httpErr(-7).Text, "http -7");
+  EXPECT_EQ(httpErr(-7).Reason, "http -7");
 }
 
 TEST(WebClient, BodiesAreCutAtTheirLimitsSilently) {
@@ -180,7 +180,7 @@ TEST(WebClient, BodiesAreCutAtTheirLimitsSilently) {
   picture[largestPictureBody - 1] = 'q';
   server.reply("/picture.jpg", Reply{200, picture, "image/jpeg"});
   const auto bytes = client->download(server.url() + "/picture.jpg");
-  ASSERT_TRUE(bytes) << bytes.error().Text;
+  ASSERT_TRUE(bytes) << bytes.error().Reason;
   EXPECT_EQ(bytes->size(), largestPictureBody);
   EXPECT_EQ(bytes->back(), 'q');
 }

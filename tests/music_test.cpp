@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <sstream>
 
 #include "audio_support.h"
@@ -13,6 +14,9 @@ namespace fs = std::filesystem;
 
 namespace vg {
 namespace {
+
+// The tests' random source: fixed, so that a failing order repeats.
+std::mt19937_64 randomSource;
 
 const std::string dialogue =
     "\n  This folder contains songs.\n  What should the Vinegrid answer be?\n\n"
@@ -112,7 +116,7 @@ TEST(CopyFile, WholeCopyOrNothing) {
 
   const auto missing = copyFile((folder / "gone.mp3").string(), (folder / "out/x.mp3").string());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(),
+  EXPECT_EQ(missing.error().text(),
             "open " + (folder / "gone.mp3").string() + ": " +
                 test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::FileNotFound));
   EXPECT_FALSE(fs::exists(folder / "out/x.mp3.part"));
@@ -120,7 +124,7 @@ TEST(CopyFile, WholeCopyOrNothing) {
   const std::string noFolder = (folder / "nowhere/x.mp3").string();
   const auto unwritable = copyFile((folder / "song.mp3").string(), noFolder);
   ASSERT_FALSE(unwritable);
-  EXPECT_EQ(unwritable.error(),
+  EXPECT_EQ(unwritable.error().text(),
             "create " + noFolder + ".part: " +
                 test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::PathNotFound));
 
@@ -138,8 +142,8 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "songs/notes.txt");
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
-  const MusicCounts counts =
-      processMusicFolder(scripted.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
+  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = "song"}, randomSource);
   EXPECT_EQ(scripted.out.str(),
             "\n  Read 3 audio file(s)\n"
             "  Mode: SONG\n"
@@ -161,19 +165,21 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", std::string(1001, 'x'));
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", std::string(1000, 'x'));
   test::ScriptedConsole again("");
-  const MusicCounts second =
-      processMusicFolder(again.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
+  const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = "song"}, randomSource);
   EXPECT_EQ(second.AlreadyThere, 1);
   EXPECT_EQ(second.Copied, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
   const RunOptions refresh{.Refresh = true, .Mode = "song"};
-  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh).Copied, 2);
+  EXPECT_EQ(
+      processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource).Copied,
+      2);
 
   test::ScriptedConsole artists("a\n");
   const MusicCounts byArtist =
-      processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{});
+      processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource);
   EXPECT_EQ(byArtist.Copied, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
@@ -187,7 +193,7 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
 #endif
   test::ScriptedConsole scripted("");
   processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
-                     RunOptions{.Mode = "song"});
+                     RunOptions{.Mode = "song"}, randomSource);
   const std::string printed = scripted.out.str();
   EXPECT_EQ(printed.find_first_of("\x1B\x07"), std::string::npos) << printed;
   EXPECT_NE(printed.find("           \uFFFD]0;pwned\uFFFDHello \u2014 Adele\uFFFD[2J\n"), std::string::npos)
@@ -203,14 +209,16 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::TempFolder folder;
   test::writeFile(folder / "none/readme.txt");
   test::ScriptedConsole empty("never read\n");
-  const MusicCounts nothing = processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{});
+  const MusicCounts nothing =
+      processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{}, randomSource);
   EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
   EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
   test::writeFile(folder / "odd/!!!.mp3", "x");
   test::ScriptedConsole skipped("");
-  processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"});
+  processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"},
+                     randomSource);
   EXPECT_TRUE(
       skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
                                   "\n  Saved into:\n    " +
@@ -225,8 +233,8 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::writeFile(folder / "taken", "a file where the output folder should be");
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
-  const MusicCounts counts =
-      processMusicFolder(scripted.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
+  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = "song"}, randomSource);
   EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find(
                 "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
@@ -244,7 +252,9 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = "song", .Numbered = true};
-    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered).Copied, total);
+    EXPECT_EQ(
+        processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource).Copied,
+        total);
     std::set<std::string> prefixes;
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string name = entry.path().filename().string();
@@ -262,12 +272,14 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   const std::string song = test::readFile(folder / "songs/song.mp3");
   const std::string out = (folder / "songs/REZA_Out").string();
   test::ScriptedConsole first("");
-  processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"});
+  processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"},
+                     randomSource);
   // The tagged copy inside the song folder is now a track too, and comes
   // first; with refresh its destination is the very file being read.
   test::ScriptedConsole second("");
   const RunOptions refresh{.Refresh = true, .Mode = "song"};
-  const MusicCounts counts = processMusicFolder(second.console, (folder / "songs").string(), out, refresh);
+  const MusicCounts counts =
+      processMusicFolder(second.console, (folder / "songs").string(), out, refresh, randomSource);
   EXPECT_NE(second.out.str().find("\n  Read 2 audio file(s)\n"), std::string::npos);
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
   EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);

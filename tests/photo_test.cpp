@@ -60,8 +60,8 @@ TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
       "/api/v2/pokemon/pikachu",
       Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
   local.server.reply("/art/25.png", picture());
-  PhotoSearch search = local.search();
-  const auto found = findPhoto(search, "Pikachu", "pokemon");
+  RunContext context = local.context();
+  const auto found = findPhoto(context, "Pikachu", "pokemon");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "pokeapi: Pikachu");
   EXPECT_EQ(found->Photo.Width, 400);
@@ -74,8 +74,8 @@ TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
   local.server.reply("/w/api.php",
                      Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
   local.server.reply("/files/tower.jpg", picture());
-  PhotoSearch search = local.search();
-  const auto found = findPhoto(search, "Paris", "capital_city");
+  RunContext context = local.context();
+  const auto found = findPhoto(context, "Paris", "capital_city");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Eiffel Tower");
   const std::string summary = "/api/rest_v1/page/summary/";
@@ -98,16 +98,16 @@ TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
   local.server.reply("/api/rest_v1/page/summary/Japan", Reply{200, summaryWithImage(flag)});
   local.server.reply("/files/Flag_of_Japan.jpg", picture());
 
-  PhotoSearch search = local.search();
-  const auto flagQuestion = findPhoto(search, "Japan", "flag");
+  RunContext context = local.context();
+  const auto flagQuestion = findPhoto(context, "Japan", "flag");
   ASSERT_TRUE(flagQuestion);
   EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
-  EXPECT_TRUE(search.Sources.FlagPictures);
+  EXPECT_TRUE(context.Sources.FlagPictures);
 
   const std::size_t before = local.server.requests().size();
-  const auto generic = findPhoto(search, "Japan", "generic");
+  const auto generic = findPhoto(context, "Japan", "generic");
   EXPECT_FALSE(generic);
-  EXPECT_FALSE(search.Sources.FlagPictures);
+  EXPECT_FALSE(context.Sources.FlagPictures);
   for (std::size_t i = before; i < local.server.requests().size(); ++i) {
     EXPECT_NE(local.server.requests()[i].Path, "/files/Flag_of_Japan.jpg");
   }
@@ -120,8 +120,8 @@ TEST(FindPhoto, FishGuardSkipsSearchHitsNamingSomethingElse) {
   local.server.replies("/w/api.php",
                        {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
                         Reply{200, searchHit("Pike Place Market")}});
-  PhotoSearch search = local.search();
-  EXPECT_FALSE(findPhoto(search, "Pike", "freshwater_fish"));
+  RunContext context = local.context();
+  EXPECT_FALSE(findPhoto(context, "Pike", "freshwater_fish"));
   std::vector<std::string> summaries;
   for (const auto& request : local.server.requests()) {
     if (request.Path.starts_with("/api/rest_v1/page/summary/")) summaries.push_back(request.Path.substr(26));
@@ -143,8 +143,8 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   local.server.reply("/files/broken.jpg", picture(std::string(5000, 'x')));
   local.server.reply("/files/good.jpg", picture());
 
-  PhotoSearch search = local.search();
-  const auto found = findPhoto(search, "Widget", "generic");
+  RunContext context = local.context();
+  const auto found = findPhoto(context, "Widget", "generic");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Widget photograph");
   const auto all = targets(local.server);
@@ -152,7 +152,7 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   EXPECT_EQ(local.pauses, times(2, 80));  // both titles count as failed
 
   // The next search starts with an empty set.
-  findPhoto(search, "Widget", "generic");
+  findPhoto(context, "Widget", "generic");
   const auto again = targets(local.server);
   EXPECT_EQ(std::count(again.begin(), again.end(), "/files/broken.jpg"), 2);
 }
@@ -170,8 +170,8 @@ TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
                      Reply{200, summaryWithImage(local.server.url() + "/files/3999.jpg")});
   local.server.reply("/api/rest_v1/page/summary/A%20photograph",
                      Reply{200, summaryWithImage(local.server.url() + "/files/4000.jpg")});
-  PhotoSearch search = local.search();
-  const auto found = findPhoto(search, "A", "generic");
+  RunContext context = local.context();
+  const auto found = findPhoto(context, "A", "generic");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "wikipedia: A photograph");
 }
@@ -195,8 +195,8 @@ TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
   };
   for (const auto& c : cases) {
     test::LocalServices local;
-    PhotoSearch search = local.search();
-    EXPECT_FALSE(findPhoto(search, c.answer, c.topic)) << c.answer;
+    RunContext context = local.context();
+    EXPECT_FALSE(findPhoto(context, c.answer, c.topic)) << c.answer;
     EXPECT_EQ(local.pauses, c.pauses) << c.answer;
   }
 }

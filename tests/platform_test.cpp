@@ -55,9 +55,9 @@ TEST(CreateFolders, NewFoldersGet0755WhateverTheUmask) {
     std::string top = "m";
     top.append(std::to_string(mask));
     const mode_t previous = ::umask(mask);
-    const std::error_code error = createFolders((folder / "kept" / top / "b/c/").string());
+    const auto created = createFolders((folder / "kept" / top / "b/c/").string());
     ::umask(previous);
-    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(created) << created.error().text();
     for (const char* below : {"", "/b", "/b/c"}) {
       const std::string made = top + below;
       EXPECT_EQ(fs::status(folder / "kept" / made).permissions(), fs::perms(0755)) << made << " " << mask;
@@ -65,9 +65,10 @@ TEST(CreateFolders, NewFoldersGet0755WhateverTheUmask) {
   }
   EXPECT_EQ(fs::status(folder / "kept").permissions(), fs::perms(0700));  // was there: left alone
   test::writeFile(folder / "file");
-  EXPECT_EQ(createFolders((folder / "file/sub").string()), std::make_error_code(std::errc::not_a_directory));
-  EXPECT_EQ(createFolders((folder / "file").string()), std::make_error_code(std::errc::not_a_directory));
-  EXPECT_FALSE(createFolders(folder.text()));
+  const std::string notAFolder = std::make_error_code(std::errc::not_a_directory).message();
+  EXPECT_EQ(createFolders((folder / "file/sub").string()).error().Reason, notAFolder);
+  EXPECT_EQ(createFolders((folder / "file").string()).error().Reason, notAFolder);
+  EXPECT_TRUE(createFolders(folder.text()));
 }
 #endif
 

@@ -27,8 +27,8 @@ Processed run(const Item& item, const fs::path& output, bool refresh = false, bo
   static test::LocalServices nothingFound;
   std::ostringstream out;
   const RunOptions options{.Refresh = refresh, .Replace = replace, .Numbered = numbered};
-  PhotoSearch search = nothingFound.search();
-  const QuestionResult result = process(out, search, item, options, output.string(), {position, total});
+  RunContext context = nothingFound.context();
+  const QuestionResult result = process(out, context, item, options, output.string(), {position, total});
   return {result, out.str()};
 }
 

@@ -63,7 +63,7 @@ struct ScriptedRun {
                                [this](std::chrono::milliseconds duration) {
                                  if (duration == std::chrono::milliseconds(180)) ++questionPauses;
                                },
-                               services->client, services->addresses};
+                               services->web, services->addresses};
     exitCode = runVinegrid(arguments, in, out, environment);
     transcript = out.str();
     unreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
@@ -284,7 +284,7 @@ TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
                                  if (standard) throw std::runtime_error("the clock broke");
                                  throw 42;
                                },
-                               services.client, services.addresses};
+                               services.web, services.addresses};
     std::istringstream in(folder.text() +
                           (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"));
     std::ostringstream out;

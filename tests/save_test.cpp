@@ -93,12 +93,12 @@ TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
   const std::string missingFolder = (folder / "missing/QQW_a^^_b.jpg").string();
   const auto notOpened = saveJPEG(picture, missingFolder);
   ASSERT_FALSE(notOpened);
-  EXPECT_EQ(notOpened.error(), "open " + missingFolder + ".part: No such file or directory");
+  EXPECT_EQ(notOpened.error().text(), "open " + missingFolder + ".part: No such file or directory");
 
   const std::string emptyPicture = (folder / "empty.jpg").string();
   const auto notEncoded = saveJPEG(Picture(), emptyPicture);
   ASSERT_FALSE(notEncoded);
-  EXPECT_EQ(notEncoded.error(), "encode " + emptyPicture + ".part: empty picture");
+  EXPECT_EQ(notEncoded.error().text(), "encode " + emptyPicture + ".part: empty picture");
   EXPECT_FALSE(fs::exists(emptyPicture));
   EXPECT_FALSE(fs::exists(emptyPicture + ".part"));
 
@@ -108,8 +108,9 @@ TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
   fs::create_directories(folder / "taken.jpg/inside");
   const auto notRenamed = saveJPEG(picture, folderInTheWay);
   ASSERT_FALSE(notRenamed);
-  EXPECT_TRUE(notRenamed.error().starts_with("rename " + folderInTheWay + ".part " + folderInTheWay + ": "))
-      << notRenamed.error();
+  EXPECT_TRUE(
+      notRenamed.error().text().starts_with("rename " + folderInTheWay + ".part " + folderInTheWay + ": "))
+      << notRenamed.error().text();
   EXPECT_TRUE(fs::is_directory(folderInTheWay));
   EXPECT_TRUE(fs::exists(folderInTheWay + ".part"));
 }

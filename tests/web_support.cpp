@@ -195,15 +195,24 @@ void TestServer::simulateDistance(std::chrono::milliseconds roundTrip) {
   state_->roundTrip = roundTrip;
 }
 
-LocalServices::LocalServices(std::chrono::seconds idleLimit) : server(TestServer::Kind::Https, idleLimit) {
+namespace {
+
+WebClientSettings trustingSettings(std::vector<std::chrono::milliseconds>& pauses) {
   WebClientSettings settings;
   settings.CertificateAuthorities = testAuthorityFile();
-  settings.Sleep = [this](std::chrono::milliseconds duration) { pauses.push_back(duration); };
-  client = std::make_shared<WebClient>(std::move(settings));
-  addresses = {server.url(), server.url(), server.url(), server.url()};
+  settings.Sleep = [&pauses](std::chrono::milliseconds duration) { pauses.push_back(duration); };
+  return settings;
 }
 
-PhotoSearch LocalServices::search() {
+}  // namespace
+
+LocalServices::LocalServices(std::chrono::seconds idleLimit)
+    : server(TestServer::Kind::Https, idleLimit),
+      web(trustingSettings(pauses)),
+      client(web),
+      addresses{server.url(), server.url(), server.url(), server.url()} {}
+
+RunContext LocalServices::context() {
   return {services(), [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }};
 }
 

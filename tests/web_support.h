@@ -90,12 +90,14 @@ class TestServer {
 // search's pauses instead of real sleeps.
 struct LocalServices {
   explicit LocalServices(std::chrono::seconds idleLimit = std::chrono::seconds(5));
-  Services services() { return {*client, addresses}; }
-  PhotoSearch search();
+  Services services() { return {client, addresses}; }
+  RunContext context();
   TestServer server;
-  std::shared_ptr<WebClient> client;
-  ServiceAddresses addresses;
   std::vector<std::chrono::milliseconds> pauses;
+  // How a client that trusts the server is set up: for a run's own client.
+  WebClientSettings web;
+  WebClient client;
+  ServiceAddresses addresses;
 };
 
 // The certificate file of the test authority, for the client to trust.

@@ -1,0 +1,24 @@
+// What a run's work asks through: the image services with the filters'
+// flag switch, the pauses, and the random source. The run flow makes one
+// per run and hands it down; tests make their own.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <random>
+
+#include "shuffle.h"
+#include "sources.h"
+
+namespace vg {
+
+struct RunContext {
+  Services Sources;
+  // Blocks for the given time: the pauses of the photo search and after
+  // each question.
+  std::function<void(std::chrono::milliseconds)> Sleep;
+  // Orders numbered questions; seeded anew in every process.
+  std::mt19937_64 Random = newRandomSource();
+};
+
+}  // namespace vg
