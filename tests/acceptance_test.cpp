@@ -157,15 +157,26 @@ TEST_F(Acceptance, SongFoldersInBothModes) {
   EXPECT_EQ(run("songs-artist", {"{ROOT}/songs", "ARTISTS"}, "{ROOT}\nSongs\nn\n"), 0);
   fs::remove(folder / "songs/QQW_Who sings^^_Adele.png");
   EXPECT_EQ(run("songs-asked", {"{ROOT}/songs"}, "{ROOT}\nAsked\nn\nx\n"), 0);
+
+  // A song folder, then a folder of songs and questions: without a mode
+  // word only the first folder's songs are asked about and copied; with
+  // one, the second folder's songs come before its questions.
+  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", std::string(3000, 'q'));
+  test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
+  EXPECT_EQ(run("songs-then-mixed", {"{ROOT}/songs", "{ROOT}/mixed"}, "{ROOT}\nMixed\nn\na\n"), 0);
+  EXPECT_EQ(run("songs-mixed-word", {"{ROOT}/mixed", "--songs"}, "{ROOT}\nMixed\nn\n"), 0);
 }
 
 TEST_F(Acceptance, EveryEarlyStop) {
   test::writeFile(folder / "file.txt");
   EXPECT_EQ(run("stop-no-folder", {}, ""), 1);
+  EXPECT_EQ(run("stop-no-folder-options-only", {"song", "--refresh"}, "\n"), 1);
+  EXPECT_EQ(run("stop-quoted-missing", {}, "\"{ROOT}/missing\"\n"), 1);
   EXPECT_EQ(run("stop-nothing-to-do", {"{ROOT}/missing", "{ROOT}/file.txt"}, ""), 1);
   fs::create_directories(folder / "empty");
   EXPECT_EQ(run("stop-no-location", {"{ROOT}/empty"}, "\n"), 1);
   EXPECT_EQ(run("stop-no-name", {"{ROOT}/empty"}, "{ROOT}\nreza_\n"), 1);
+  EXPECT_EQ(run("stop-empty-name", {"{ROOT}/empty"}, "{ROOT}\n"), 1);
   EXPECT_EQ(run("stop-cannot-create", {"{ROOT}/empty"}, "{ROOT}/file.txt\nQuiz\n"), 1);
   EXPECT_EQ(run("no-questions", {"{ROOT}/empty"}, "{ROOT}\nQuiz\nn\n"), 1);
 }
