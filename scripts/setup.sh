@@ -12,6 +12,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg
+  # the review page is rendered in a real browser
+  chromium fonts-liberation
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

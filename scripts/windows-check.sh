@@ -53,15 +53,19 @@ for side in linux windows; do
 done
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 printf '%s\nQuiz Ünï\nn\n\n' "$work/linux/out/ré" |
-  build/vinegrid_offline "$work/linux/in" refresh > "$work/linux.txt" || true
+  build/vinegrid_offline "$work/linux/in" refresh review > "$work/linux.txt" || true
 printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
-  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" refresh > "$work/windows.txt" 2> /dev/null || true
+  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" refresh review > "$work/windows.txt" 2> /dev/null || true
 
 # Paths differ by their form.
 normalise() { sed -e 's|\\|/|g' -e "s|Z:$work/$2|ROOT|g" -e "s|$work/$2|ROOT|g" "$1"; }
 check "same transcript" diff <(normalise "$work/linux.txt" linux) <(normalise "$work/windows.txt" windows)
 check "same files written" diff <(cd "$work/linux/out" && find . -type f | sort) <(cd "$work/windows/out" && find . -type f | sort)
 check "same retired sources" diff <(cd "$work/linux/in" && find . -type f | sort) <(cd "$work/windows/in" && find . -type f | sort)
+# The review page holds no path of its own: it must be the same to the byte.
+page="ré/REZA_Quiz Ünï review.html"
+check "review page written" test -s "$work/linux/out/$page"
+check "same review page" cmp -s "$work/linux/out/$page" "$work/windows/out/$page"
 for file in "$work"/linux/out/ré/*/*; do
   check "same bytes: ${file##*/}" cmp -s "$file" "$work/windows/out/ré/${file#"$work"/linux/out/ré/}"
 done

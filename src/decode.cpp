@@ -254,6 +254,30 @@ int exifOrientation(std::string_view app1) {
   return 1;
 }
 
+std::string jpegComment(std::string_view data) {
+  if (!data.starts_with(jpegSignature)) return {};
+  std::size_t at = jpegSignature.size();
+  while (at + 1 < data.size()) {
+    if (static_cast<unsigned char>(data[at]) != 0xFF) return {};
+    const auto marker = static_cast<unsigned char>(data[at + 1]);
+    if (marker == 0xFF) {  // a fill byte before the marker
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return {};             // the first scan, or the end
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    if (at + 4 > data.size()) return {};
+    const std::size_t length = readNumber(data, at + 2, 2, true);
+    if (length < 2 || at + 2 + length > data.size()) return {};
+    if (marker == 0xFE) return std::string(data.substr(at + 4, length - 2));
+    at += 2 + length;
+  }
+  return {};
+}
+
 std::optional<Picture> decodeAndFit(std::string_view data) { return decodeAndFit(data, pixelBudget); }
 
 std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget) {

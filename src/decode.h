@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "picture.h"
@@ -38,5 +39,10 @@ std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget)
 // The EXIF orientation (1 to 8) in the payload of a JPEG APP1 segment, or 1
 // when there is none or it cannot be read.
 int exifOrientation(std::string_view app1);
+
+// The text of the first comment (COM) segment of the JPEG file `data`
+// before its first scan; empty when there is none or the data is not a
+// JPEG file. `data` may be just the start of the file.
+std::string jpegComment(std::string_view data);
 
 }  // namespace vg

@@ -86,10 +86,10 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
     musicQ question;
     if (mode == "artist") {
       if (artist.empty()) continue;
-      question = {"Name the artist", gridWord(artist), artist, track.Path};
+      question = {"Name the artist", gridWord(artist), artist, track.Path, title, artist};
     } else {
       if (title.empty()) continue;
-      question = {"Name the song", gridWord(title), title + " \u2014 " + artist, track.Path};
+      question = {"Name the song", gridWord(title), title + " \u2014 " + artist, track.Path, title, artist};
     }
     if (question.Answer.empty()) {
       out << "  skip  (no usable name)  " << shown(fileName) << '\n';
@@ -152,15 +152,21 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
                                               options.Numbered ? std::optional(position) : std::nullopt);
     const fs::path destination = out / toPath(name);
     // A copy of an earlier run found as a track is never copied onto itself.
+    SongOutcome& outcome = counts.Songs.emplace_back();
+    outcome.Question = question;
+    outcome.FileName = name;
     if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) ||
         sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";
       ++counts.AlreadyThere;
+      outcome.Result = SongOutcome::Kind::AlreadyThere;
       continue;
     }
     if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
-      console.out << outcomeIndent << "copy error: " << shown(copied.error().text()) << '\n';
+      outcome.Error = copied.error().text();
+      console.out << outcomeIndent << "copy error: " << shown(outcome.Error) << '\n';
       ++counts.Failed;
+      outcome.Result = SongOutcome::Kind::Failed;
     } else {
       console.out << outcomeIndent << "audio  \u2192  " << shown(name) << '\n';
       ++counts.Copied;

@@ -22,6 +22,8 @@ struct musicQ {
   std::string Answer;  // the grid word
   std::string Source;  // "title — artist", or the artist, for the console
   std::string Audio;   // the song file to copy
+  std::string Title;   // the cleaned title (from the tag or the file name)
+  std::string Artist;  // the cleaned artist; may be empty
 };
 
 // The longest hidden word the question grid takes.
@@ -29,12 +31,23 @@ inline constexpr std::size_t longestGridWord = 14;
 // Copies at most this large are taken as not there and made again.
 inline constexpr std::uintmax_t presentSongBytes = 1000;
 
-// What a song folder came to, in the order the run's totals take them.
+// What became of one song question.
+struct SongOutcome {
+  enum class Kind { Copied, AlreadyThere, Failed };
+  musicQ Question;
+  std::string FileName;  // the copy's name in the output folder
+  Kind Result = Kind::Copied;
+  std::string Error;  // the copy error's text
+};
+
+// What a song folder came to, in the order the run's totals take them, and
+// each question's outcome in the order they were handled.
 struct MusicCounts {
   std::int64_t Copied = 0;
   std::int64_t AlreadyThere = 0;
   std::int64_t Unused = 0;  // always 0: songs have no label cards
   std::int64_t Failed = 0;
+  std::vector<SongOutcome> Songs;
 };
 
 // "song" or "artist" for a known mode word (any case); otherwise asks on

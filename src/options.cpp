@@ -19,6 +19,8 @@ RunOptions parseArgs(const std::vector<std::string>& arguments) {
       options.Refresh = true;
     } else if (key == "replace" || key == "replacetxt" || key == "replace-txt") {
       options.Replace = true;
+    } else if (key == "review") {
+      options.Review = true;
     } else {
       options.Folders.push_back(argument);
     }

@@ -12,12 +12,13 @@ struct RunOptions {
   std::string Mode;                  // "", "song" or "artist"
   std::vector<std::string> Folders;  // every other argument, exactly as given
   bool Numbered = false;             // number and shuffle the questions: asked during the run
+  bool Review = false;               // write a review page beside the output folder
 };
 
 // Sorts the arguments into run options. An argument is an option word when,
 // without its leading "-" and "/" characters and in lower case, it is one of
-// song(s), title(s), artist(s), refresh, replace, replacetxt, replace-txt;
-// anything else is a folder path. Cannot fail.
+// song(s), title(s), artist(s), refresh, replace, replacetxt, replace-txt,
+// review; anything else is a folder path. Cannot fail.
 RunOptions parseArgs(const std::vector<std::string>& arguments);
 
 }  // namespace vg

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform.h"
@@ -57,6 +58,14 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes) {
   if (!fs::is_regular_file(file, error)) return false;
   const std::uintmax_t size = fs::file_size(file, error);
   return !error && size > bytes;
+}
+
+std::string readFileStart(const std::string& path, std::size_t limit) {
+  std::ifstream file(toPath(path), std::ios::binary);
+  std::string bytes(limit, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(limit));
+  bytes.resize(file ? limit : static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  return bytes;
 }
 
 Result<> writeFileThroughPart(const std::string& path, std::string_view bytes) {

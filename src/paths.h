@@ -33,6 +33,10 @@ std::string_view lastElement(std::string_view path);
 // True when a regular file of more than `bytes` bytes stands at `path`.
 bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 
+// Up to the first `limit` bytes of the file at `path`; empty when it
+// cannot be read.
+std::string readFileStart(const std::string& path, std::size_t limit);
+
 // Writes `bytes` into `path`.part and renames it to `path`, replacing what
 // stands there. A failed write removes the ".part" file; a failed rename
 // leaves it (its error names both files). Nothing is ever left under `path`

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+#include <tuple>
 
 #include "card.h"
+#include "decode.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
@@ -31,41 +33,65 @@ void retireSource(const std::string& source, bool replace) {
   }
 }
 
+// A comment segment stands near the start of a picture: enough of the
+// file to hold the JFIF and EXIF segments before it.
+constexpr std::size_t creditSearchBytes = 256 * 1024;
+
 }  // namespace
 
-QuestionResult process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
-                       const std::string& outputFolder, Position position) {
-  const std::string name = questionFileName(item.Clue, item.Answer, ".jpg",
-                                            options.Numbered ? std::optional(position) : std::nullopt);
-  const fs::path outputPath = toPath(outputFolder) / toPath(name);
+std::string creditOf(const std::string& source, const std::string& url) {
+  return url.empty() ? source : source + " " + url;
+}
+
+std::pair<std::string, std::string> splitCredit(std::string_view credit) {
+  // The label is the console's text ("wikipedia: Paris"); the address
+  // begins at the first " http://" or " https://".
+  for (const std::string_view scheme : {" http://", " https://"}) {
+    if (const auto at = credit.find(scheme); at != std::string_view::npos) {
+      return {std::string(credit.substr(0, at)), std::string(credit.substr(at + 1))};
+    }
+  }
+  return {std::string(credit), {}};
+}
+
+QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
+                        const std::string& outputFolder, Position position) {
+  QuestionOutcome outcome;
+  outcome.FileName = questionFileName(item.Clue, item.Answer, ".jpg",
+                                      options.Numbered ? std::optional(position) : std::nullopt);
+  const fs::path outputPath = toPath(outputFolder) / toPath(outcome.FileName);
   if (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
     out << outcomeIndent << "already has an image\n";
-    return QuestionResult::AlreadyThere;
+    outcome.Result = QuestionResult::AlreadyThere;
+    if (options.Review) {
+      std::tie(outcome.Source, outcome.URL) =
+          splitCredit(jpegComment(readFileStart(pathText(outputPath), creditSearchBytes)));
+    }
+    return outcome;
   }
 
-  QuestionResult result = QuestionResult::Photo;
   Picture picture;
-  std::string source;
-  // The JPEG's comment credits where the photo came from.
-  std::string credit;
   if (auto found = findPhoto(context, item.Answer, item.Context)) {
     picture = std::move(found->Photo);
-    source = std::move(found->Source);
-    credit = source + " " + found->URL;
+    outcome.Source = std::move(found->Source);
+    outcome.URL = std::move(found->URL);
+    outcome.Result = QuestionResult::Photo;
   } else {
     picture = placeholder(item.Answer);
-    source = "label-card";
-    credit = source;
-    result = QuestionResult::LabelCard;
+    outcome.Source = "label-card";
+    outcome.Result = QuestionResult::LabelCard;
   }
 
-  if (auto saved = saveJPEG(picture, pathText(outputPath), credit); !saved) {
-    out << outcomeIndent << "save error: " << shown(saved.error().text()) << '\n';
-    return QuestionResult::Failed;
+  // The JPEG's comment credits where the photo came from.
+  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL)); !saved) {
+    outcome.Error = saved.error().text();
+    out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
+    outcome.Result = QuestionResult::Failed;
+    return outcome;
   }
-  out << outcomeIndent << shown(source) << "  \u2192  " << shown(name) << '\n';
+  out << outcomeIndent << shown(outcome.Source) << "  \u2192  " << shown(outcome.FileName) << '\n';
   retireSource(item.Path, options.Replace);
-  return result;
+  return outcome;
 }
 
 }  // namespace vg

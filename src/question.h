@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "options.h"
 #include "photo.h"
@@ -24,6 +26,26 @@ enum class QuestionResult {
 // Pictures at most this large are taken as not there and written again.
 inline constexpr std::uintmax_t presentPictureBytes = 4000;
 
+// What became of one question.
+struct QuestionOutcome {
+  QuestionResult Result = QuestionResult::Failed;
+  std::string FileName;  // the picture's name in the output folder
+  // Where the picture came from: the source label ("label-card" for a
+  // card) and a photo's address. For a picture already there, read back
+  // from its comment when options.Review asks for it; may be empty.
+  std::string Source;
+  std::string URL;
+  std::string Error;  // the save error's text
+};
+
+// The comment a written picture carries: the source label, and a photo's
+// address after a space.
+std::string creditOf(const std::string& source, const std::string& url);
+
+// The source label and address in a picture's comment (the address empty
+// when there is none).
+std::pair<std::string, std::string> splitCredit(std::string_view credit);
+
 // Handles the question at `position` of its folder, searching for its photo
 // through `context`, and prints its outcome lines on `out`. Unless
 // `options.Refresh` is on, a picture already there is left alone. A source
@@ -31,7 +53,7 @@ inline constexpr std::uintmax_t presentPictureBytes = 4000;
 // written: deleted when `options.Replace` is on, renamed with ".off"
 // appended otherwise; a failure to retire it is ignored. The picture's name
 // carries the position when `options.Numbered` is on.
-QuestionResult process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
-                       const std::string& outputFolder, Position position);
+QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
+                        const std::string& outputFolder, Position position);
 
 }  // namespace vg

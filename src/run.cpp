@@ -11,8 +11,10 @@
 #include "console.h"
 #include "music.h"
 #include "options.h"
+#include "paths.h"
 #include "platform.h"
 #include "question.h"
+#include "review.h"
 #include "scan.h"
 #include "shuffle.h"
 #include "text.h"
@@ -30,7 +32,8 @@ struct Totals {
   std::int64_t alreadyThere = 0;
   std::int64_t labelCards = 0;
   std::int64_t failed = 0;
-  std::int64_t activity = 0;  // questions found plus songs handled; decides the exit code
+  std::int64_t activity = 0;      // questions found plus songs handled; decides the exit code
+  std::vector<ReviewCard> cards;  // every question in the run's order, when a review page is asked for
 };
 
 // Prints the closing wait and gives the exit code, for every way out.
@@ -64,6 +67,40 @@ void count(QuestionResult result, Totals& totals) {
   }
 }
 
+ReviewCard questionCard(const Item& item, QuestionOutcome outcome) {
+  ReviewCard card;
+  switch (outcome.Result) {
+    case QuestionResult::Photo: card.Outcome = ReviewCard::Kind::Photo; break;
+    case QuestionResult::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
+    case QuestionResult::LabelCard: card.Outcome = ReviewCard::Kind::LabelCard; break;
+    case QuestionResult::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
+  }
+  card.FileName = std::move(outcome.FileName);
+  card.Clue = item.Clue;
+  card.Answer = item.Answer;
+  card.Source = std::move(outcome.Source);
+  card.URL = std::move(outcome.URL);
+  card.Error = std::move(outcome.Error);
+  return card;
+}
+
+ReviewCard songCard(const SongOutcome& song) {
+  ReviewCard card;
+  switch (song.Result) {
+    case SongOutcome::Kind::Copied: card.Outcome = ReviewCard::Kind::Photo; break;
+    case SongOutcome::Kind::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
+    case SongOutcome::Kind::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
+  }
+  card.Song = true;
+  card.FileName = song.FileName;
+  card.Clue = song.Question.Clue;
+  card.Answer = song.Question.Answer;
+  card.Title = song.Question.Title;
+  card.Artist = song.Question.Artist;
+  card.Error = song.Error;
+  return card;
+}
+
 void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
                   const fs::path& outputFolder, Totals& totals) {
   const std::size_t trackCount = countTracks(folder);
@@ -77,6 +114,9 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
     totals.labelCards += songs.Unused;
     totals.failed += songs.Failed;
     totals.activity += songs.Copied + songs.AlreadyThere + songs.Unused + songs.Failed;
+    if (options.Review) {
+      for (const SongOutcome& song : songs.Songs) totals.cards.push_back(songCard(song));
+    }
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
   }
@@ -94,10 +134,11 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
-    const QuestionResult result =
+    QuestionOutcome outcome =
         process(console.out, context, items[index], options, pathText(outputFolder),
                 {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
-    count(result, totals);
+    count(outcome.Result, totals);
+    if (options.Review) totals.cards.push_back(questionCard(items[index], std::move(outcome)));
     console.out.flush();
     context.Sleep(pauseAfterQuestion);
   }
@@ -114,6 +155,19 @@ void printTotals(Console& console, const Totals& totals) {
               << "Each question is now a .jpg with the original QQW filename.\n"
               << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
               << "in the folder name, e.g.  REZA Capital Cities\n";
+}
+
+// Writes the review page beside the output folder and says where it is.
+void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
+                 const Totals& totals) {
+  const std::string path = reviewPagePath(outputFolder);
+  const std::string page = reviewPage(folderName, totals.cards,
+                                      {totals.photos, totals.alreadyThere, totals.labelCards, totals.failed});
+  if (auto written = writeFileThroughPart(path, page); !written) {
+    console.out << "Review page not written: " << shown(written.error().text()) << '\n';
+    return;
+  }
+  console.out << "Review page: " << shown(path) << '\n';
 }
 
 }  // namespace
@@ -183,6 +237,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   for (const std::string& folder : folders)
     handleFolder(console, context, options, folder, outputFolder, totals);
   printTotals(console, totals);
+  if (options.Review) writeReview(console, pathText(outputFolder), name, totals);
   return finish(console, totals.activity == 0 ? 1 : 0);
 }
 

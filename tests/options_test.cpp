@@ -11,6 +11,7 @@ TEST(ParseArgs, SortsOptionWordsFromFolders) {
     std::string mode;
     bool refresh, replace;
     std::vector<std::string> folders;
+    bool review = false;
   } cases[] = {
       {{"--Songs"}, "song", false, false, {}},
       {{"/TITLE"}, "song", false, false, {}},
@@ -24,6 +25,9 @@ TEST(ParseArgs, SortsOptionWordsFromFolders) {
       {{"/data/quiz", "./song", "Quiz Night"}, "", false, false, {"/data/quiz", "./song", "Quiz Night"}},
       {{"C:\\Quiz", "titles", "D:\\Songs"}, "song", false, false, {"C:\\Quiz", "D:\\Songs"}},
       {{}, "", false, false, {}},
+      {{"REVIEW"}, "", false, false, {}, true},
+      {{"--/review", "songs"}, "song", false, false, {}, true},
+      {{"./review", "reviews", "review.html"}, "", false, false, {"./review", "reviews", "review.html"}},
   };
   for (const auto& c : cases) {
     const RunOptions options = parseArgs(c.arguments);
@@ -32,6 +36,7 @@ TEST(ParseArgs, SortsOptionWordsFromFolders) {
     EXPECT_EQ(options.Refresh, c.refresh) << label;
     EXPECT_EQ(options.Replace, c.replace) << label;
     EXPECT_EQ(options.Folders, c.folders) << label;
+    EXPECT_EQ(options.Review, c.review) << label;
   }
 }
 

@@ -28,7 +28,8 @@ Processed run(const Item& item, const fs::path& output, bool refresh = false, bo
   std::ostringstream out;
   const RunOptions options{.Refresh = refresh, .Replace = replace, .Numbered = numbered};
   RunContext context = nothingFound.context();
-  const QuestionResult result = process(out, context, item, options, output.string(), {position, total});
+  const QuestionResult result =
+      process(out, context, item, options, output.string(), {position, total}).Result;
   return {result, out.str()};
 }
 

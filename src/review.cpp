@@ -1,0 +1,190 @@
+// The review page.
+#include "review.h"
+
+#include "fetch.h"
+#include "text.h"
+
+namespace vg {
+
+namespace {
+
+// Inline, so that the page needs nothing but itself and the pictures: one
+// column on a phone, as many as fit on a wider screen.
+constexpr std::string_view style =
+    R"(body{margin:0;padding:16px;font:15px/1.4 system-ui,sans-serif;background:#f2f2f2;color:#1e1e1e}
+h1{font-size:20px;margin:0 0 4px}
+.totals{margin:0 0 16px;color:#444}
+main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:12px}
+.card{background:#fff;border-radius:6px;padding:12px;box-shadow:0 1px 3px rgba(0,0,0,.2);overflow-wrap:anywhere}
+.thumb{display:block;width:240px;height:180px;max-width:100%;object-fit:contain;background:#d8d8d8}
+.empty{display:flex;align-items:center;justify-content:center;color:#555}
+.card p{margin:4px 0 0}
+.clue{color:#555}
+.answer{font-weight:bold;font-size:17px}
+.outcome,.file{font-size:13px}
+.file{color:#666}
+.failed{outline:2px solid #b3261e}
+.failed .outcome{color:#b3261e}
+audio{width:100%;margin-top:8px}
+)";
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+void appendEncoded(std::string& out, std::string_view segment) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  for (const char character : segment) {
+    const auto c = static_cast<unsigned char>(character);
+    if (isUnreserved(c)) {
+      out.push_back(character);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+}
+
+bool isWebAddress(std::string_view url) {
+  const std::string scheme = lower(url.substr(0, 8));
+  return scheme.starts_with("http://") || scheme.starts_with("https://");
+}
+
+// A paragraph of the class `kind` holding `text`, escaped.
+void appendParagraph(std::string& page, std::string_view kind, std::string_view text) {
+  page.append("<p class=\"").append(kind).append("\">").append(escapeHTML(text)).append("</p>\n");
+}
+
+// Where the picture came from: the label, and the address as a link when it
+// is a web address (as text otherwise).
+void appendSource(std::string& page, const ReviewCard& card) {
+  page.append(escapeHTML(card.Source));
+  if (card.URL.empty()) return;
+  if (!card.Source.empty()) page.push_back(' ');
+  if (isWebAddress(card.URL)) {
+    page.append("<a href=\"")
+        .append(escapeHTML(requestableURL(card.URL)))
+        .append("\" rel=\"noreferrer\">")
+        .append(escapeHTML(card.URL))
+        .append("</a>");
+  } else {
+    page.append(escapeHTML(card.URL));
+  }
+}
+
+void appendOutcome(std::string& page, const ReviewCard& card) {
+  page.append("<p class=\"outcome\">");
+  switch (card.Outcome) {
+    case ReviewCard::Kind::Photo:
+      if (card.Song) {
+        page.append("audio copied");
+      } else {
+        appendSource(page, card);
+      }
+      break;
+    case ReviewCard::Kind::LabelCard: page.append("label card"); break;
+    case ReviewCard::Kind::AlreadyThere:
+      page.append("already there");
+      if (!card.Source.empty() || !card.URL.empty()) {
+        page.append(": ");
+        appendSource(page, card);
+      }
+      break;
+    case ReviewCard::Kind::Failed:
+      page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(card.Error));
+      break;
+  }
+  page.append("</p>\n");
+}
+
+void appendCard(std::string& page, std::string_view folderName, const ReviewCard& card) {
+  const bool failed = card.Outcome == ReviewCard::Kind::Failed;
+  page.append(failed ? "<article class=\"card failed\">\n" : "<article class=\"card\">\n");
+  const std::string link = fileLink(folderName, card.FileName);
+  if (card.Song) {
+    page.append("<div class=\"thumb empty\">&#9835;</div>\n");
+  } else if (failed) {
+    page.append("<div class=\"thumb empty\">no picture</div>\n");
+  } else {
+    page.append("<img class=\"thumb\" src=\"")
+        .append(escapeHTML(link))
+        .append("\" alt=\"")
+        .append(escapeHTML(card.Answer))
+        .append("\" width=\"240\" height=\"180\" loading=\"lazy\">\n");
+  }
+  appendParagraph(page, "clue", card.Clue);
+  appendParagraph(page, "answer", card.Answer);
+  if (card.Song) {
+    appendParagraph(page, "title", "Title: " + card.Title);
+    appendParagraph(page, "artist", "Artist: " + card.Artist);
+  }
+  appendOutcome(page, card);
+  appendParagraph(page, "file", card.FileName);
+  if (card.Song && !failed) {
+    page.append("<audio controls preload=\"none\" src=\"").append(escapeHTML(link)).append("\"></audio>\n");
+  }
+  page.append("</article>\n");
+}
+
+}  // namespace
+
+std::string reviewPagePath(const std::string& outputFolder) { return outputFolder + " review.html"; }
+
+std::string escapeHTML(std::string_view text) {
+  std::string out;
+  for (const char c : shown(text)) {
+    switch (c) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append("&quot;"); break;
+      case '\'': out.append("&#39;"); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string fileLink(std::string_view folderName, std::string_view fileName) {
+  std::string link;
+  appendEncoded(link, folderName);
+  link.push_back('/');
+  appendEncoded(link, fileName);
+  return link;
+}
+
+std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
+                       const ReviewTotals& totals) {
+  std::string page;
+  page.reserve(4096 + cards.size() * 700);
+  page.append(
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"referrer\" content=\"no-referrer\">\n"
+      // The page runs nothing, whatever a name in it might say.
+      "<meta http-equiv=\"Content-Security-Policy\" "
+      "content=\"script-src 'none'; object-src 'none'; base-uri 'none'; form-action 'none'\">\n"
+      "<title>Review: ");
+  page.append(escapeHTML(folderName))
+      .append("</title>\n<style>\n")
+      .append(style)
+      .append("</style>\n</head>\n<body>\n");
+  page.append("<header>\n<h1>Review: ").append(escapeHTML(folderName)).append("</h1>\n<p class=\"totals\">");
+  page.append(std::to_string(cards.size()))
+      .append(" question(s): photos ")
+      .append(std::to_string(totals.Photos))
+      .append(" · already there ")
+      .append(std::to_string(totals.AlreadyThere))
+      .append(" · label cards ")
+      .append(std::to_string(totals.LabelCards))
+      .append(" · failed ")
+      .append(std::to_string(totals.Failed))
+      .append("</p>\n</header>\n<main>\n");
+  for (const ReviewCard& card : cards) appendCard(page, folderName, card);
+  page.append("</main>\n</body>\n</html>\n");
+  return page;
+}
+
+}  // namespace vg

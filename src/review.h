@@ -1,0 +1,53 @@
+// The review page: one self-contained HTML file beside the output folder
+// that shows every question of a run as a card (its picture or song, clue,
+// answer and where the picture came from), so that a quiz host can check
+// them all at a glance in a browser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vg {
+
+// One question of the run as the page shows it.
+struct ReviewCard {
+  enum class Kind { Photo, LabelCard, AlreadyThere, Failed };
+  Kind Outcome = Kind::Failed;
+  bool Song = false;     // a song copied as an audio question
+  std::string FileName;  // the picture's or the copy's name in the output folder
+  std::string Clue;
+  std::string Answer;  // the hidden word
+  std::string Source;  // the source label ("label-card" for a card); may be empty
+  std::string URL;     // a photo's address; may be empty
+  std::string Error;   // why the picture or the copy could not be written
+  std::string Title;   // a song's title and artist
+  std::string Artist;
+};
+
+// The run's totals, as the console gives them.
+struct ReviewTotals {
+  std::int64_t Photos = 0;
+  std::int64_t AlreadyThere = 0;
+  std::int64_t LabelCards = 0;
+  std::int64_t Failed = 0;
+};
+
+// The page's path for the output folder `outputFolder`: beside it, its
+// name followed by " review.html".
+std::string reviewPagePath(const std::string& outputFolder);
+
+// `text` with the five characters that mean something in HTML written as
+// references and control characters as U+FFFD, as the console shows them.
+std::string escapeHTML(std::string_view text);
+
+// A relative link from the page to the file `fileName` in the output folder
+// `folderName`: both percent-encoded but for letters, digits and "-._~".
+std::string fileLink(std::string_view folderName, std::string_view fileName);
+
+// The whole page for the output folder named `folderName`.
+std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
+                       const ReviewTotals& totals);
+
+}  // namespace vg
