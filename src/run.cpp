@@ -164,6 +164,8 @@ void writeReview(Console& console, const std::string& outputFolder, const std::s
   const std::string page = reviewPage(folderName, totals.cards,
                                       {totals.photos, totals.alreadyThere, totals.labelCards, totals.failed});
   if (auto written = writeFileThroughPart(path, page); !written) {
+    std::error_code ignored;
+    fs::remove(toPath(path + ".part"), ignored);  // nothing half-done is left beside the output folder
     console.out << "Review page not written: " << shown(written.error().text()) << '\n';
     return;
   }

@@ -229,6 +229,18 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   for (const std::string& link : attributes(html, "src")) {
     EXPECT_TRUE(fs::is_regular_file(folder.path() / toPath(decoded(link)))) << link;
   }
+
+  // A page that cannot be written is said so, and the run ends as before.
+  fs::create_directories(folder / "elsewhere/REZA_Quiz review.html");
+  test::writeFile(folder / "more/QQW_Who^^_Somebody.txt");
+  const ReviewRun blocked = runWith(services, {(folder / "more").string(), "review"},
+                                    (folder / "elsewhere").string() + "\nQuiz\nn\n");
+  EXPECT_EQ(blocked.exitCode, 0);
+  EXPECT_NE(blocked.transcript.find("REZA Capital Cities\nReview page not written: rename " +
+                                    (folder / "elsewhere/REZA_Quiz review.html.part").string() + " "),
+            std::string::npos)
+      << blocked.transcript;
+  EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz review.html.part"));
 }
 
 #ifndef _WIN32
