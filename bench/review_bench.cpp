@@ -34,11 +34,11 @@ std::vector<vg::ReviewCard> roundOf1000() {
         break;
       case 3:
         card.Song = true;
-        card.Outcome = vg::ReviewCard::Kind::Photo;
+        card.Outcome = vg::ReviewCard::Kind::Written;
         card.Title = "Song <" + n + ">";
         card.Artist = "Artist " + n;
         break;
-      default: card.Outcome = vg::ReviewCard::Kind::Photo;
+      default: card.Outcome = vg::ReviewCard::Kind::Written;
     }
     if (card.Outcome != vg::ReviewCard::Kind::LabelCard && !card.Song) {
       card.Source = "wikipedia: City " + n;

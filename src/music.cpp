@@ -151,10 +151,10 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
     const std::string name = questionFileName(question.Clue, question.Answer, extension,
                                               options.Numbered ? std::optional(position) : std::nullopt);
     const fs::path destination = out / toPath(name);
-    // A copy of an earlier run found as a track is never copied onto itself.
     SongOutcome& outcome = counts.Songs.emplace_back();
     outcome.Question = question;
     outcome.FileName = name;
+    // A copy of an earlier run found as a track is never copied onto itself.
     if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) ||
         sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";

@@ -77,7 +77,7 @@ void appendSource(std::string& page, const ReviewCard& card) {
 void appendOutcome(std::string& page, const ReviewCard& card) {
   page.append("<p class=\"outcome\">");
   switch (card.Outcome) {
-    case ReviewCard::Kind::Photo:
+    case ReviewCard::Kind::Written:
       if (card.Song) {
         page.append("audio copied");
       } else {

@@ -13,7 +13,8 @@ namespace vg {
 
 // One question of the run as the page shows it.
 struct ReviewCard {
-  enum class Kind { Photo, LabelCard, AlreadyThere, Failed };
+  // Written: a photo found and written, or a song copied.
+  enum class Kind { Written, LabelCard, AlreadyThere, Failed };
   Kind Outcome = Kind::Failed;
   bool Song = false;     // a song copied as an audio question
   std::string FileName;  // the picture's or the copy's name in the output folder

@@ -70,7 +70,7 @@ void count(QuestionResult result, Totals& totals) {
 ReviewCard questionCard(const Item& item, QuestionOutcome outcome) {
   ReviewCard card;
   switch (outcome.Result) {
-    case QuestionResult::Photo: card.Outcome = ReviewCard::Kind::Photo; break;
+    case QuestionResult::Photo: card.Outcome = ReviewCard::Kind::Written; break;
     case QuestionResult::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
     case QuestionResult::LabelCard: card.Outcome = ReviewCard::Kind::LabelCard; break;
     case QuestionResult::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
@@ -87,7 +87,7 @@ ReviewCard questionCard(const Item& item, QuestionOutcome outcome) {
 ReviewCard songCard(const SongOutcome& song) {
   ReviewCard card;
   switch (song.Result) {
-    case SongOutcome::Kind::Copied: card.Outcome = ReviewCard::Kind::Photo; break;
+    case SongOutcome::Kind::Copied: card.Outcome = ReviewCard::Kind::Written; break;
     case SongOutcome::Kind::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
     case SongOutcome::Kind::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
   }

@@ -70,7 +70,7 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
   EXPECT_EQ(fileLink("a/b\\c", "x.jpg"), "a%2Fb%5Cc/x.jpg");
 
   ReviewCard hostile;
-  hostile.Outcome = ReviewCard::Kind::Photo;
+  hostile.Outcome = ReviewCard::Kind::Written;
   hostile.FileName = "QQW_<img src=x onerror=alert(1)>^^_x.jpg";
   hostile.Clue = "<script>alert(1)</script>";
   hostile.Answer = "\"><svg onload=alert(1)>";
