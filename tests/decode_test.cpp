@@ -253,5 +253,26 @@ TEST(ExifOrientation, ReadsTheTagOrFallsBackToUpright) {
   EXPECT_EQ(exifOrientation("http://ns.adobe.com/xap/1.0/"), 1);
 }
 
+TEST(JpegComment, FirstCommentBeforeTheScanOrNothing) {
+  test::TempFolder folder;
+  const std::string path = (folder / "credited.jpg").string();
+  const std::string credit = "wikipedia: Paris https://upload.example.org/Paris.jpg";
+  ASSERT_TRUE(saveJPEG(Picture(320, 200), path, credit));
+  const std::string file = test::readFile(path);
+  EXPECT_EQ(jpegComment(file), credit);
+  // Fill bytes before a marker are passed over; a file cut before the
+  // comment or inside it, one without a comment, and another format give
+  // nothing.
+  std::string filled = file;
+  filled.insert(2, "\xFF\xFF");
+  EXPECT_EQ(jpegComment(filled), credit);
+  const std::size_t at = file.find("wikipedia");
+  for (const std::size_t size : {std::size_t{0}, std::size_t{3}, at - 2, at, at + 10}) {
+    EXPECT_EQ(jpegComment(file.substr(0, size)), "") << size;
+  }
+  EXPECT_EQ(jpegComment(test::solidJPEG(320, 200, 1, 2, 3)), "");
+  EXPECT_EQ(jpegComment(std::string("\x89PNG\r\n\x1A\n", 8)), "");
+}
+
 }  // namespace
 }  // namespace vg
