@@ -7,6 +7,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#include <array>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -21,10 +22,13 @@ namespace fs = std::filesystem;
 namespace vg {
 namespace {
 
-// The four totals a run printed last: photos, already there, label cards
-// and failed (their whole text is in the acceptance transcripts).
-std::array<int, 4> totalsOf(const std::string& transcript) {
-  std::array<int, 4> counts{-1, -1, -1, -1};
+// Photos, already there, label cards and failed.
+using Counts = std::array<int, 4>;
+
+// The four totals a run printed last (their whole text is in the acceptance
+// transcripts); -1 for a count not printed.
+Counts totalsOf(const std::string& transcript) {
+  Counts counts{-1, -1, -1, -1};
   const std::size_t finished = transcript.rfind("\nFinished\n");
   if (finished == std::string::npos) return counts;
   std::istringstream lines(transcript.substr(finished));
@@ -37,8 +41,6 @@ std::array<int, 4> totalsOf(const std::string& transcript) {
   }
   return counts;
 }
-
-using Counts = std::array<int, 4>;
 
 const std::string closing = "\nPress Enter to close...";
 
