@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "text.h"
+
 namespace vg {
 
 Error httpErr(int status) {
@@ -90,22 +92,9 @@ std::string requestableURL(std::string_view url) {
   if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
     from = std::min(url.find_first_of("/?#", scheme + 3), url.size());
   }
-  static constexpr std::string_view kept =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
-      "-._~:/?#[]@!$&'()*+,;=%";
-  static constexpr char hex[] = "0123456789ABCDEF";
+  // What may stand in a URL is kept, escapes ("%") included.
   std::string result(url.substr(0, from));
-  for (const char c : url.substr(from)) {
-    if (kept.find(c) != std::string_view::npos) {
-      result.push_back(c);
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      result.push_back('%');
-      result.push_back(hex[byte >> 4]);
-      result.push_back(hex[byte & 15]);
-    }
-  }
-  return result;
+  return result.append(percentEncoded(url.substr(from), ":/?#[]@!$&'()*+,;=%"));
 }
 
 WebClient::WebClient(WebClientSettings settings)

@@ -28,25 +28,6 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:
 audio{width:100%;margin-top:8px}
 )";
 
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void appendEncoded(std::string& out, std::string_view segment) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  for (const char character : segment) {
-    const auto c = static_cast<unsigned char>(character);
-    if (isUnreserved(c)) {
-      out.push_back(character);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-}
-
 bool isWebAddress(std::string_view url) {
   const std::string scheme = lower(url.substr(0, 8));
   return scheme.starts_with("http://") || scheme.starts_with("https://");
@@ -148,11 +129,7 @@ std::string escapeHTML(std::string_view text) {
 }
 
 std::string fileLink(std::string_view folderName, std::string_view fileName) {
-  std::string link;
-  appendEncoded(link, folderName);
-  link.push_back('/');
-  appendEncoded(link, fileName);
-  return link;
+  return percentEncoded(folderName) + "/" + percentEncoded(fileName);
 }
 
 std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,

@@ -33,31 +33,17 @@ bool containsAny(std::string_view text, auto phrases) {
                      [text](std::string_view phrase) { return text.find(phrase) != std::string_view::npos; });
 }
 
-bool isUnreservedASCII(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void appendEscaped(std::string& out, unsigned char c) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  out += '%';
-  out += hex[c >> 4];
-  out += hex[c & 0x0F];
-}
-
+// A query key or value: a space becomes "+", every other byte as in
+// percentEncoded.
 std::string escapeQueryPart(std::string_view text) {
   std::string out;
-  for (const char character : text) {
-    const auto c = static_cast<unsigned char>(character);
-    if (isUnreservedASCII(c)) {
-      out += character;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      appendEscaped(out, c);
-    }
+  for (std::size_t start = 0;;) {
+    const std::size_t space = text.find(' ', start);
+    out += percentEncoded(text.substr(start, space - start));
+    if (space == std::string_view::npos) return out;
+    out += '+';
+    start = space + 1;
   }
-  return out;
 }
 
 std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
@@ -93,18 +79,7 @@ std::optional<nlohmann::json> askFor(const Services& services, const std::string
 
 }  // namespace
 
-std::string escapePathSegment(std::string_view text) {
-  std::string out;
-  for (const char character : text) {
-    const auto c = static_cast<unsigned char>(character);
-    if (isUnreservedASCII(c) || c == '$' || c == '&' || c == '+' || c == ':' || c == '=' || c == '@') {
-      out += character;
-    } else {
-      appendEscaped(out, c);
-    }
-  }
-  return out;
-}
+std::string escapePathSegment(std::string_view text) { return percentEncoded(text, "$&+:=@"); }
 
 std::string queryString(std::vector<std::pair<std::string, std::string>> pairs) {
   std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -58,4 +58,9 @@ bool isValidUTF8(std::string_view text);
 // For console lines only; names on disk keep their bytes.
 std::string shown(std::string_view text);
 
+// `text` with every byte percent-encoded ("%" and two upper-case hex
+// digits) except ASCII letters, digits, "-._~" and the bytes in `kept`: the
+// one encoding behind the program's URL paths, queries and page links.
+std::string percentEncoded(std::string_view text, std::string_view kept = {});
+
 }  // namespace vg

@@ -245,21 +245,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
 
 #ifndef _WIN32
 // A file URL for an absolute path.
-std::string fileURL(const fs::path& path) {
-  std::string url = "file://";
-  for (const char character : path.string()) {
-    const auto c = static_cast<unsigned char>(character);
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      url.push_back(character);
-    } else {
-      constexpr char hex[] = "0123456789ABCDEF";
-      url.push_back('%');
-      url.push_back(hex[c >> 4]);
-      url.push_back(hex[c & 15]);
-    }
-  }
-  return url;
-}
+std::string fileURL(const fs::path& path) { return "file://" + percentEncoded(path.string(), "/"); }
 
 TEST(ReviewPage, ThumbnailsLoadInABrowser) {
   const std::string chromium = "chromium";
