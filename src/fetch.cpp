@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform.h"
+#include "proxy.h"
 #include "text.h"
 
 namespace vg {
@@ -15,6 +17,38 @@ Error httpErr(int status) {
   error.Reason = "http " + std::to_string(status);
   error.Status = status;
   return error;
+}
+
+bool isNetworkFailure(const Error& error) {
+  return error.Network != NetworkTrouble::None || error.Status >= 500 || error.Status == 429;
+}
+
+bool isOutOfReach(const Error& error) {
+  return error.Network == NetworkTrouble::NoAnswer || error.Network == NetworkTrouble::Untrusted;
+}
+
+std::string originOf(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return lower(url.substr(0, url.find_first_of("/?#")));
+  std::string_view authority = url.substr(scheme + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+    authority = authority.substr(at + 1);  // a user name is no part of the host
+  }
+  return lower(url.substr(0, scheme + 3)) + lower(authority);
+}
+
+std::string networkReason(const Error& error) {
+  std::string host = originOf(error.Path);
+  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  if (host.empty()) host = "the service";
+  if (error.Status == 429) return host + " asked to slow down (" + error.Reason + ")";
+  if (error.Status >= 500) return host + " had a server error (" + error.Reason + ")";
+  switch (error.Network) {
+    case NetworkTrouble::NotTheService: return host + " sent a page that is not the service's answer";
+    case NetworkTrouble::None: return host + ": " + error.Reason;
+    default: return error.Reason;  // written in plain words where the failure was seen
+  }
 }
 
 // The easy handle with its error buffer. curl_global_init runs once, before
@@ -75,6 +109,40 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   return length;
 }
 
+// Best-effort revocation checks (see where they are set).
+constexpr long tlsOptions = CURLSSLOPT_REVOKE_BEST_EFFORT;
+
+// A failure without an HTTP answer, in plain words for the console, and
+// what it says of the network.
+Error transportError(const std::string& url, CURLcode code, const std::string& detail, bool answered) {
+  std::string host = originOf(url);
+  host.erase(0, host.find("://") == std::string::npos ? 0 : host.find("://") + 3);
+  Error error{"get", url, {}, {}};
+  error.Network = answered ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST: error.Reason = "the name " + host + " was not found"; break;
+    case CURLE_COULDNT_RESOLVE_PROXY: error.Reason = "the name of the proxy was not found"; break;
+    case CURLE_COULDNT_CONNECT: error.Reason = host + " could not be reached"; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      error.Reason = answered ? host + " did not finish its answer in time" : host + " did not answer in time";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      error.Reason = host + " showed a certificate this computer does not trust";
+      error.Network = NetworkTrouble::Untrusted;
+      break;
+    case CURLE_SSL_CONNECT_ERROR: error.Reason = "no secure connection to " + host; break;
+#if LIBCURL_VERSION_NUM >= 0x074900
+    case CURLE_PROXY: error.Reason = "the proxy did not pass the request on to " + host; break;
+#endif
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE: error.Reason = "the connection to " + host + " broke off"; break;
+    default: error.Reason = host + ": " + detail; break;
+  }
+  return error;
+}
+
 struct HeaderList {
   curl_slist* list = nullptr;
   ~HeaderList() { curl_slist_free_all(list); }
@@ -106,9 +174,19 @@ WebClient::WebClient(WebClientSettings settings)
 
 WebClient::~WebClient() = default;
 
+const std::optional<std::string>& WebClient::systemProxy(const std::string& origin) {
+  auto found = proxies_.find(origin);
+  if (found == proxies_.end()) found = proxies_.emplace(origin, systemProxyFor(origin + "/")).first;
+  return found->second;
+}
+
 Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit) {
   CURL* curl = handle_->curl;
   if (curl == nullptr) return std::unexpected(Error{"get", url, {}, "cannot start the web client"});
+  const std::string origin = originOf(url);
+  if (const auto known = outOfReach_.find(origin); known != outOfReach_.end()) {
+    return std::unexpected(known->second);
+  }
   // Every request starts from the defaults; the connection cache survives.
   curl_easy_reset(curl);
 
@@ -131,6 +209,23 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
+  // Revocation is checked where the TLS library checks it (Schannel), but
+  // a revocation server out of reach, as behind many school and company
+  // proxies, does not fail the connection; a revoked certificate still does.
+  curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, tlsOptions);
+  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, tlsOptions);
+  // libcurl reads the proxy variables itself; without them, the system's
+  // settings name the proxy (Windows), asked once per host.
+  if (!proxyVariableSet(url)) {
+    if (const auto& proxy = systemProxy(origin)) curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
+  }
+#ifdef _WIN32
+  // A proxy that asks for Windows sign-in is answered with the signed-in
+  // user's own credentials through SSPI; no password is asked or kept.
+  curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_NEGOTIATE | CURLAUTH_NTLM);
+  curl_easy_setopt(curl, CURLOPT_PROXYUSERPWD, ":");
+#endif
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // One kept connection for each host of a run: the services, the picture
   // hosts they point to, and Openverse's many sources.
@@ -150,11 +245,27 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
 
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && (body.full || body.refused))) {
-    if (status != 200) return std::unexpected(httpErr(static_cast<int>(status)));
+    if (status != 200) {
+      Error refused = httpErr(static_cast<int>(status));
+      refused.Operation = "get";
+      refused.Path = url;
+      return std::unexpected(std::move(refused));
+    }
     return std::move(body.bytes);
   }
-  std::string text = handle_->errors[0] != '\0' ? handle_->errors : curl_easy_strerror(result);
-  return std::unexpected(Error{"get", url, {}, std::move(text)});
+  const char* last = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &last);
+  const std::string failedURL = last != nullptr ? last : url;
+  std::string detail = handle_->errors[0] != '\0' ? handle_->errors : curl_easy_strerror(result);
+  Error error = transportError(failedURL, result, detail, status != 0);
+  if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT || result == CURLE_TOO_MANY_REDIRECTS) {
+    error.Network = NetworkTrouble::None;  // a bad address, not the network
+    error.Reason = std::move(detail);
+  }
+  // A host that gave no answer at all is not asked again: every later
+  // request to it would cost its time limit once more.
+  if (isOutOfReach(error)) outOfReach_.emplace(originOf(failedURL), error);
+  return std::unexpected(std::move(error));
 }
 
 Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {
@@ -168,9 +279,16 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
       return std::unexpected(body.error());
     }
     nlohmann::json value = nlohmann::json::parse(*body, nullptr, false);
-    if (value.is_discarded()) return std::unexpected(Error{"read", url, {}, "invalid JSON"});
+    // A body that is no JSON object is not what these services send: a
+    // sign-in or filter page stands in their place.
+    const auto notTheService = [&url](const char* reason) {
+      Error error{"read", url, {}, reason};
+      error.Network = NetworkTrouble::NotTheService;
+      return std::unexpected(std::move(error));
+    };
+    if (value.is_discarded()) return notTheService("invalid JSON");
     if (value.is_null()) return std::optional<nlohmann::json>();
-    if (!value.is_object()) return std::unexpected(Error{"read", url, {}, "the JSON is not an object"});
+    if (!value.is_object()) return notTheService("the JSON is not an object");
     return std::optional<nlohmann::json>(std::move(value));
   }
 }

@@ -1,12 +1,15 @@
 // The web client: one libcurl handle shared by every request of the process
 // (so connections are kept), fetching JSON answers of the image services
 // and the bytes of candidate pictures. Both operations accept status 200
-// only, cap what they read, and print nothing.
+// only, cap what they read, and print nothing. A host that gave no answer
+// at all is not asked again by the same client, and each failure says
+// whether it tells anything of what was asked or only of the network.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +34,25 @@ inline constexpr std::chrono::seconds waitAfter429{3};
 // Status 0.
 Error httpErr(int status);
 
+// True when `error` says nothing of what was asked, only that the service
+// could not be heard: no answer at all, an untrusted certificate, an answer
+// that broke off or is not the service's, a server error (5xx) or a 429
+// that outlasted its repeats.
+bool isNetworkFailure(const Error& error);
+
+// True when the failure came before any HTTP answer: the host is out of
+// reach from here (name, connection, proxy, TLS or time limit).
+bool isOutOfReach(const Error& error);
+
+// A network failure in a few plain words, naming the host: "the name
+// en.wikipedia.org was not found", "commons.wikimedia.org had a server
+// error (http 503)" and the like.
+std::string networkReason(const Error& error);
+
+// "scheme://host[:port]" of `url`, lower-cased: the key under which the
+// client remembers hosts out of reach and their proxies.
+std::string originOf(std::string_view url);
+
 // `url` as it is sent: after the host, every byte that may not stand in a
 // URL (a space, a control character, a byte above 127, and the like) is
 // percent-encoded, as services now and then hand out such picture URLs.
@@ -40,6 +62,11 @@ std::string requestableURL(std::string_view url);
 struct WebClientSettings {
   // The limit of one exchange, redirects and body included.
   std::chrono::milliseconds Timeout{std::chrono::seconds(25)};
+  // The limit of reaching a host: name lookup, TCP, proxy and TLS
+  // handshakes. Long enough for a lost DNS packet's retry (5 s) and a slow
+  // handshake on a poor link; short enough that a host whose packets are
+  // dropped costs seconds, not the whole exchange limit.
+  std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(8)};
   // Certificate authorities to trust instead of the system's (tests).
   std::string CertificateAuthorities;
   // Blocks for the given time: the wait before repeating a 429.
@@ -56,8 +83,9 @@ class WebClient {
   // The JSON object at `url`: nothing (and no error) when the body is null.
   // Errors: the transport's, httpErr for a status other than 200 (429 is
   // waited for and repeated up to `repeatsAfter429` times first), or a
-  // parse error when the body (read up to 4 MiB) is not exactly one JSON
-  // object or null.
+  // parse error (NotTheService) when the body (read up to 4 MiB) is not
+  // exactly one JSON object or null. A host out of reach earlier gives its
+  // first failure again at once, without a request.
   Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
@@ -67,10 +95,17 @@ class WebClient {
 
  private:
   Result<std::string> get(const std::string& url, bool json, std::size_t limit);
+  // The proxy for requests to `origin` when no proxy variable is set: the
+  // system's, asked once per origin; nothing leaves libcurl to decide.
+  const std::optional<std::string>& systemProxy(const std::string& origin);
 
   WebClientSettings settings_;
   struct Handle;
   std::unique_ptr<Handle> handle_;
+  // Origins that gave no answer, with the failure each gave: not asked
+  // again by this client.
+  std::map<std::string, Error> outOfReach_;
+  std::map<std::string, std::optional<std::string>> proxies_;
 };
 
 }  // namespace vg

@@ -11,48 +11,85 @@ namespace vg {
 
 namespace {
 
-// Downloads and fits candidates, each URL once per search.
-class Candidates {
+// One search's candidates, each URL downloaded and fitted at most once, and
+// the first failure that said nothing of the answer, from a lookup or a
+// download.
+class Search {
  public:
-  explicit Candidates(WebClient& client) : client_(client) {}
+  explicit Search(RunContext& context) : context_(context) {}
+
+  // The value a lookup gave, or its empty value after noting the failure.
+  template <class T>
+  T look(Result<T> looked) {
+    reached_ = looked.has_value() || !isOutOfReach(looked.error());
+    if (looked) return std::move(*looked);
+    note(looked.error());
+    return T();
+  }
+
+  // Pauses between attempts at a service, unless the last lookup found its
+  // host out of reach: no request went out, and the ladder goes on at once.
+  void pause(std::chrono::milliseconds duration) {
+    if (reached_) context_.Sleep(duration);
+  }
 
   // The fitted photo at `url` with the URL, but no source yet; or nothing.
-  std::optional<FoundPhoto> tryURL(const std::string& url) {
+  // A download that fails for the network is noted when `counts`; the
+  // photographers' own hosts that Openverse points to are often gone for
+  // good, and their failures say nothing of the network.
+  std::optional<FoundPhoto> tryURL(const std::string& url, bool counts = true) {
     if (url.empty() || !tried_.insert(url).second) return std::nullopt;
-    const auto bytes = client_.download(url);
-    if (!bytes || bytes->size() < smallestCandidateBytes) return std::nullopt;
+    const auto bytes = context_.Sources.Client.download(url);
+    if (!bytes) {
+      if (counts) note(bytes.error());
+      return std::nullopt;
+    }
+    if (bytes->size() < smallestCandidateBytes) return std::nullopt;
     auto picture = decodeAndFit(*bytes);
     if (!picture) return std::nullopt;
     return FoundPhoto{std::move(*picture), {}, url};
   }
 
   // The first of `urls` that passes, or nothing.
-  std::optional<FoundPhoto> tryEach(const std::vector<std::string>& urls) {
+  std::optional<FoundPhoto> tryEach(const std::vector<std::string>& urls, bool counts = true) {
     for (const std::string& url : urls) {
-      if (auto photo = tryURL(url)) return photo;
+      if (auto photo = tryURL(url, counts)) return photo;
     }
     return std::nullopt;
   }
 
+  // What the search ends with when nothing passed: no photo, or the first
+  // network failure when there was one.
+  Result<std::optional<FoundPhoto>> nothing() const {
+    if (trouble_) return std::unexpected(*trouble_);
+    return std::nullopt;
+  }
+
  private:
-  WebClient& client_;
+  void note(const Error& error) {
+    if (!trouble_ && isNetworkFailure(error)) trouble_ = error;
+  }
+
+  RunContext& context_;
   std::set<std::string> tried_;
+  std::optional<Error> trouble_;
+  bool reached_ = true;
 };
 
-std::optional<FoundPhoto> found(std::optional<FoundPhoto>& photo, std::string source) {
+Result<std::optional<FoundPhoto>> found(std::optional<FoundPhoto>& photo, std::string source) {
   photo->Source = std::move(source);
   return std::move(photo);
 }
 
 }  // namespace
 
-std::optional<FoundPhoto> findPhoto(RunContext& context, const std::string& answer,
-                                    const std::string& topic) {
+Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer,
+                                            const std::string& topic) {
   const Services& services = context.Sources;
-  Candidates candidates(services.Client);
+  Search search(context);
 
   if (topic == "pokemon") {
-    if (auto photo = candidates.tryURL(pokeAPIOfficialArt(services, answer))) {
+    if (auto photo = search.tryURL(search.look(pokeAPIOfficialArt(services, answer)))) {
       return found(photo, "pokeapi: " + answer);
     }
   }
@@ -60,51 +97,52 @@ std::optional<FoundPhoto> findPhoto(RunContext& context, const std::string& answ
   context.Sources.FlagPictures = topic == "flag";
 
   for (const std::string& title : titlesFor(answer, topic)) {
-    if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
+    if (auto photo = search.tryURL(search.look(wikiLeadImage(services, title)))) {
       return found(photo, "wikipedia: " + title);
     }
-    context.Sleep(pauseAfterTitle);
+    search.pause(pauseAfterTitle);
   }
 
   const std::vector<std::string> queries = searchQueries(answer, topic);
   if (topic == "capital_city" || topic == "country") {
     for (const std::string& query : queries) {
-      if (auto photo = candidates.tryEach(commonsURLs(services, query + " photograph"))) {
+      if (auto photo = search.tryEach(search.look(commonsURLs(services, query + " photograph")))) {
         return found(photo, "commons: " + query);
       }
-      context.Sleep(pauseAfterPhotographQuery);
+      search.pause(pauseAfterPhotographQuery);
     }
   }
 
   const std::string loweredAnswer = lower(trim(answer));
   const bool fishTopic = topic.ends_with("fish");
   for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
-    const std::string title = wikiSearchTitle(services, queries[index]);
+    const std::string title = search.look(wikiSearchTitle(services, queries[index]));
     if (title.empty()) continue;
     const std::string loweredTitle = lower(title);
     if (fishTopic && loweredTitle.find("fish") == std::string::npos &&
         loweredTitle.find(loweredAnswer) == std::string::npos) {
       continue;  // a search hit for a fish word that names something else
     }
-    if (auto photo = candidates.tryURL(wikiLeadImage(services, title))) {
+    if (auto photo = search.tryURL(search.look(wikiLeadImage(services, title)))) {
       return found(photo, "wikipedia: " + title);
     }
-    context.Sleep(pauseAfterTitle);
+    search.pause(pauseAfterTitle);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
-    if (auto photo = candidates.tryEach(commonsURLs(services, queries[index]))) {
+    if (auto photo = search.tryEach(search.look(commonsURLs(services, queries[index])))) {
       return found(photo, "commons: " + queries[index]);
     }
-    context.Sleep(pauseAfterCommonsQuery);
+    search.pause(pauseAfterCommonsQuery);
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {
-    if (auto photo = candidates.tryEach(openverseURLs(services, queries[index]))) {
+    const auto urls = search.look(openverseURLs(services, queries[index]));
+    if (auto photo = search.tryEach(urls, false)) {
       return found(photo, "openverse: " + queries[index]);
     }
   }
-  return std::nullopt;
+  return search.nothing();
 }
 
 }  // namespace vg

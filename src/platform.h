@@ -97,6 +97,14 @@ Result<> copyFileBytes(const std::string& source, const std::string& destination
 // Renames the file `from` to `to`, replacing a file that stands there.
 Result<> renameFile(const std::string& from, const std::string& to);
 
+// The proxy that the signed-in user's system settings name for `url`:
+// "host:port" (or "socks4://host:port"), empty text for a direct
+// connection, or nothing where the platform has no such settings and
+// libcurl's own defaults apply (POSIX). On Windows: automatic configuration
+// (a PAC address or auto-detection) resolved through WinHTTP first, then
+// the manual proxy with its bypass list.
+std::optional<std::string> systemProxyFor(const std::string& url);
+
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();
 

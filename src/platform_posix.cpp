@@ -223,6 +223,8 @@ Result<> createFolders(const std::string& folder) {
 
 std::string powershellProgram() { return {}; }
 
+std::optional<std::string> systemProxyFor(const std::string&) { return std::nullopt; }
+
 std::string temporaryFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(error);

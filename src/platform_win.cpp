@@ -4,8 +4,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <shellapi.h>
+#include <winhttp.h>
 
 #include "platform.h"
 
@@ -13,12 +14,14 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
 #include <system_error>
 #include <vector>
 
+#include "proxy.h"
 #include "text.h"
 
 namespace vg {
@@ -398,6 +401,77 @@ std::string powershellProgram() {
   const DWORD attributes = GetFileAttributesW(program.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   return narrow(program);
+}
+
+namespace {
+
+// Frees what WinHTTP hands out with GlobalAlloc.
+std::string takeGlobal(LPWSTR text) {
+  if (text == nullptr) return {};
+  std::string out = narrow(text);
+  GlobalFree(text);
+  return out;
+}
+
+// The proxy that automatic configuration gives for `url`: "host:port",
+// empty for a direct connection, or nothing when there is no script or it
+// cannot be had (then the manual settings apply).
+std::optional<std::string> automaticProxyFor(const std::string& url, const std::string& scriptAddress,
+                                             bool detect) {
+  HINTERNET session = WinHttpOpen(L"VinegridImages/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0);
+  if (session == nullptr) return std::nullopt;
+  const std::wstring script = wide(scriptAddress);
+  WINHTTP_AUTOPROXY_OPTIONS options{};
+  if (detect) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP | WINHTTP_AUTO_DETECT_TYPE_DNS_A;
+  }
+  if (!script.empty()) {
+    options.dwFlags |= WINHTTP_AUTOPROXY_CONFIG_URL;
+    options.lpszAutoConfigUrl = script.c_str();
+  }
+  // The script's server may ask for Windows sign-in: the user's own.
+  options.fAutoLogonIfChallenged = TRUE;
+  WINHTTP_PROXY_INFO info{};
+  std::optional<std::string> proxy;
+  if (WinHttpGetProxyForUrl(session, wide(url).c_str(), &options, &info)) {
+    // The script has decided for this very address: its bypass list is
+    // only let go of. A list of proxies is tried in order by WinHTTP; the
+    // first one serves here.
+    const std::string named = takeGlobal(info.lpszProxy);
+    takeGlobal(info.lpszProxyBypass);
+    proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY ? proxyForScheme(named, "https") : "";
+  }
+  WinHttpCloseHandle(session);
+  return proxy;
+}
+
+}  // namespace
+
+std::optional<std::string> systemProxyFor(const std::string& url) {
+  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
+  if (!WinHttpGetIEProxyConfigForCurrentUser(&settings)) return std::nullopt;
+  const bool detect = settings.fAutoDetect != FALSE;
+  const std::string script = takeGlobal(settings.lpszAutoConfigUrl);
+  const std::string manual = takeGlobal(settings.lpszProxy);
+  const std::string bypass = takeGlobal(settings.lpszProxyBypass);
+  if (detect || !script.empty()) {
+    if (auto proxy = automaticProxyFor(url, script, detect)) return proxy;
+  }
+  if (manual.empty()) return std::string();
+  // "scheme://host[:port]/…": the host and port the bypass list is read for.
+  const std::size_t schemeEnd = url.find("://");
+  const std::string scheme = schemeEnd == std::string::npos ? "https" : lower(url.substr(0, schemeEnd));
+  std::string authority = schemeEnd == std::string::npos ? url : url.substr(schemeEnd + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  int port = scheme == "http" ? 80 : 443;
+  if (const std::size_t colon = authority.rfind(':'); colon != std::string::npos && authority.back() != ']') {
+    port = std::atoi(authority.c_str() + colon + 1);
+    authority.resize(colon);
+  }
+  if (bypassesProxy(authority, port, bypass)) return std::string();
+  return proxyForScheme(manual, scheme);
 }
 
 std::string temporaryFolder() {

@@ -70,11 +70,23 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
     return outcome;
   }
 
+  auto found = findPhoto(context, item.Answer, item.Context);
+  if (!found) {
+    // A label card would say that the answer has no photo, which the
+    // services never said: the question waits for the next run.
+    outcome.Result = QuestionResult::LeftForNetwork;
+    outcome.Error = networkReason(found.error());
+    outcome.SignInHint = found.error().Network == NetworkTrouble::Untrusted ||
+                         found.error().Network == NetworkTrouble::NotTheService;
+    out << outcomeIndent << "kept for the next run: " << shown(outcome.Error) << '\n';
+    return outcome;
+  }
   Picture picture;
-  if (auto found = findPhoto(context, item.Answer, item.Context)) {
-    picture = std::move(found->Photo);
-    outcome.Source = std::move(found->Source);
-    outcome.URL = std::move(found->URL);
+  if (found->has_value()) {
+    FoundPhoto& photo = **found;
+    picture = std::move(photo.Photo);
+    outcome.Source = std::move(photo.Source);
+    outcome.URL = std::move(photo.URL);
     outcome.Result = QuestionResult::Photo;
   } else {
     picture = placeholder(item.Answer);

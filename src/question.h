@@ -21,6 +21,10 @@ enum class QuestionResult {
   AlreadyThere,  // a picture of more than 4000 bytes was there already
   LabelCard,     // no photo found: a label card was written
   Failed,        // the picture could not be written
+  // The services could not be heard (see isNetworkFailure) and found no
+  // photo: nothing is written and the source stays as it is, for the next
+  // run. Counted as failed.
+  LeftForNetwork,
 };
 
 // Pictures at most this large are taken as not there and written again.
@@ -35,7 +39,10 @@ struct QuestionOutcome {
   // from its comment when options.Review asks for it; may be empty.
   std::string Source;
   std::string URL;
-  std::string Error;  // the save error's text
+  std::string Error;  // the save error's text, or why the network failed
+  // The network failure is one that a sign-in page (venue Wi-Fi) or a
+  // filter causes: an untrusted certificate or a page not the service's.
+  bool SignInHint = false;
 };
 
 // The comment a written picture carries: the source label, and a photo's
@@ -51,7 +58,8 @@ std::pair<std::string, std::string> splitCredit(std::string_view credit);
 // `options.Refresh` is on, a picture already there is left alone. A source
 // whose extension is ".txt" (any case) is retired once its picture is
 // written: deleted when `options.Replace` is on, renamed with ".off"
-// appended otherwise; a failure to retire it is ignored. The picture's name
+// appended otherwise; a failure to retire it is ignored. When the search
+// failed for the network, nothing is written and the source is kept. The picture's name
 // carries the position when `options.Numbered` is on.
 QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
                         const std::string& outputFolder, Position position);

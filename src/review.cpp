@@ -76,12 +76,16 @@ void appendOutcome(std::string& page, const ReviewCard& card) {
     case ReviewCard::Kind::Failed:
       page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(card.Error));
       break;
+    case ReviewCard::Kind::LeftForNetwork:
+      page.append("kept for the next run, the network failed: ").append(escapeHTML(card.Error));
+      break;
   }
   page.append("</p>\n");
 }
 
 void appendCard(std::string& page, std::string_view folderName, const ReviewCard& card) {
-  const bool failed = card.Outcome == ReviewCard::Kind::Failed;
+  const bool failed =
+      card.Outcome == ReviewCard::Kind::Failed || card.Outcome == ReviewCard::Kind::LeftForNetwork;
   page.append(failed ? "<article class=\"card failed\">\n" : "<article class=\"card\">\n");
   const std::string link = fileLink(folderName, card.FileName);
   if (card.Song) {

@@ -13,8 +13,9 @@ namespace vg {
 
 // One question of the run as the page shows it.
 struct ReviewCard {
-  // Written: a photo found and written, or a song copied.
-  enum class Kind { Written, LabelCard, AlreadyThere, Failed };
+  // Written: a photo found and written, or a song copied. LeftForNetwork:
+  // the services could not be heard; nothing written, source kept.
+  enum class Kind { Written, LabelCard, AlreadyThere, Failed, LeftForNetwork };
   Kind Outcome = Kind::Failed;
   bool Song = false;     // a song copied as an audio question
   std::string FileName;  // the picture's or the copy's name in the output folder
@@ -22,7 +23,7 @@ struct ReviewCard {
   std::string Answer;  // the hidden word
   std::string Source;  // the source label ("label-card" for a card); may be empty
   std::string URL;     // a photo's address; may be empty
-  std::string Error;   // why the picture or the copy could not be written
+  std::string Error;   // why the picture or the copy could not be written, or the network's failure
   std::string Title;   // a song's title and artist
   std::string Artist;
 };

@@ -33,6 +33,11 @@ struct Totals {
   std::int64_t labelCards = 0;
   std::int64_t failed = 0;
   std::int64_t activity = 0;      // questions found plus songs handled; decides the exit code
+  // Questions left for the network (counted as failed too), the first
+  // one's reason, and whether any failure looked like a sign-in page.
+  std::int64_t leftForNetwork = 0;
+  std::string firstNetworkReason;
+  bool signInHint = false;
   std::vector<ReviewCard> cards;  // every question in the run's order, when a review page is asked for
 };
 
@@ -58,12 +63,17 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
   return folders;
 }
 
-void count(QuestionResult result, Totals& totals) {
-  switch (result) {
+void count(const QuestionOutcome& outcome, Totals& totals) {
+  switch (outcome.Result) {
     case QuestionResult::Photo: ++totals.photos; break;
     case QuestionResult::AlreadyThere: ++totals.alreadyThere; break;
     case QuestionResult::LabelCard: ++totals.labelCards; break;
     case QuestionResult::Failed: ++totals.failed; break;
+    case QuestionResult::LeftForNetwork:
+      ++totals.failed;
+      if (totals.leftForNetwork++ == 0) totals.firstNetworkReason = outcome.Error;
+      totals.signInHint = totals.signInHint || outcome.SignInHint;
+      break;
   }
 }
 
@@ -74,6 +84,7 @@ ReviewCard questionCard(const Item& item, QuestionOutcome outcome) {
     case QuestionResult::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
     case QuestionResult::LabelCard: card.Outcome = ReviewCard::Kind::LabelCard; break;
     case QuestionResult::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
+    case QuestionResult::LeftForNetwork: card.Outcome = ReviewCard::Kind::LeftForNetwork; break;
   }
   card.FileName = std::move(outcome.FileName);
   card.Clue = item.Clue;
@@ -137,7 +148,7 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
     QuestionOutcome outcome =
         process(console.out, context, items[index], options, pathText(outputFolder),
                 {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
-    count(outcome.Result, totals);
+    count(outcome, totals);
     if (options.Review) totals.cards.push_back(questionCard(items[index], std::move(outcome)));
     console.out.flush();
     context.Sleep(pauseAfterQuestion);
@@ -150,8 +161,20 @@ void printTotals(Console& console, const Totals& totals) {
               << "  already there   " << totals.alreadyThere << '\n'
               << "  label cards     " << totals.labelCards
               << "   (no photo available \u2014 the answer is printed on a card)\n"
-              << "  failed          " << totals.failed << '\n'
-              << '\n'
+              << "  failed          " << totals.failed << '\n';
+  if (totals.leftForNetwork > 0) {
+    // What happened, once: the questions kept, why, and what to do.
+    console.out << '\n'
+                << "Network trouble: " << totals.leftForNetwork
+                << " question(s) were left as they were, for the next run.\n"
+                << "  First reason: " << shown(totals.firstNetworkReason) << ".\n"
+                << "  Check the connection and run again.\n";
+    if (totals.signInHint) {
+      console.out << "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
+                  << "  shows this: opening a web page in a browser first usually helps.\n";
+    }
+  }
+  console.out << '\n'
               << "Each question is now a .jpg with the original QQW filename.\n"
               << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
               << "in the folder name, e.g.  REZA Capital Cities\n";

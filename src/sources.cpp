@@ -70,11 +70,26 @@ std::string textMember(const nlohmann::json& object, const char* name) {
   return value ? value->get_ref<const std::string&>() : std::string();
 }
 
-// The JSON object at `url`, or nothing on any failure.
-std::optional<nlohmann::json> askFor(const Services& services, const std::string& url) {
+// The JSON object at `url`; nothing when the service answered without one
+// (no such page, null); the error when the network kept the answer away.
+Result<std::optional<nlohmann::json>> askFor(const Services& services, const std::string& url) {
   auto answer = services.Client.getJSON(url);
-  if (!answer || !answer->has_value()) return std::nullopt;
-  return std::move(**answer);
+  if (!answer) {
+    if (isNetworkFailure(answer.error())) return std::unexpected(std::move(answer.error()));
+    return std::nullopt;
+  }
+  return std::move(*answer);
+}
+
+// What `read` takes from the answer at `url`, the empty result when there
+// is none, or the network's error.
+template <class Read>
+auto readAnswer(const Services& services, const std::string& url, Read read)
+    -> Result<decltype(read(std::declval<const nlohmann::json&>()))> {
+  auto answer = askFor(services, url);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (!answer->has_value()) return {};
+  return read(**answer);
 }
 
 }  // namespace
@@ -116,10 +131,10 @@ std::string officialArtOf(const nlohmann::json& pokemon) {
   return textMember(*sprites, "front_default");
 }
 
-std::string pokeAPIOfficialArt(const Services& services, std::string_view answer) {
-  const auto pokemon = askFor(
-      services, services.Addresses.PokeAPI + "/api/v2/pokemon/" + escapePathSegment(pokemonKey(answer)));
-  return pokemon ? officialArtOf(*pokemon) : std::string();
+Result<std::string> pokeAPIOfficialArt(const Services& services, std::string_view answer) {
+  return readAnswer(services,
+                    services.Addresses.PokeAPI + "/api/v2/pokemon/" + escapePathSegment(pokemonKey(answer)),
+                    officialArtOf);
 }
 
 std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
@@ -133,20 +148,23 @@ std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
   return {};
 }
 
-std::string wikiLeadImage(const Services& services, std::string_view title) {
-  const auto summary = askFor(
-      services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title));
-  return summary ? leadImageOf(*summary, services.FlagPictures) : std::string();
+Result<std::string> wikiLeadImage(const Services& services, std::string_view title) {
+  return readAnswer(services,
+                    services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title),
+                    [&services](const nlohmann::json& summary) {
+                      return leadImageOf(summary, services.FlagPictures);
+                    });
 }
 
-std::string wikiSearchTitle(const Services& services, std::string_view phrase) {
-  const auto answer = askFor(services, services.Addresses.Wikipedia + "/w/api.php" +
-                                           queryString({{"action", "query"},
-                                                        {"format", "json"},
-                                                        {"list", "search"},
-                                                        {"srlimit", "5"},
-                                                        {"srsearch", std::string(phrase)}}));
-  return answer ? searchTitleOf(*answer) : std::string();
+Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase) {
+  return readAnswer(services,
+                    services.Addresses.Wikipedia + "/w/api.php" +
+                        queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"list", "search"},
+                                     {"srlimit", "5"},
+                                     {"srsearch", std::string(phrase)}}),
+                    searchTitleOf);
 }
 
 std::string searchTitleOf(const nlohmann::json& answer) {
@@ -161,18 +179,21 @@ std::string searchTitleOf(const nlohmann::json& answer) {
   return {};
 }
 
-std::vector<std::string> commonsURLs(const Services& services, std::string_view phrase) {
-  const auto answer = askFor(services, services.Addresses.Commons + "/w/api.php" +
-                                           queryString({{"action", "query"},
-                                                        {"format", "json"},
-                                                        {"generator", "search"},
-                                                        {"gsrlimit", "8"},
-                                                        {"gsrnamespace", "6"},
-                                                        {"gsrsearch", std::string(phrase)},
-                                                        {"iiprop", "url|size|mime"},
-                                                        {"iiurlwidth", "1280"},
-                                                        {"prop", "imageinfo"}}));
-  return answer ? commonsURLsOf(*answer, services.FlagPictures) : std::vector<std::string>();
+Result<std::vector<std::string>> commonsURLs(const Services& services, std::string_view phrase) {
+  return readAnswer(services,
+                    services.Addresses.Commons + "/w/api.php" +
+                        queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"generator", "search"},
+                                     {"gsrlimit", "8"},
+                                     {"gsrnamespace", "6"},
+                                     {"gsrsearch", std::string(phrase)},
+                                     {"iiprop", "url|size|mime"},
+                                     {"iiurlwidth", "1280"},
+                                     {"prop", "imageinfo"}}),
+                    [&services](const nlohmann::json& answer) {
+                      return commonsURLsOf(answer, services.FlagPictures);
+                    });
 }
 
 std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures) {
@@ -194,12 +215,12 @@ std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPi
   return urls;
 }
 
-std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase) {
-  const auto answer =
-      askFor(services,
-             services.Addresses.Openverse + "/v1/images/" +
-                 queryString({{"category", "photograph"}, {"page_size", "8"}, {"q", std::string(phrase)}}));
-  return answer ? openverseURLsOf(*answer, services.FlagPictures) : std::vector<std::string>();
+Result<std::vector<std::string>> openverseURLs(const Services& services, std::string_view phrase) {
+  return readAnswer(
+      services,
+      services.Addresses.Openverse + "/v1/images/" +
+          queryString({{"category", "photograph"}, {"page_size", "8"}, {"q", std::string(phrase)}}),
+      [&services](const nlohmann::json& answer) { return openverseURLsOf(answer, services.FlagPictures); });
 }
 
 std::vector<std::string> openverseURLsOf(const nlohmann::json& answer, bool flagPictures) {

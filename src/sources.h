@@ -1,7 +1,9 @@
 // The image services and the filters on their answers: PokeAPI artwork,
 // Wikipedia lead images and search titles, Wikimedia Commons and Openverse
-// searches. Every failure (network, status, JSON shape, a filtered-out
-// answer) gives the empty result; nothing is printed.
+// searches. A failure that says nothing of the answer (the network, a
+// server error, a page that is not the service's) is given back as that
+// Error; every other (no such page, an unexpected JSON shape, a
+// filtered-out answer) gives the empty result. Nothing is printed.
 #pragma once
 
 #include <string>
@@ -49,22 +51,22 @@ std::string pokemonKey(std::string_view answer);
 
 // The official artwork URL of the Pokémon named `answer` (else its default
 // sprite), as the service gave it; empty when there is none.
-std::string pokeAPIOfficialArt(const Services& services, std::string_view answer);
+Result<std::string> pokeAPIOfficialArt(const Services& services, std::string_view answer);
 
 // The lead image of the Wikipedia page `title`, cut at its first "?";
 // empty for a disambiguation or person page or without a good image.
-std::string wikiLeadImage(const Services& services, std::string_view title);
+Result<std::string> wikiLeadImage(const Services& services, std::string_view title);
 
 // The first of the Wikipedia search hits for `phrase` whose title holds
 // none of the rejection words, as the service wrote it; empty when none.
-std::string wikiSearchTitle(const Services& services, std::string_view phrase);
+Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase);
 
 // Good JPEG, PNG or WebP files of a Commons search for `phrase`, their
 // URLs cut at the first "?", in no particular order.
-std::vector<std::string> commonsURLs(const Services& services, std::string_view phrase);
+Result<std::vector<std::string>> commonsURLs(const Services& services, std::string_view phrase);
 
 // Good picture URLs of an Openverse photograph search, unchanged.
-std::vector<std::string> openverseURLs(const Services& services, std::string_view phrase);
+Result<std::vector<std::string>> openverseURLs(const Services& services, std::string_view phrase);
 
 // What each source takes from its service's answer, filters included.
 std::string officialArtOf(const nlohmann::json& pokemon);

@@ -208,7 +208,9 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
                     ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
   test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(5000, 'a'));
-  const std::string nowhere = "https://127.0.0.1:9";  // refused at once
+  // Services with nothing to give, and no request leaves the machine: every
+  // question gets its label card.
+  const std::string nowhere = "offline:";
   RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, WebClientSettings{},
                              ServiceAddresses{nowhere, nowhere, nowhere, nowhere}};
   // One question first, so that lasting descriptors (the web client's own)

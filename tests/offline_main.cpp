@@ -1,8 +1,9 @@
-// The whole program with its image services at an address where nothing
-// listens, without pauses and without dialogs (every answer comes from the
-// console), so that every question gets a label card at once: the same run
-// on Linux and under Windows must give the same transcript and the same
-// files.
+// The whole program with image services that have nothing to give (their
+// addresses use a scheme the web client does not speak, so no request
+// leaves the machine and none fails for the network), without pauses and
+// without dialogs (every answer comes from the console), so that every
+// question gets a label card at once: the same run on Linux and under
+// Windows must give the same transcript and the same files.
 //
 //   vinegrid_offline [FOLDER ...] [option words]
 #include <iostream>
@@ -13,7 +14,7 @@
 int main(int argc, char** argv) {
   vg::prepareConsole();
   vg::RunEnvironment environment = vg::defaultEnvironment();
-  const std::string nowhere = "https://127.0.0.1:9";  // the discard port: refused at once
+  const std::string nowhere = "offline:";
   environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
   environment.Sleep = [](std::chrono::milliseconds) {};
   environment.Dialogs = {};

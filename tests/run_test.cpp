@@ -148,7 +148,8 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
     test::writeFile(folder / "in/Capital cities" / ("QQW_Capital^^_" + city + ".txt"));
   }
   // Wikipedia (the local services' server) and Commons refuse everything
-  // with 404 pages; some lookups are refused with 429 first, or always.
+  // with 404 pages; some lookups are refused with 429 first, or always:
+  // Paris, whose first title is always refused, is left for the next run.
   // (The servers outlive the client, which lets its connections go.)
   test::TestServer commons, openverse;
   test::LocalServices services;
@@ -162,7 +163,8 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   openverse.replies("/v1/images/", {test::Reply{429, "{}"}, test::Reply{404, "{}"}});
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 3, 0})) << run.transcript;
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 1})) << run.transcript;
+  EXPECT_TRUE(fs::exists(folder / "in/Capital cities/QQW_Capital^^_Paris.txt"));
   EXPECT_EQ(services.pauses.size(), 3u + 1u + 1u);  // the client's waits after 429
   for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
     EXPECT_GT(server->requests().size(), 5u);

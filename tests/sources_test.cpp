@@ -74,12 +74,12 @@ TEST(PokeAPIOfficialArt, ArtworkElseTheDefaultSprite) {
   };
   for (const auto& c : cases) {
     local.server.replyWithFixture("/api/v2/pokemon/" + pokemonKey(c.answer), c.fixture);
-    EXPECT_EQ(pokeAPIOfficialArt(local.services(), c.answer), c.expected) << c.answer;
+    EXPECT_EQ(pokeAPIOfficialArt(local.services(), c.answer).value(), c.expected) << c.answer;
   }
   local.server.replyWithFixture("/api/v2/pokemon/mr-mime",
                                 "pokeapi/pokemon_mr-mime_legacy-no-other_sprites.json");
-  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Mr. Mime"), sprites + "122.png");
-  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Missingno"), "");  // 404
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Mr. Mime").value(), sprites + "122.png");
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "Missingno").value(), "");  // 404
 }
 
 TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
@@ -108,7 +108,7 @@ TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
     Services services = local.services();
     services.FlagPictures = c.flags;
     local.server.replyWithFixture("/api/rest_v1/page/summary/Page", c.fixture);
-    EXPECT_EQ(wikiLeadImage(services, "Page"), c.expected) << c.fixture << " flags " << c.flags;
+    EXPECT_EQ(wikiLeadImage(services, "Page").value(), c.expected) << c.fixture << " flags " << c.flags;
   }
 }
 
@@ -130,7 +130,7 @@ TEST(WikiSearchTitle, FirstAcceptableHit) {
   };
   for (const auto& c : cases) {
     local.server.reply("/w/api.php", Reply{200, c.body});
-    EXPECT_EQ(wikiSearchTitle(local.services(), "x"), c.expected) << c.body.substr(0, 60);
+    EXPECT_EQ(wikiSearchTitle(local.services(), "x").value(), c.expected) << c.body.substr(0, 60);
   }
 }
 
@@ -143,16 +143,16 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   LocalServices local;
   local.server.replyWithFixture(
       "/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_imageinfo_iiurlwidth1280.json");
-  EXPECT_EQ(commonsURLs(local.services(), "x"),
+  EXPECT_EQ(commonsURLs(local.services(), "x").value(),
             (std::vector<std::string>{"https://upload.wikimedia.org/wikipedia/commons/thumb/1/1a/"
                                       "Example_landmark_at_dusk.jpg/1280px-Example_landmark_at_dusk.jpg"}));
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
-  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+  EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
   // Without "mime" (an older answer asking only for URLs) nothing qualifies.
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/enwiki_2013_generator_images_imageinfo_url_Celtuce.json");
-  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+  EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
 
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": {
       "1": {"title": "File:Paris location map.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/a.jpg"}]},
@@ -168,24 +168,24 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
       "11": "not a page",
       "12": {"title": "File:Fake.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/fake.svg"}]}
     }}})j"});
-  EXPECT_EQ(sorted(commonsURLs(local.services(), "x")),
+  EXPECT_EQ(sorted(commonsURLs(local.services(), "x").value()),
             (std::vector<std::string>{"https://u/Tower.jpg", "https://u/t.png", "https://u/w.webp"}));
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": [{"title": "File:A.jpg"}]}})j"});
-  EXPECT_TRUE(commonsURLs(local.services(), "x").empty());
+  EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
 }
 
 TEST(OpenverseURLs, KeepsTheirQueries) {
   LocalServices local;
   local.server.replyWithFixture("/v1/images/",
                                 "openverse/images_q-outsourced-accountant_license-by_jpg_flickr.json");
-  EXPECT_EQ(openverseURLs(local.services(), "x"),
+  EXPECT_EQ(openverseURLs(local.services(), "x").value(),
             (std::vector<std::string>{"https://live.staticflickr.com/3549/3846977113_01933bdc66_b.jpg",
                                       "https://live.staticflickr.com/3494/3846977199_2c2a169e71_b.jpg",
                                       "https://live.staticflickr.com/3150/2930747100_b4156d77cb_b.jpg",
                                       "https://live.staticflickr.com/3280/2906026575_531ae9654b_b.jpg",
                                       "https://live.staticflickr.com/3499/3238443831_031d18b610_b.jpg"}));
   local.server.replyWithFixture("/v1/images/", "openverse/images_q-querywithnoresults.json");
-  EXPECT_TRUE(openverseURLs(local.services(), "x").empty());
+  EXPECT_TRUE(openverseURLs(local.services(), "x").value().empty());
   local.server.reply("/v1/images/", Reply{200, R"j({"results": [
       {"title": "Logo of the club", "url": "https://o/club.jpg"},
       {"title": "Bridge", "url": "https://o/photo.gif?size=large"},
@@ -193,37 +193,58 @@ TEST(OpenverseURLs, KeepsTheirQueries) {
       {"url": "https://o/untitled.png"},
       {"title": "Bridge", "url": 12},
       "nothing"]})j"});
-  EXPECT_EQ(openverseURLs(local.services(), "x"),
+  EXPECT_EQ(openverseURLs(local.services(), "x").value(),
             (std::vector<std::string>{"https://o/photo.jpg?format=gif", "https://o/untitled.png"}));
   local.server.reply("/v1/images/", Reply{200, R"j({"results": {"url": "https://o/a.jpg"}})j"});
-  EXPECT_TRUE(openverseURLs(local.services(), "x").empty());
+  EXPECT_TRUE(openverseURLs(local.services(), "x").value().empty());
 }
 
-TEST(Sources, EveryFailureGivesTheEmptyResult) {
+// Whether a source's result is empty, or the error it gave.
+template <class T>
+Result<bool> emptyOf(Result<T> result) {
+  if (!result) return std::unexpected(result.error());
+  return result->empty();
+}
+
+TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
   LocalServices local;
-  for (const Reply& reply : {Reply{500, "{}"}, Reply{200, "[]"}, Reply{200, "null"}, Reply{200, "{"},
-                             Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
-    for (const char* path :
-         {"/api/v2/pokemon/x", "/api/rest_v1/page/summary/x", "/w/api.php", "/v1/images/"}) {
-      local.server.reply(path, reply);
-    }
+  const char* paths[] = {"/api/v2/pokemon/x", "/api/rest_v1/page/summary/x", "/w/api.php", "/v1/images/"};
+  const auto askAll = [&local] {
     const Services services = local.services();
-    EXPECT_EQ(pokeAPIOfficialArt(services, "x"), "") << reply.Body;
-    EXPECT_EQ(wikiLeadImage(services, "x"), "") << reply.Body;
-    EXPECT_EQ(wikiSearchTitle(services, "x"), "") << reply.Body;
-    EXPECT_TRUE(commonsURLs(services, "x").empty()) << reply.Body;
-    EXPECT_TRUE(openverseURLs(services, "x").empty()) << reply.Body;
+    return std::vector<Result<bool>>{
+        emptyOf(pokeAPIOfficialArt(services, "x")), emptyOf(wikiLeadImage(services, "x")),
+        emptyOf(wikiSearchTitle(services, "x")), emptyOf(commonsURLs(services, "x")),
+        emptyOf(openverseURLs(services, "x"))};
+  };
+  // The service answered and has nothing: the empty result.
+  for (const Reply& reply : {Reply{404, "{}"}, Reply{200, "null"}, Reply{403, "<html>"},
+                             Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
+    for (const char* path : paths) local.server.reply(path, reply);
+    for (const auto& result : askAll()) {
+      ASSERT_TRUE(result) << reply.Body << ": " << result.error().text();
+      EXPECT_TRUE(*result) << reply.Body;
+    }
+  }
+  // It could not be heard: a server error, or a page that is not its answer.
+  for (const Reply& reply : {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"},
+                             Reply{200, "[]"}, Reply{200, "{"},
+                             Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"}}) {
+    for (const char* path : paths) local.server.reply(path, reply);
+    for (const auto& result : askAll()) {
+      ASSERT_FALSE(result) << reply.Body;
+      EXPECT_TRUE(isNetworkFailure(result.error())) << reply.Body;
+    }
   }
   local.server.reply(
       "/api/v2/pokemon/x",
       Reply{
           200,
           R"j({"sprites": {"other": {"official-artwork": {"front_default": null}}, "front_default": 5}})j"});
-  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "x"), "");
+  EXPECT_EQ(pokeAPIOfficialArt(local.services(), "x").value(), "");
   local.server.reply(
       "/api/rest_v1/page/summary/x",
       Reply{200, R"j({"originalimage": "https://u/a.jpg", "thumbnail": {"source": ["https://u/b.jpg"]}})j"});
-  EXPECT_EQ(wikiLeadImage(local.services(), "x"), "");
+  EXPECT_EQ(wikiLeadImage(local.services(), "x").value(), "");
 }
 
 TEST(Filters, TitlesUrlsAndPeople) {
