@@ -33,7 +33,7 @@ check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
-check "only Windows' own DLLs ($imports)" test "$imports" = "advapi32.dll bcrypt.dll crypt32.dll kernel32.dll msvcrt.dll shell32.dll ws2_32.dll "
+check "only Windows' own DLLs ($imports)" test "$imports" = "advapi32.dll bcrypt.dll crypt32.dll kernel32.dll msvcrt.dll shell32.dll winhttp.dll ws2_32.dll "
 for text in 'level="asInvoker"' 'PerMonitorV2' '<longPathAware' 'Microsoft.Windows.Common-Controls' \
             '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}'; do
   check "manifest holds $text" grep -qaF "$text" "$exe"

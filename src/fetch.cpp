@@ -19,6 +19,8 @@ Error httpErr(int status) {
   return error;
 }
 
+long tlsOptionBits() { return CURLSSLOPT_REVOKE_BEST_EFFORT; }
+
 bool isNetworkFailure(const Error& error) {
   return error.Network != NetworkTrouble::None || error.Status >= 500 || error.Status == 429;
 }
@@ -108,9 +110,6 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   body->bytes.append(data, length);
   return length;
 }
-
-// Best-effort revocation checks (see where they are set).
-constexpr long tlsOptions = CURLSSLOPT_REVOKE_BEST_EFFORT;
 
 // A failure without an HTTP answer, in plain words for the console, and
 // what it says of the network.
@@ -210,11 +209,8 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
-  // Revocation is checked where the TLS library checks it (Schannel), but
-  // a revocation server out of reach, as behind many school and company
-  // proxies, does not fail the connection; a revoked certificate still does.
-  curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, tlsOptions);
-  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, tlsOptions);
+  curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, tlsOptionBits());
+  curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, tlsOptionBits());
   // libcurl reads the proxy variables itself; without them, the system's
   // settings name the proxy (Windows), asked once per host.
   if (!proxyVariableSet(url)) {

@@ -49,6 +49,13 @@ bool isOutOfReach(const Error& error);
 // error (http 503)" and the like.
 std::string networkReason(const Error& error);
 
+// libcurl's TLS option bits that every request sets, for origins and
+// proxies alike: CURLSSLOPT_REVOKE_BEST_EFFORT. Where the TLS library checks
+// revocation (Schannel), a revocation server out of reach, as behind many
+// school and company proxies that inspect TLS, does not fail the
+// connection; a certificate known to be revoked still does.
+long tlsOptionBits();
+
 // "scheme://host[:port]" of `url`, lower-cased: the key under which the
 // client remembers hosts out of reach and their proxies.
 std::string originOf(std::string_view url);

@@ -1,5 +1,6 @@
 #include "fetch.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "web_support.h"
@@ -223,7 +224,76 @@ TEST(WebClient, TransportFailuresAreErrors) {
   const auto untrusted = client->getJSON(stranger.url() + "/a");
   ASSERT_FALSE(untrusted);
   EXPECT_EQ(untrusted.error().Status, 0);
+  EXPECT_EQ(untrusted.error().Network, NetworkTrouble::Untrusted);
+  EXPECT_EQ(networkReason(untrusted.error()),
+            stranger.url().substr(8) + " showed a certificate this computer does not trust");
   EXPECT_EQ(stranger.requests().size(), 0u);  // nothing was asked of it
+}
+
+TEST(WebClient, FailuresSayWhetherTheNetworkOrTheServiceSpoke) {
+  TestServer server;
+  server.reply("/busy", Reply{503, "<html>busy</html>", "text/html"});
+  server.reply("/slow-down", Reply{429, "{}"});
+  server.reply("/portal", Reply{200, "<html>Sign in</html>", "text/html"});
+  Client client;
+  const std::string host = server.url().substr(8);
+  const struct {
+    std::string path;
+    bool network;
+    std::string reason;
+  } cases[] = {
+      {"/missing", false, host + ": http 404"},
+      {"/busy", true, host + " had a server error (http 503)"},
+      {"/slow-down", true, host + " asked to slow down (http 429)"},  // after its repeats
+      {"/portal", true, host + " sent a page that is not the service's answer"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = client->getJSON(server.url() + c.path);
+    ASSERT_FALSE(answer) << c.path;
+    EXPECT_EQ(isNetworkFailure(answer.error()), c.network) << c.path;
+    EXPECT_FALSE(isOutOfReach(answer.error())) << c.path;
+    EXPECT_EQ(networkReason(answer.error()), c.reason);
+  }
+  // A bad address is no failure of the network.
+  EXPECT_FALSE(isNetworkFailure(client->getJSON("offline:/api").error()));
+}
+
+TEST(WebClient, RevocationIsCheckedAsFarAsItsServersCanBeReached) {
+  // Schannel's check fails behind proxies that keep its revocation servers
+  // away unless it is told to do its best; Wine's and OpenSSL's checks
+  // cannot show the difference, so the setting itself is checked.
+  EXPECT_NE(tlsOptionBits() & CURLSSLOPT_REVOKE_BEST_EFFORT, 0);
+  EXPECT_EQ(tlsOptionBits() & CURLSSLOPT_NO_REVOKE, 0);
+}
+
+TEST(WebClient, AHostWithoutAnswerCostsOneConnectLimitOnce) {
+  test::SilentHost silent;
+  const std::string refused = test::refusedAddress();
+  Client client;
+  // A short limit in place of the real one, which is well under the 25
+  // seconds of an exchange.
+  WebClientSettings settings;
+  EXPECT_LE(settings.ConnectTimeout * 3, settings.Timeout);
+  settings.ConnectTimeout = milliseconds(400);
+  settings.CertificateAuthorities = test::testAuthorityFile();
+  WebClient quick(settings);
+
+  for (const std::string& host : {silent.url(), refused}) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto first = quick.getJSON(host + "/a");
+    const auto firstTime = std::chrono::steady_clock::now() - start;
+    ASSERT_FALSE(first);
+    EXPECT_TRUE(isOutOfReach(first.error())) << host;
+    EXPECT_LT(firstTime, milliseconds(2000)) << host;
+    // Asked again, on any path and by either operation: the same failure
+    // at once, without a connection.
+    const auto again = std::chrono::steady_clock::now();
+    const auto second = quick.download(host + "/b.jpg");
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().Reason, first.error().Reason);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, milliseconds(100)) << host;
+  }
+  EXPECT_EQ(silent.listener.connections(), 1u);
 }
 
 TEST(WebClient, JsonMustBeOneObjectOrNull) {

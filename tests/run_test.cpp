@@ -142,6 +142,81 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));  // not retired when skipped
 }
 
+TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/QQW_Landmark^^_Eiffel Tower.txt");
+  test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
+  test::writeFile(folder / "in/QQW_Who^^_Nobody Known.txt");
+  // Wikipedia and Openverse (the local server) answer, 404 but for one
+  // lead image; PokeAPI refuses connections; Commons takes them and never
+  // completes a handshake.
+  test::SilentHost commons;
+  test::LocalServices services;
+  services.addresses.PokeAPI = test::refusedAddress();
+  services.addresses.Commons = commons.url();
+  const std::chrono::milliseconds connectLimit(1000);
+  services.web.ConnectTimeout = connectLimit;
+  std::vector<std::uint8_t> noise(640 * 480 * 3);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  services.server.reply("/tower.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
+  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower",
+                        test::Reply{200, R"({"originalimage": {"source": ")" + services.server.url() +
+                                             "/tower.jpg\"}}"});
+
+  const auto start = std::chrono::steady_clock::now();
+  const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+
+  const auto has = [&run](const std::string& text) { return run.transcript.find(text) != std::string::npos; };
+  EXPECT_TRUE(has("           wikipedia: Eiffel Tower  \u2192  QQW_Landmark^^_Eiffel Tower.jpg\n"))
+      << run.transcript;
+  const std::string pokeAPIHost = services.addresses.PokeAPI.substr(8);
+  const std::string commonsHost = commons.url().substr(8);
+  EXPECT_TRUE(has("  [1/3] Pikachu\n           kept for the next run: " + pokeAPIHost + " could not be reached\n"))
+      << run.transcript;
+  EXPECT_TRUE(has("] Nobody Known\n           kept for the next run: " + commonsHost + " did not answer in time\n"))
+      << run.transcript;
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{1, 0, 0, 2}));
+  EXPECT_TRUE(has("  failed          2\n"
+                  "\n"
+                  "Network trouble: 2 question(s) were left as they were, for the next run.\n"
+                  "  First reason: " + pokeAPIHost + " could not be reached.\n"
+                  "  Check the connection and run again.\n"
+                  "\n"
+                  "Each question is now"))
+      << run.transcript;
+  EXPECT_EQ(run.exitCode, 0);
+  // Only the question that got its photo gave up its source to `replace`;
+  // no label card stands for the others.
+  EXPECT_FALSE(fs::exists(folder / "in/QQW_Landmark^^_Eiffel Tower.txt"));
+  EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));
+  EXPECT_TRUE(fs::exists(folder / "in/QQW_Who^^_Nobody Known.txt"));
+  std::size_t written = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder / "REZA_Quiz")) ++written;
+  EXPECT_EQ(written, 1u);
+  // The silent host was tried once and cost one connect limit; the second
+  // question that needed it went on at once.
+  EXPECT_EQ(commons.listener.connections(), 1u);
+  EXPECT_LT(elapsed, connectLimit * 2);
+
+  // A filter or a sign-in page in place of the services' answers: the run
+  // says so, and what usually helps.
+  test::LocalServices filtered;
+  filtered.server.reply("/api/v2/pokemon/pikachu",
+                        test::Reply{200, "<html>Sign in to the venue Wi-Fi</html>", "text/html"});
+  const ScriptedRun again({(folder / "in/Pokemon").string()}, folder.text() + "\nQuiz\nn\n", &filtered);
+  EXPECT_NE(again.transcript.find("           kept for the next run: " + filtered.server.url().substr(8) +
+                                  " sent a page that is not the service's answer\n"),
+            std::string::npos)
+      << again.transcript;
+  EXPECT_NE(again.transcript.find("  Check the connection and run again.\n"
+                                  "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
+                                  "  shows this: opening a web page in a browser first usually helps.\n"),
+            std::string::npos)
+      << again.transcript;
+  EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));
+}
+
 TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   test::TempFolder folder;
   for (const std::string city : {"Paris", "Rome", "Oslo"}) {

@@ -2,6 +2,9 @@
 #include "web_support.h"
 
 #include <httplib.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <mutex>
@@ -36,7 +39,7 @@ const Certificates& certificates() {
 #else
     const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
 #endif
-    writeFile(folder / "san.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+    writeFile(folder / "san.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:services.vinegrid.test\n");
     std::string script = "cd " + shellQuoted(hostPath(folder.path())) + " &&\n";
     for (const std::string name : {"authority", "stranger-authority"}) {
       script += "openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + name +
@@ -193,6 +196,166 @@ std::size_t TestServer::connections() const {
 void TestServer::simulateDistance(std::chrono::milliseconds roundTrip) {
   std::lock_guard lock(state_->mutex);
   state_->roundTrip = roundTrip;
+}
+
+namespace {
+
+#ifdef _WIN32
+constexpr int shutBoth = SD_BOTH;
+constexpr int shutSending = SD_SEND;
+void closeSocket(socket_t socket) { ::closesocket(socket); }
+#else
+constexpr int shutBoth = SHUT_RDWR;
+constexpr int shutSending = SHUT_WR;
+void closeSocket(socket_t socket) { ::close(socket); }
+#endif
+
+// A socket bound to a free port of 127.0.0.1, and that port.
+std::pair<socket_t, int> boundSocket() {
+  const socket_t socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (socket == INVALID_SOCKET) throw std::runtime_error("test listener: no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    closeSocket(socket);
+    throw std::runtime_error("test listener: cannot bind");
+  }
+  return {socket, ntohs(address.sin_port)};
+}
+
+bool sendAll(socket_t socket, const char* data, std::size_t size) {
+  while (size > 0) {
+    const auto sent = ::send(socket, data, static_cast<int>(size), 0);
+    if (sent <= 0) return false;
+    data += sent;
+    size -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+// Copies what arrives on `from` to `to` until either side ends.
+void relay(socket_t from, socket_t to) {
+  char buffer[16384];
+  for (;;) {
+    const auto received = ::recv(from, buffer, sizeof buffer, 0);
+    if (received <= 0 || !sendAll(to, buffer, static_cast<std::size_t>(received))) break;
+  }
+  ::shutdown(to, shutSending);
+}
+
+}  // namespace
+
+struct Listener::State {
+  socket_t socket = INVALID_SOCKET;
+  std::thread acceptor;
+  mutable std::mutex mutex;
+  std::vector<socket_t> clients;
+  std::vector<std::thread> servers;
+  bool stopping = false;
+};
+
+Listener::Listener(Serve serve) : state_(std::make_unique<State>()) {
+  std::tie(state_->socket, port_) = boundSocket();
+  ::listen(state_->socket, 64);
+  State* state = state_.get();
+  state->acceptor = std::thread([state, serve = std::move(serve)] {
+    for (;;) {
+      const socket_t client = ::accept(state->socket, nullptr, nullptr);
+      std::lock_guard lock(state->mutex);
+      if (client == INVALID_SOCKET || state->stopping) {
+        if (client != INVALID_SOCKET) closeSocket(client);
+        return;
+      }
+      state->clients.push_back(client);
+      state->servers.emplace_back([serve, client] { serve(static_cast<std::intptr_t>(client)); });
+    }
+  });
+}
+
+Listener::~Listener() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    for (const socket_t client : state_->clients) ::shutdown(client, shutBoth);
+  }
+  // Shutting the listening socket wakes the accept that waits on it.
+  ::shutdown(state_->socket, shutBoth);
+  closeSocket(state_->socket);
+  state_->acceptor.join();
+  for (std::thread& server : state_->servers) server.join();
+  for (const socket_t client : state_->clients) closeSocket(client);
+}
+
+std::size_t Listener::connections() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->clients.size();
+}
+
+SilentHost::SilentHost()
+    : listener([](std::intptr_t socket) {
+        // Reads what comes and answers nothing, until the listener shuts it.
+        char buffer[4096];
+        while (::recv(static_cast<socket_t>(socket), buffer, sizeof buffer, 0) > 0) {
+        }
+      }) {}
+
+std::string SilentHost::url() const {
+  return std::string("https://") + TestServer::defaultHost + ":" + std::to_string(listener.port());
+}
+
+std::string refusedAddress() {
+  const auto [socket, port] = boundSocket();
+  closeSocket(socket);  // bound but never listening: refused
+  return std::string("https://") + TestServer::defaultHost + ":" + std::to_string(port);
+}
+
+ConnectProxy::ConnectProxy(std::map<std::string, int> routes)
+    : routes_(std::move(routes)), listener_([this](std::intptr_t socket) { serve(socket); }) {}
+
+std::string ConnectProxy::url() const { return "http://127.0.0.1:" + std::to_string(listener_.port()); }
+
+std::vector<std::string> ConnectProxy::targets() const {
+  std::lock_guard lock(mutex_);
+  return targets_;
+}
+
+void ConnectProxy::serve(std::intptr_t handle) {
+  const auto client = static_cast<socket_t>(handle);
+  std::string head;
+  char c = 0;
+  while (head.find("\r\n\r\n") == std::string::npos && ::recv(client, &c, 1, 0) == 1) head.push_back(c);
+  // "CONNECT host:port HTTP/1.1"
+  const std::size_t space = head.find(' ');
+  if (head.rfind("CONNECT ", 0) != 0 || space == std::string::npos) {
+    sendAll(client, "HTTP/1.1 405 No\r\nContent-Length: 0\r\n\r\n", 44);
+    return;
+  }
+  const std::string target = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
+  {
+    std::lock_guard lock(mutex_);
+    targets_.push_back(target);
+  }
+  const auto route = routes_.find(target);
+  const int port = route != routes_.end() ? route->second : std::stoi(target.substr(target.rfind(':') + 1));
+  const socket_t upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    sendAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", 47);
+    closeSocket(upstream);
+    return;
+  }
+  const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+  sendAll(client, established.data(), established.size());
+  std::thread back([upstream, client] { relay(upstream, client); });
+  relay(client, upstream);
+  back.join();
+  closeSocket(upstream);
 }
 
 namespace {

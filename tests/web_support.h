@@ -4,8 +4,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -83,6 +86,54 @@ class TestServer {
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// A TCP listener on 127.0.0.1 that hands each connection to `serve` on a
+// thread of its own; the connections are shut when it goes.
+class Listener {
+ public:
+  using Serve = std::function<void(std::intptr_t socket)>;
+  explicit Listener(Serve serve);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  int port() const { return port_; }
+  // How many connections it has accepted.
+  std::size_t connections() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  int port_ = 0;
+};
+
+// A host whose packets go nowhere: connections are accepted, and nothing is
+// ever sent back, so a TLS handshake never ends.
+struct SilentHost {
+  SilentHost();
+  std::string url() const;
+  Listener listener;
+};
+
+// "https://HOST:PORT" for a port of 127.0.0.1 where nothing listens: every
+// connection is refused at once.
+std::string refusedAddress();
+
+// A small HTTP proxy that tunnels CONNECT requests: to the port `routes`
+// names for the requested "host:port", else to the host and port asked
+// for. It records every CONNECT target.
+class ConnectProxy {
+ public:
+  explicit ConnectProxy(std::map<std::string, int> routes = {});
+  std::string url() const;  // "http://127.0.0.1:PORT"
+  std::vector<std::string> targets() const;
+
+ private:
+  void serve(std::intptr_t socket);
+  std::map<std::string, int> routes_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> targets_;
+  Listener listener_;
 };
 
 // The image services played by one local HTTPS server (every path without
