@@ -213,7 +213,7 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, tlsOptionBits());
   // libcurl reads the proxy variables itself; without them, the system's
   // settings name the proxy (Windows), asked once per host.
-  if (!proxyVariableSet(url)) {
+  if ((origin.starts_with("https://") || origin.starts_with("http://")) && !proxyVariableSet(url)) {
     if (const auto& proxy = systemProxy(origin)) curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
   }
 #ifdef _WIN32

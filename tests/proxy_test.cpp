@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include "fetch.h"
+#include "platform.h"
 #include "web_support.h"
 
 namespace vg {
@@ -96,6 +107,81 @@ TEST(Proxy, TheStandardVariablesAreFollowedWithTheirExceptions) {
   ASSERT_TRUE(direct) << direct.error().text();
   EXPECT_EQ(proxy.targets(), std::vector<std::string>{"services.vinegrid.test:443"});
 }
+
+#ifdef _WIN32
+// The signed-in user's proxy settings, as the Internet Options dialog
+// writes them, for one test; what was there before is put back after.
+class ConnectionSettings {
+ public:
+  ConnectionSettings(const std::string& proxy, const std::string& bypass) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, name, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+      previous_.resize(size);
+      RegQueryValueExW(key_, name, nullptr, nullptr, previous_.data(), &size);
+      hadPrevious_ = true;
+    }
+    // Version, a change counter, the flags (a direct connection and a
+    // manual proxy, no automatic configuration), then the proxy, the
+    // bypass list and the script address, each after its length.
+    std::vector<BYTE> value;
+    const auto add = [&value](std::uint32_t number) {
+      for (int shift = 0; shift < 32; shift += 8) value.push_back(static_cast<BYTE>(number >> shift));
+    };
+    const auto addText = [&](const std::string& text) {
+      add(static_cast<std::uint32_t>(text.size()));
+      value.insert(value.end(), text.begin(), text.end());
+    };
+    add(0x46);
+    add(0);
+    add(0x1 | 0x2);
+    addText(proxy);
+    addText(bypass);
+    addText("");
+    value.resize(value.size() + 32, 0);
+    RegSetValueExW(key_, name, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
+  }
+  ~ConnectionSettings() {
+    if (hadPrevious_) {
+      RegSetValueExW(key_, name, 0, REG_BINARY, previous_.data(), static_cast<DWORD>(previous_.size()));
+    } else {
+      RegDeleteValueW(key_, name);
+    }
+    RegCloseKey(key_);
+  }
+
+ private:
+  static constexpr const wchar_t* path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr const wchar_t* name = L"DefaultConnectionSettings";
+  HKEY key_ = nullptr;
+  std::vector<BYTE> previous_;
+  bool hadPrevious_ = false;
+};
+
+TEST(Proxy, WindowsUsesTheSignedInUsersManualProxyWithItsBypassList) {
+  if (proxyVariableSet("https://services.vinegrid.test/")) GTEST_SKIP() << "a proxy variable is set";
+  test::TestServer server;
+  server.reply("/a", test::Reply{200, R"({"through": "proxy"})"});
+  server.reply("/b", test::Reply{200, R"({"through": "direct"})"});
+  const int port = std::stoi(server.url().substr(server.url().rfind(':') + 1));
+  test::ConnectProxy proxy({{"services.vinegrid.test:443", port}});
+  // "<local>" keeps the other tests' servers on "localhost" direct while
+  // this one runs.
+  const ConnectionSettings settings("127.0.0.1:" + proxy.url().substr(proxy.url().rfind(':') + 1), "<local>");
+  EXPECT_EQ(systemProxyFor("https://services.vinegrid.test/"), proxy.url().substr(7));
+  EXPECT_EQ(systemProxyFor("https://localhost:" + std::to_string(port) + "/"), "");
+
+  WebClientSettings web;
+  web.CertificateAuthorities = test::testAuthorityFile();
+  WebClient client(web);
+  const auto proxied = client.getJSON("https://services.vinegrid.test/a");
+  ASSERT_TRUE(proxied) << proxied.error().text();
+  EXPECT_EQ((**proxied)["through"], "proxy");
+  const auto direct = client.getJSON("https://localhost:" + std::to_string(port) + "/b");
+  ASSERT_TRUE(direct) << direct.error().text();
+  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"services.vinegrid.test:443"});
+}
+#endif
 
 }  // namespace
 }  // namespace vg
