@@ -40,9 +40,19 @@ std::string originOf(std::string_view url) {
   return lower(url.substr(0, scheme + 3)) + lower(authority);
 }
 
+namespace {
+
+// "host[:port]" of `url`, lower-cased, as the console names a host.
+std::string hostOf(std::string_view url) {
+  std::string origin = originOf(url);
+  const std::size_t scheme = origin.find("://");
+  return scheme == std::string::npos ? origin : origin.substr(scheme + 3);
+}
+
+}  // namespace
+
 std::string networkReason(const Error& error) {
-  std::string host = originOf(error.Path);
-  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  std::string host = hostOf(error.Path);
   if (host.empty()) host = "the service";
   if (error.Status == 429) return host + " asked to slow down (" + error.Reason + ")";
   if (error.Status >= 500) return host + " had a server error (" + error.Reason + ")";
@@ -114,8 +124,7 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
 // A failure without an HTTP answer, in plain words for the console, and
 // what it says of the network.
 Error transportError(const std::string& url, CURLcode code, const std::string& detail, bool answered) {
-  std::string host = originOf(url);
-  host.erase(0, host.find("://") == std::string::npos ? 0 : host.find("://") + 3);
+  const std::string host = hostOf(url);
   Error error{"get", url, {}, {}};
   error.Network = answered ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
   switch (code) {
