@@ -23,8 +23,8 @@ namespace {
 void timeRun(const char* name, vg::test::LocalServices& services) {
   vg::test::TempFolder folder;
   for (int i = 0; i < 100; ++i) {
-    vg::test::writeFile(folder / ("in/QQW_Question " + std::to_string(i) + "^^_Answer " + std::to_string(i) +
-                                  ".txt"));
+    vg::test::writeFile(folder /
+                        ("in/QQW_Question " + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
   vg::RunEnvironment environment{
       vg::DialogHost{}, [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },

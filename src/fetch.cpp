@@ -132,7 +132,8 @@ Error transportError(const std::string& url, CURLcode code, const std::string& d
     case CURLE_COULDNT_RESOLVE_PROXY: error.Reason = "the name of the proxy was not found"; break;
     case CURLE_COULDNT_CONNECT: error.Reason = host + " could not be reached"; break;
     case CURLE_OPERATION_TIMEDOUT:
-      error.Reason = answered ? host + " did not finish its answer in time" : host + " did not answer in time";
+      error.Reason =
+          answered ? host + " did not finish its answer in time" : host + " did not answer in time";
       break;
     case CURLE_PEER_FAILED_VERIFICATION:
       error.Reason = host + " showed a certificate this computer does not trust";
@@ -263,7 +264,8 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   const std::string failedURL = last != nullptr ? last : url;
   std::string detail = handle_->errors[0] != '\0' ? handle_->errors : curl_easy_strerror(result);
   Error error = transportError(failedURL, result, detail, status != 0);
-  if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT || result == CURLE_TOO_MANY_REDIRECTS) {
+  if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT ||
+      result == CURLE_TOO_MANY_REDIRECTS) {
     error.Network = NetworkTrouble::None;  // a bad address, not the network
     error.Reason = std::move(detail);
   }

@@ -81,7 +81,8 @@ bool bypassesProxy(std::string_view host, int port, std::string_view list) {
       if (name.find('.') == std::string::npos && name.find(':') == std::string::npos) return true;
       continue;
     }
-    if (const std::size_t scheme = pattern.find("://"); scheme != std::string::npos) pattern.erase(0, scheme + 3);
+    if (const std::size_t scheme = pattern.find("://"); scheme != std::string::npos)
+      pattern.erase(0, scheme + 3);
     const bool hasPort = pattern.rfind(':') != std::string::npos && pattern.back() != ']' &&
                          pattern.find(':') == pattern.rfind(':');
     if (matches(hasPort ? withPort : name, pattern)) return true;

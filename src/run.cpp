@@ -32,7 +32,7 @@ struct Totals {
   std::int64_t alreadyThere = 0;
   std::int64_t labelCards = 0;
   std::int64_t failed = 0;
-  std::int64_t activity = 0;      // questions found plus songs handled; decides the exit code
+  std::int64_t activity = 0;  // questions found plus songs handled; decides the exit code
   // Questions left for the network (counted as failed too), the first
   // one's reason, and whether any failure looked like a sign-in page.
   std::int64_t leftForNetwork = 0;

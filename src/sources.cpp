@@ -149,11 +149,9 @@ std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
 }
 
 Result<std::string> wikiLeadImage(const Services& services, std::string_view title) {
-  return readAnswer(services,
-                    services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title),
-                    [&services](const nlohmann::json& summary) {
-                      return leadImageOf(summary, services.FlagPictures);
-                    });
+  return readAnswer(
+      services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title),
+      [&services](const nlohmann::json& summary) { return leadImageOf(summary, services.FlagPictures); });
 }
 
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase) {
@@ -180,20 +178,19 @@ std::string searchTitleOf(const nlohmann::json& answer) {
 }
 
 Result<std::vector<std::string>> commonsURLs(const Services& services, std::string_view phrase) {
-  return readAnswer(services,
-                    services.Addresses.Commons + "/w/api.php" +
-                        queryString({{"action", "query"},
-                                     {"format", "json"},
-                                     {"generator", "search"},
-                                     {"gsrlimit", "8"},
-                                     {"gsrnamespace", "6"},
-                                     {"gsrsearch", std::string(phrase)},
-                                     {"iiprop", "url|size|mime"},
-                                     {"iiurlwidth", "1280"},
-                                     {"prop", "imageinfo"}}),
-                    [&services](const nlohmann::json& answer) {
-                      return commonsURLsOf(answer, services.FlagPictures);
-                    });
+  return readAnswer(
+      services,
+      services.Addresses.Commons + "/w/api.php" +
+          queryString({{"action", "query"},
+                       {"format", "json"},
+                       {"generator", "search"},
+                       {"gsrlimit", "8"},
+                       {"gsrnamespace", "6"},
+                       {"gsrsearch", std::string(phrase)},
+                       {"iiprop", "url|size|mime"},
+                       {"iiurlwidth", "1280"},
+                       {"prop", "imageinfo"}}),
+      [&services](const nlohmann::json& answer) { return commonsURLsOf(answer, services.FlagPictures); });
 }
 
 std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures) {

@@ -151,7 +151,8 @@ class ConnectionSettings {
   }
 
  private:
-  static constexpr const wchar_t* path = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
+  static constexpr const wchar_t* path =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\Connections";
   static constexpr const wchar_t* name = L"DefaultConnectionSettings";
   HKEY key_ = nullptr;
   std::vector<BYTE> previous_;

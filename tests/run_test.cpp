@@ -159,9 +159,9 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
   std::vector<std::uint8_t> noise(640 * 480 * 3);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
   services.server.reply("/tower.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
-  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower",
-                        test::Reply{200, R"({"originalimage": {"source": ")" + services.server.url() +
-                                             "/tower.jpg\"}}"});
+  services.server.reply(
+      "/api/rest_v1/page/summary/Eiffel%20Tower",
+      test::Reply{200, R"({"originalimage": {"source": ")" + services.server.url() + "/tower.jpg\"}}"});
 
   const auto start = std::chrono::steady_clock::now();
   const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
@@ -172,18 +172,23 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
       << run.transcript;
   const std::string pokeAPIHost = services.addresses.PokeAPI.substr(8);
   const std::string commonsHost = commons.url().substr(8);
-  EXPECT_TRUE(has("  [1/3] Pikachu\n           kept for the next run: " + pokeAPIHost + " could not be reached\n"))
+  EXPECT_TRUE(
+      has("  [1/3] Pikachu\n           kept for the next run: " + pokeAPIHost + " could not be reached\n"))
       << run.transcript;
-  EXPECT_TRUE(has("] Nobody Known\n           kept for the next run: " + commonsHost + " did not answer in time\n"))
+  EXPECT_TRUE(
+      has("] Nobody Known\n           kept for the next run: " + commonsHost + " did not answer in time\n"))
       << run.transcript;
   EXPECT_EQ(totalsOf(run.transcript), (Counts{1, 0, 0, 2}));
-  EXPECT_TRUE(has("  failed          2\n"
-                  "\n"
-                  "Network trouble: 2 question(s) were left as they were, for the next run.\n"
-                  "  First reason: " + pokeAPIHost + " could not be reached.\n"
-                  "  Check the connection and run again.\n"
-                  "\n"
-                  "Each question is now"))
+  EXPECT_TRUE(
+      has("  failed          2\n"
+          "\n"
+          "Network trouble: 2 question(s) were left as they were, for the next run.\n"
+          "  First reason: " +
+          pokeAPIHost +
+          " could not be reached.\n"
+          "  Check the connection and run again.\n"
+          "\n"
+          "Each question is now"))
       << run.transcript;
   EXPECT_EQ(run.exitCode, 0);
   // Only the question that got its photo gave up its source to `replace`;
@@ -209,10 +214,11 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
                                   " sent a page that is not the service's answer\n"),
             std::string::npos)
       << again.transcript;
-  EXPECT_NE(again.transcript.find("  Check the connection and run again.\n"
-                                  "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
-                                  "  shows this: opening a web page in a browser first usually helps.\n"),
-            std::string::npos)
+  EXPECT_NE(
+      again.transcript.find("  Check the connection and run again.\n"
+                            "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
+                            "  shows this: opening a web page in a browser first usually helps.\n"),
+      std::string::npos)
       << again.transcript;
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));
 }

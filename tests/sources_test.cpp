@@ -226,9 +226,9 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
     }
   }
   // It could not be heard: a server error, or a page that is not its answer.
-  for (const Reply& reply : {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"},
-                             Reply{200, "[]"}, Reply{200, "{"},
-                             Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"}}) {
+  for (const Reply& reply :
+       {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"}, Reply{200, "[]"}, Reply{200, "{"},
+        Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"}}) {
     for (const char* path : paths) local.server.reply(path, reply);
     for (const auto& result : askAll()) {
       ASSERT_FALSE(result) << reply.Body;
