@@ -82,30 +82,43 @@ class Variable {
   const char* name_;
 };
 
-TEST(Proxy, TheStandardVariablesAreFollowedWithTheirExceptions) {
-  // The services' host is reached through the proxy alone: the name does
-  // not resolve here, and the proxy tunnels it to the local server. A
-  // host named in NO_PROXY is asked directly.
+// A local server reached two ways: as "services.vinegrid.test", a name
+// that does not resolve here, only through the CONNECT proxy, which
+// tunnels it to the server; and as "localhost", directly.
+struct ProxiedServer {
+  ProxiedServer() {
+    server.reply("/a", test::Reply{200, R"({"through": "proxy"})"});
+    server.reply("/b", test::Reply{200, R"({"through": "direct"})"});
+  }
+  // A client asks for both: the first must come through the proxy, the
+  // second directly, and the proxy must have tunnelled the first alone.
+  void expectProxiedAndDirect() {
+    WebClientSettings settings;
+    settings.CertificateAuthorities = test::testAuthorityFile();
+    WebClient client(settings);
+    const auto proxied = client.getJSON("https://services.vinegrid.test/a");
+    ASSERT_TRUE(proxied) << proxied.error().text();
+    EXPECT_EQ((**proxied)["through"], "proxy");
+    const auto direct = client.getJSON(directURL() + "b");
+    ASSERT_TRUE(direct) << direct.error().text();
+    EXPECT_EQ(proxy.targets(), std::vector<std::string>{"services.vinegrid.test:443"});
+  }
+  std::string directURL() const { return "https://localhost:" + std::to_string(port) + "/"; }
+
   test::TestServer server;
-  server.reply("/a", test::Reply{200, R"({"through": "proxy"})"});
-  server.reply("/b", test::Reply{200, R"({"through": "direct"})"});
-  const int port = std::stoi(server.url().substr(server.url().rfind(':') + 1));
-  test::ConnectProxy proxy({{"services.vinegrid.test:443", port}});
+  int port = std::stoi(server.url().substr(server.url().rfind(':') + 1));
+  test::ConnectProxy proxy{{{"services.vinegrid.test:443", port}}};
+};
+
+TEST(Proxy, TheStandardVariablesAreFollowedWithTheirExceptions) {
+  // A host named in NO_PROXY is asked directly.
+  ProxiedServer services;
   EXPECT_FALSE(proxyVariableSet("https://services.vinegrid.test/a"));
-  const Variable https("https_proxy", proxy.url());
+  const Variable https("https_proxy", services.proxy.url());
   const Variable exceptions("NO_PROXY", "localhost");
   EXPECT_TRUE(proxyVariableSet("https://services.vinegrid.test/a"));
   EXPECT_FALSE(proxyVariableSet("http://services.vinegrid.test/a"));
-
-  WebClientSettings settings;
-  settings.CertificateAuthorities = test::testAuthorityFile();
-  WebClient client(settings);
-  const auto proxied = client.getJSON("https://services.vinegrid.test/a");
-  ASSERT_TRUE(proxied) << proxied.error().text();
-  EXPECT_EQ((**proxied)["through"], "proxy");
-  const auto direct = client.getJSON("https://localhost:" + std::to_string(port) + "/b");
-  ASSERT_TRUE(direct) << direct.error().text();
-  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"services.vinegrid.test:443"});
+  services.expectProxiedAndDirect();
 }
 
 #ifdef _WIN32
@@ -161,26 +174,14 @@ class ConnectionSettings {
 
 TEST(Proxy, WindowsUsesTheSignedInUsersManualProxyWithItsBypassList) {
   if (proxyVariableSet("https://services.vinegrid.test/")) GTEST_SKIP() << "a proxy variable is set";
-  test::TestServer server;
-  server.reply("/a", test::Reply{200, R"({"through": "proxy"})"});
-  server.reply("/b", test::Reply{200, R"({"through": "direct"})"});
-  const int port = std::stoi(server.url().substr(server.url().rfind(':') + 1));
-  test::ConnectProxy proxy({{"services.vinegrid.test:443", port}});
+  ProxiedServer services;
   // "<local>" keeps the other tests' servers on "localhost" direct while
   // this one runs.
-  const ConnectionSettings settings("127.0.0.1:" + proxy.url().substr(proxy.url().rfind(':') + 1), "<local>");
-  EXPECT_EQ(systemProxyFor("https://services.vinegrid.test/"), proxy.url().substr(7));
-  EXPECT_EQ(systemProxyFor("https://localhost:" + std::to_string(port) + "/"), "");
-
-  WebClientSettings web;
-  web.CertificateAuthorities = test::testAuthorityFile();
-  WebClient client(web);
-  const auto proxied = client.getJSON("https://services.vinegrid.test/a");
-  ASSERT_TRUE(proxied) << proxied.error().text();
-  EXPECT_EQ((**proxied)["through"], "proxy");
-  const auto direct = client.getJSON("https://localhost:" + std::to_string(port) + "/b");
-  ASSERT_TRUE(direct) << direct.error().text();
-  EXPECT_EQ(proxy.targets(), std::vector<std::string>{"services.vinegrid.test:443"});
+  const std::string proxy = services.proxy.url().substr(7);  // "127.0.0.1:PORT"
+  const ConnectionSettings settings(proxy, "<local>");
+  EXPECT_EQ(systemProxyFor("https://services.vinegrid.test/"), proxy);
+  EXPECT_EQ(systemProxyFor(services.directURL()), "");
+  services.expectProxiedAndDirect();
 }
 #endif
 
