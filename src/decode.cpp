@@ -30,7 +30,12 @@ constexpr long jpegMemoryLimit = 256L * 1024 * 1024;
 
 bool acceptableSize(std::uint64_t width, std::uint64_t height, std::uint64_t budget) {
   if (width == 0 || height == 0 || width * height > budget) return false;
-  return (width >= 280 || height >= 280) && std::min(width, height) >= 160;
+  const std::uint64_t longer = std::max(width, height), shorter = std::min(width, height);
+  if (longer < 280 || shorter < 160) return false;
+  // A sliver (160 × 20000) would be fitted to 10 × 1280: no photo either.
+  const std::uint64_t fittedShorter =
+      longer > largestPhotoSide ? shorter * largestPhotoSide / longer : shorter;
+  return fittedShorter >= 160;
 }
 
 // ---- JPEG ----------------------------------------------------------------

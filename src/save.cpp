@@ -1,9 +1,12 @@
 // JPEG writing with libjpeg.
 #include "save.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <csetjmp>
 #include <string>
+#include <vector>
 
 #include "jpeg.h"
 #include "paths.h"
@@ -57,6 +60,26 @@ struct TextDestination {
   }
 };
 
+// A JPEG has no transparency. A row with see-through pixels is shown on
+// white, as a web page shows such a picture: each premultiplied channel
+// plus white times the missing coverage, into `out`. Returns false, and
+// leaves `out` alone, for a row that is opaque throughout, which is then
+// coded as it stands.
+bool onWhite(const std::uint8_t* row, int width, std::uint8_t* out) {
+  const std::uint8_t* const end = row + static_cast<std::size_t>(width) * 4;
+  bool opaque = true;
+  for (const std::uint8_t* pixel = row + 3; pixel < end && opaque; pixel += 4) opaque = *pixel == 255;
+  if (opaque) return false;
+  for (const std::uint8_t* pixel = row; pixel < end; pixel += 4, out += 4) {
+    const int missing = 255 - pixel[3];
+    for (int channel = 0; channel < 3; ++channel) {
+      out[channel] = static_cast<std::uint8_t>(std::min(255, pixel[channel] + missing));
+    }
+    out[3] = 255;
+  }
+  return true;
+}
+
 // Codes `picture` as JPEG into `out`; the error text, or empty text.
 std::string encode(const Picture& picture, std::string_view comment, std::string& out) {
   JpegCompressor jpeg;
@@ -87,8 +110,11 @@ std::string encode(const Picture& picture, std::string_view comment, std::string
     jpeg_write_marker(&jpeg.Info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
                       static_cast<unsigned int>(kept.size()));
   }
+  std::vector<std::uint8_t> flattened(static_cast<std::size_t>(picture.Width) * 4);
   while (jpeg.Info.next_scanline < jpeg.Info.image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPLE*>(picture.row(static_cast<int>(jpeg.Info.next_scanline)))};
+    const std::uint8_t* pixels = picture.row(static_cast<int>(jpeg.Info.next_scanline));
+    if (onWhite(pixels, picture.Width, flattened.data())) pixels = flattened.data();
+    JSAMPROW row[1] = {const_cast<JSAMPLE*>(pixels)};
     jpeg_write_scanlines(&jpeg.Info, row, 1);
   }
   jpeg_finish_compress(&jpeg.Info);

@@ -29,6 +29,9 @@ TEST(DecodeAndFit, SizeRulesOnDecodedPictures) {
       {300, 159, false, 0, 0},        {159, 300, false, 0, 0},        {1280, 1280, true, 1280, 1280},
       {1281, 1281, true, 1280, 1280}, {4000, 3000, true, 1280, 960},  {3000, 4000, true, 960, 1280},
       {1281, 300, true, 1280, 299},   {1280, 1281, true, 1279, 1280},
+      // Slivers: the shorter side must still be 160 once fitted.
+      {160, 20000, false, 0, 0},      {20000, 160, false, 0, 0},      {2048, 256, true, 1280, 160},
+      {2049, 256, false, 0, 0},
   };
   for (const auto& c : cases) {
     const auto picture = decodeAndFit(test::solidJPEG(c.width, c.height, 30, 60, 90));
@@ -102,19 +105,6 @@ TEST(DecodeAndFit, ReadsEveryPngKind) {
     EXPECT_EQ(picture->Width, width) << c.label;
     expectColour(*picture, 150, 100, c.colour, 1, c.label);
   }
-}
-
-TEST(DecodeAndFit, TransparentPngComesOutBlackInTheJpeg) {
-  test::TempFolder folder;
-  std::vector<std::uint8_t> pixels;
-  for (int i = 0; i < 300 * 200; ++i) pixels.insert(pixels.end(), {255, 255, 255, 0});
-  const auto picture = decodeAndFit(test::encodePNG({300, 200, 6, 8, false, pixels}));
-  ASSERT_TRUE(picture);
-  const std::string path = (folder / "out.jpg").string();
-  ASSERT_TRUE(saveJPEG(*picture, path));
-  const auto written = decodeAndFit(test::readFile(path));
-  ASSERT_TRUE(written);
-  expectColour(*written, 150, 100, {0, 0, 0, 255}, 2, "written");
 }
 
 // 400 × 300 of fine detail, so that its scans are long.

@@ -76,6 +76,39 @@ TEST(SaveJPEG, ACommentIsOneSegmentAndChangesNothingElse) {
   EXPECT_EQ(segment(test::readFile(credited), 0xFE), std::string(65533, 'c'));
 }
 
+// A transparent PNG, as every official artwork of a Pokémon is: a dark
+// figure must stand on white, not vanish into black.
+TEST(SaveJPEG, SeeThroughAreasAreShownOnWhite) {
+  // Left third transparent, middle third a dark opaque figure, right third
+  // the same colour half transparent.
+  test::PngImage image{.width = 300, .height = 200};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint8_t alpha = x < 100 ? 0 : x < 200 ? 255 : 128;
+      image.pixels.insert(image.pixels.end(), {20, 20, 30, alpha});
+    }
+  }
+  const auto picture = decodeAndFit(test::encodePNG(image));
+  ASSERT_TRUE(picture);
+  test::TempFolder folder;
+  const std::string path = (folder / "QQW_a^^_b.jpg").string();
+  ASSERT_TRUE(saveJPEG(*picture, path));
+  const auto back = decodeAndFit(test::readFile(path));
+  ASSERT_TRUE(back);
+  const struct {
+    int x;
+    std::vector<int> colour;
+  } expected[] = {
+      {50, {255, 255, 255, 255}},
+      {150, {20, 20, 30, 255}},
+      {250, {137, 137, 142, 255}},  // half the dark colour plus half of white
+  };
+  for (const auto& [x, colour] : expected) {
+    const auto seen = test::pixelAt(*back, x, 100);
+    for (int channel = 0; channel < 4; ++channel) EXPECT_NEAR(seen[channel], colour[channel], 3) << x;
+  }
+}
+
 TEST(SaveJPEG, ReplacesAnExistingPictureAndReusesAStalePart) {
   test::TempFolder folder;
   const std::string path = (folder / "QQW_a^^_b.jpg").string();
