@@ -107,7 +107,7 @@ std::string pickFolderPrompt(Console& console, const DialogHost& host, const std
   std::string chosen = windowsFolderDialog(host, prompt);
   if (!chosen.empty()) return chosen;
   console.out << prompt << ": ";
-  return cleanAnswer(readAnswer(console));
+  return typedFolder(cleanAnswer(readAnswer(console)));
 }
 
 std::string askREZAName(Console& console, const DialogHost& host) {

@@ -105,6 +105,13 @@ Result<> renameFile(const std::string& from, const std::string& to);
 // the manual proxy with its bypass list.
 std::optional<std::string> systemProxyFor(const std::string& url);
 
+// A folder as the user typed or dropped it at the console, double quotes
+// already removed. On POSIX a terminal wraps a dropped path in single
+// quotes (a quote inside written '\\''), and people type ~/ by habit: one
+// pair of surrounding single quotes is removed and a leading "~/" (or a
+// lone "~") becomes the home folder. On Windows the text stays as it is.
+std::string typedFolder(std::string text);
+
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();
 

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <system_error>
 
 extern char** environ;
@@ -224,6 +226,27 @@ Result<> createFolders(const std::string& folder) {
 std::string powershellProgram() { return {}; }
 
 std::optional<std::string> systemProxyFor(const std::string&) { return std::nullopt; }
+
+std::string typedFolder(std::string text) {
+  if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+    std::string unquoted;
+    const std::string_view inner = std::string_view(text).substr(1, text.size() - 2);
+    for (std::size_t at = 0; at < inner.size(); ++at) {
+      unquoted.push_back(inner[at]);
+      if (inner.substr(at, 4) == "'\\''") at += 3;
+    }
+    text = std::move(unquoted);
+  }
+  if (text == "~" || text.starts_with("~/")) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+      const passwd* user = getpwuid(getuid());
+      home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home != nullptr && *home != '\0') text = home + text.substr(1);
+  }
+  return text;
+}
 
 std::string temporaryFolder() {
   std::error_code error;

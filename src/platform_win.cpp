@@ -474,6 +474,8 @@ std::optional<std::string> systemProxyFor(const std::string& url) {
   return proxyForScheme(manual, scheme);
 }
 
+std::string typedFolder(std::string text) { return text; }
+
 std::string temporaryFolder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);

@@ -107,6 +107,36 @@ TEST(DialogScripts, FailuresFallBackToTheConsole) {
   }
 }
 
+// What a Linux terminal makes of a dropped folder, and ~ typed by habit.
+// Windows takes such text as it stands.
+TEST(DialogScripts, TypedFoldersAreUnquotedAndTildeIsHome) {
+#ifdef _WIN32
+  const std::string home = "~";
+#else
+  const char* variable = std::getenv("HOME");
+  ASSERT_NE(variable, nullptr);
+  const std::string home = variable;
+#endif
+  const bool posix = home != "~";
+  const struct {
+    std::string typed, posix, windows;
+  } cases[] = {
+      {"'/home/me/Quiz Night'", "/home/me/Quiz Night", "'/home/me/Quiz Night'"},
+      {"'/home/me/Bob'\\''s Quiz'", "/home/me/Bob's Quiz", "'/home/me/Bob'\\''s Quiz'"},
+      {"~/Quiz", home + "/Quiz", "~/Quiz"},
+      {"'~/Quiz Night'", home + "/Quiz Night", "'~/Quiz Night'"},
+      {"~", home, "~"},
+      {"~other/Quiz", "~other/Quiz", "~other/Quiz"},  // another user's home is not guessed
+      {"/srv/It's here", "/srv/It's here", "/srv/It's here"},
+      {"'", "'", "'"},
+  };
+  for (const auto& c : cases) {
+    test::ScriptedConsole scripted(c.typed + "\n");
+    EXPECT_EQ(pickFolderPrompt(scripted.console, DialogHost{}, "Where"), posix ? c.posix : c.windows)
+        << c.typed;
+  }
+}
+
 TEST(DialogScripts, ChosenFolderSkipsTheConsole) {
   FakePowershell powershell("/home/quiz", 0);
   test::ScriptedConsole scripted("/never/read\n");
