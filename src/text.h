@@ -50,6 +50,18 @@ std::size_t countCharacters(std::string_view text);
 // True when every byte sequence in `text` is valid UTF-8.
 bool isValidUTF8(std::string_view text);
 
+// `text` in Unicode normalisation form C: a letter typed as a base and a
+// combining mark (as macOS writes names, "u" + U+0308) becomes the one
+// precomposed character ("ü") that Windows and most keyboards give, so the
+// same name compares and draws the same. Invalid bytes stay as they are.
+std::string nfc(std::string_view text);
+
+// `text` as UTF-8: valid UTF-8 stays as it is; anything else is taken as
+// Windows-1252 (Latin-1 with the printable 0x80 to 0x9F of Windows), as an
+// old copied file name or tag most likely is, so "Bj\xF6rk" reads "Björk"
+// instead of losing its letters.
+std::string utf8OrWindows1252(std::string_view text);
+
 // `text` safe to print on a terminal: every control character (U+0000 to
 // U+001F, U+007F and U+0080 to U+009F, and a stray byte 0x80 to 0x9F, which
 // some terminals take as a control too) becomes U+FFFD, so that a name or

@@ -66,6 +66,29 @@ TEST(Text, ShownTextHoldsNoControlCharacters) {
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
 }
 
+TEST(Text, NamesFromMacsAndOldCopiesReadAsTyped) {
+  const struct {
+    std::string text, composed;
+  } nfcCases[] = {
+      {"Zu\u0308rich", "Z\u00FCrich"},
+      {"De\u0301ja\u0300 Vu", "D\u00E9j\u00E0 Vu"},
+      {"Z\u00FCrich", "Z\u00FCrich"},
+      {"\u1112\u1161\u11AB", "\uD55C"},  // Hangul jamo become the syllable
+      {"u\u0308\xFF" "e\u0301", "\u00FC\xFF\u00E9"},  // an invalid byte stays and parts are still composed
+      {"", ""},
+  };
+  for (const auto& c : nfcCases) EXPECT_EQ(nfc(c.text), c.composed) << c.text;
+
+  const struct {
+    std::string text, utf8;
+  } legacyCases[] = {
+      {"Bj\xF6rk - J\xF3ga", "Bj\u00F6rk - J\u00F3ga"},
+      {"Caf\xE9 \x80 \x96 \x93", "Caf\u00E9 \u20AC \u2013 \u201C"},
+      {"Bj\u00F6rk", "Bj\u00F6rk"},  // valid UTF-8 is left alone
+  };
+  for (const auto& c : legacyCases) EXPECT_EQ(utf8OrWindows1252(c.text), c.utf8) << c.text;
+}
+
 TEST(Text, CountsCharactersNotBytes) {
   EXPECT_EQ(countCharacters("Beyonc\u00E9"), 7u);
   EXPECT_EQ(countCharacters("\U0001F600"), 1u);
