@@ -4,7 +4,8 @@
 # dist/vinegrid-VERSION-windows-x64.zip with vinegrid.exe, README.txt (a
 # short guide, CRLF line ends) and THIRD-PARTY-NOTICES.txt (the name,
 # version and licence of every library the executable links, from the
-# notices scripts/windows-deps.sh kept of the sources it built).
+# notices scripts/windows-deps.sh kept of the sources it built, and of the
+# label cards' fonts, from windows/font-notices.txt).
 #
 #   bash scripts/package-windows.sh        (prints the package's path)
 set -euo pipefail
@@ -31,17 +32,18 @@ trap 'rm -rf "$stage"' EXIT
 cp build-windows/vinegrid.exe "$stage/"
 sed 's/$/\r/' windows/README.txt > "$stage/README.txt"
 {
-  echo "Vinegrid Converter $version contains the following libraries, each"
-  echo "under its own licence, given in full below."
+  echo "Vinegrid Converter $version contains the following libraries and fonts,"
+  echo "each under its own licence, given in full below."
   echo
   for part in "${parts[@]}"; do
     [[ -f $notices/$part.txt ]] || { echo "no licence notice for $part in $notices" >&2; exit 1; }
     echo "  $(head -n 1 "$notices/$part.txt")"
   done
-  for part in "${parts[@]}"; do
+  echo "  $(head -n 1 windows/font-notices.txt)"
+  for notice in "${parts[@]/#/$notices/}" windows/font-notices; do
     echo
     echo "================================================================================"
-    cat "$notices/$part.txt"
+    cat "$notice.txt"
   done
 } | sed 's/$/\r/' > "$stage/THIRD-PARTY-NOTICES.txt"
 

@@ -86,6 +86,8 @@ for archive in $linked nlohmann-json mingw-w64-runtime; do
   title=$(head -n 1 "$VINEGRID_MINGW_PREFIX/notices/$archive.txt" 2> /dev/null || echo "no notice for $archive")
   check "notice: $title" grep -qF "$title" "$work/package/THIRD-PARTY-NOTICES.txt"
 done
+check "notice: the label cards' fonts, Unifont's licence in full" \
+  grep -qF "OTHER DEALINGS IN THE FONT SOFTWARE." "$work/package/THIRD-PARTY-NOTICES.txt"
 cp -r "$work/linux/in" "$work/release/in"
 cp -r "$work/linux/out/ré/." "$work/release/out/"
 find "$work/release/in" -name '*.off' -exec sh -c 'mv "$1" "${1%.off}"' _ {} \;

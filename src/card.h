@@ -1,9 +1,11 @@
 // Label cards: the 1280×720 picture a question gets when no photo was
-// found, the answer in enlarged 7×13 bitmap capitals across a gold band on a
-// dark navy ground.
+// found, the answer in enlarged bitmap capitals across a gold band on a
+// dark navy ground, every glyph whole inside the band.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "picture.h"
 
@@ -12,19 +14,38 @@ namespace vg {
 inline constexpr int cardWidth = 1280;
 inline constexpr int cardHeight = 720;
 
-// The label card for `answer` (trimmed and upper-cased; "IMAGE" when
-// empty). The same answer always gives the same picture.
+// The label card for `answer`. The same answer always gives the same
+// picture.
 Picture placeholder(std::string_view answer);
 
-// Where the enlarged text lands on the card, for a text of `characters`
-// characters: the strip is 7 · characters + 4 pixels wide and 17 high,
-// enlarged `scale` times and placed at (x, y), which may be negative.
-struct CardLayout {
-  int stripWidth = 0;
-  int scale = 0;
-  int x = 0;
-  int y = 0;
+// What a card spells for `answer`: in Unicode NFC, trimmed, in simple upper
+// case; "IMAGE" when that leaves nothing.
+std::u32string cardText(std::string_view answer);
+
+// One line of a card: the top left of its first glyph box in card pixels.
+struct CardLine {
+  int X = 0;
+  int Y = 0;
+  std::u32string Text;
 };
-CardLayout cardLayout(std::size_t characters);
+
+// Where a card's text lands: each font pixel becomes a Scale × Scale block;
+// each line's boxes are LineHeight font pixels high (13, or 16 when the
+// text holds a double-width Chinese, Japanese or Korean glyph).
+struct CardLayout {
+  int Scale = 0;
+  int LineHeight = 0;
+  std::vector<CardLine> Lines;
+};
+CardLayout cardLayout(const std::u32string& text);
+
+// How far a character moves the pen, in font pixels: 7, or 16 for a
+// double-width glyph.
+int glyphAdvance(char32_t c);
+
+// The glyph that a card draws for `c` (its own, or the replacement glyph),
+// as its box within a line of `lineHeight` rows: one text a row, "#" where
+// it is inked and "." elsewhere.
+std::vector<std::string> glyphPicture(char32_t c, int lineHeight);
 
 }  // namespace vg

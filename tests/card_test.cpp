@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image_support.h"
 
 namespace vg {
@@ -10,40 +12,114 @@ namespace {
 const std::vector<int> navy{24, 32, 48, 255};
 const std::vector<int> gold{212, 175, 55, 255};
 
-TEST(CardLayout, StripScaleAndPlacement) {
+// An answer of 202 characters in words, one of them 34 letters long.
+const std::string longAnswer =
+    "The quick brown fox jumps over the lazy dog while supercalifragilisticexpialidocious children sing "
+    "about the rain in Spain that stays mainly in the plain and nobody knows why the sky is blue or green";
+
+TEST(CardLayout, ScaleLinesAndPlacement) {
   const struct {
-    std::size_t characters;
-    int stripWidth, scale, x, y;
+    std::string answer;
+    int scale, lineHeight;
+    std::size_t lines;
+    int x, y;  // of the first line
   } cases[] = {
-      {5, 39, 26, 133, 139},  {1, 11, 48, 376, -48},  {8, 60, 17, 130, 215},
-      {9, 67, 15, 137, 232},  {30, 214, 4, 212, 326}, {45, 319, 4, 2, 326},
-      {46, 326, 4, -12, 326}, {50, 354, 4, -68, 326}, {7, 53, 19, 136, 198},
+      // Up to nine characters the strip's factor (48 to 14) is capped at
+      // 13, the largest whose 13-row boxes fit the 180-row band.
+      {"", 13, 13, 1, 412, 275},   // IMAGE, 455 wide
+      {"x", 13, 13, 1, 594, 275},  // one letter, 91 wide
+      {"Paris", 13, 13, 1, 412, 275},
+      {"Madrid and", 13, 13, 1, 185, 275},           // ten characters: the strip's own factor, 13
+      {std::string(30, 'H'), 4, 13, 1, 220, 334},    // from 30 characters the factor 4
+      {std::string(45, 'H'), 4, 13, 1, 10, 334},     // 1260 wide, 10 from each side
+      {std::string(46, 'H'), 4, 13, 2, 10, 306},     // broken after 45: two lines
+      {longAnswer, 3, 13, 4, 125, 277},              // four lines of up to 60 at 3; the first 49
+      {"\u6771\u4EAC", 10, 16, 1, 480, 280},         // 東京: two 16-pixel glyphs
+      {"Tokyo \u6771\u4EAC", 10, 16, 1, 270, 280},   // 7 × 6 + 32 pixels in one line
   };
   for (const auto& c : cases) {
-    const CardLayout layout = cardLayout(c.characters);
-    EXPECT_EQ(layout.stripWidth, c.stripWidth) << c.characters;
-    EXPECT_EQ(layout.scale, c.scale) << c.characters;
-    EXPECT_EQ(layout.x, c.x) << c.characters;
-    EXPECT_EQ(layout.y, c.y) << c.characters;
+    const CardLayout layout = cardLayout(cardText(c.answer));
+    EXPECT_EQ(layout.Scale, c.scale) << c.answer;
+    EXPECT_EQ(layout.LineHeight, c.lineHeight) << c.answer;
+    ASSERT_EQ(layout.Lines.size(), c.lines) << c.answer;
+    EXPECT_EQ(layout.Lines[0].X, c.x) << c.answer;
+    EXPECT_EQ(layout.Lines[0].Y, c.y) << c.answer;
   }
 }
 
-struct Box {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
-  bool operator==(const Box&) const = default;
-};
+TEST(CardLayout, LongAnswersWrapAtSpacesAndBreakLongWords) {
+  EXPECT_EQ(cardLayout(cardText(std::string(46, 'H'))).Lines[1].Text, U"H");
+  const CardLayout layout = cardLayout(cardText(longAnswer));
+  std::u32string joined;
+  for (const CardLine& line : layout.Lines) {
+    EXPECT_LE(line.Text.size(), 60u);
+    EXPECT_FALSE(line.Text.starts_with(U" ") || line.Text.ends_with(U" "));
+    joined += (joined.empty() ? U"" : U" ") + line.Text;
+  }
+  EXPECT_EQ(joined, cardText(longAnswer));  // nothing lost but the spaces where lines break
+  EXPECT_EQ(layout.Lines[1].Text.substr(0, 34), U"SUPERCALIFRAGILISTICEXPIALIDOCIOUS");
 
-// The box around the text pixels that show: navy pixels inside the band.
-Box visibleInk(const Picture& card) {
-  Box box;
-  for (int y = 270; y < 450; ++y) {
-    for (int x = 0; x < card.Width; ++x) {
-      if (test::pixelAt(card, x, y) != navy) continue;
-      box.left = std::min(box.left, x), box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y);
+  const std::u32string word(100, U'W');  // 100 letters: 60 and 40 at factor 3
+  const CardLayout broken = cardLayout(U"A " + word);
+  ASSERT_EQ(broken.Lines.size(), 3u);
+  EXPECT_EQ(broken.Lines[0].Text, U"A");
+  EXPECT_EQ(broken.Lines[1].Text, word.substr(0, 60));
+  EXPECT_EQ(broken.Lines[2].Text, word.substr(60));
+}
+
+// Reads back the glyph box of character `index` of `line` from the
+// card's pixels: "#" where the block is navy.
+std::vector<std::string> readGlyph(const Picture& card, const CardLayout& layout, const CardLine& line,
+                                   std::size_t index) {
+  int x = line.X;
+  for (std::size_t i = 0; i < index; ++i) x += glyphAdvance(line.Text[i]) * layout.Scale;
+  std::vector<std::string> rows;
+  for (int row = 0; row < layout.LineHeight; ++row) {
+    std::string text;
+    for (int column = 0; column < glyphAdvance(line.Text[index]); ++column) {
+      const int px = x + column * layout.Scale + layout.Scale / 2, py = line.Y + row * layout.Scale + layout.Scale / 2;
+      text += test::pixelAt(card, px, py) == navy ? '#' : '.';
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The whole text of a card as it reads back: for every character, the
+// glyph found in the pixels must be the glyph the font has for it; and
+// every navy pixel in the band belongs to a glyph (none cut off), and all
+// of them lie at least 5 pixels inside the band and the card's sides.
+void expectReadable(const std::string& answer) {
+  const Picture card = placeholder(answer);
+  const CardLayout layout = cardLayout(cardText(answer));
+  long inked = 0;
+  for (const CardLine& line : layout.Lines) {
+    for (std::size_t index = 0; index < line.Text.size(); ++index) {
+      const auto expected = glyphPicture(line.Text[index], layout.LineHeight);
+      EXPECT_EQ(readGlyph(card, layout, line, index), expected) << answer << " at " << index;
+      for (const std::string& row : expected) inked += std::count(row.begin(), row.end(), '#');
     }
   }
-  return box;
+  long navyInBand = 0;
+  for (int y = 270; y < 450; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      if (test::pixelAt(card, x, y) != navy) continue;
+      ++navyInBand;
+      EXPECT_TRUE(y >= 275 && y < 445 && x >= 5 && x < 1275) << answer << ": ink at " << x << ", " << y;
+      if (navyInBand > inked * layout.Scale * layout.Scale) return;
+    }
+  }
+  EXPECT_EQ(navyInBand, inked * layout.Scale * layout.Scale) << answer;
+  EXPECT_EQ(test::pixelAt(card, 0, 269), navy);
+  EXPECT_EQ(test::pixelAt(card, 640, 270), gold);
+}
+
+TEST(Placeholder, EveryGlyphReadsBackWholeInsideTheBand) {
+  for (const std::string& answer : std::vector<std::string>{"x", "U2", "Paris", "Rome", "Madrid", "\u00C7", "Cura\u00E7ao",
+                                   "C\u00F4te d\u2019Ivoire", "\u6771\u4EAC", "\uC11C\uC6B8", longAnswer,
+                                   std::string(46, 'H'), "\u00C9\u00E8\u00FC \u0416 \u20AC5 \u2014 \u2026"}) {
+    expectReadable(answer);
+  }
 }
 
 TEST(Placeholder, GroundAndBand) {
@@ -58,62 +134,32 @@ TEST(Placeholder, GroundAndBand) {
   EXPECT_EQ(test::pixelAt(card, 1279, 719), navy);
 }
 
-TEST(Placeholder, TextLandsWhereTheLayoutSays) {
-  // "H" is inked in the first and last glyph columns and in cell rows 2 to
-  // 10, so its box shows the cells' edges exactly.
-  const struct {
-    std::string answer;
-    Box box;
-  } cases[] = {
-      {"h", {376 + 2 * 48, 270, 376 + 8 * 48 - 1, 449}},           // capitals rows 96 to 527
-      {"HHHHH", {133 + 2 * 26, 270, 133 + 36 * 26 - 1, 449}},      // rows 217 to 450: clipped by the band
-      {"HHHHHHHH", {130 + 2 * 17, 270, 130 + 57 * 17 - 1, 418}},   // rows 266 to 418
-      {"HHHHHHHHH", {137 + 2 * 15, 277, 137 + 64 * 15 - 1, 411}},  // all inside the band
-      {std::string(45, 'H'), {10, 338, 2 + 316 * 4 - 1, 373}},
-      {std::string(46, 'H'), {0, 338, 1279, 373}},  // 12 columns lost each side
-      {std::string(50, 'H'), {0, 338, 1279, 373}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(visibleInk(placeholder(c.answer)), c.box) << c.answer.size() << " characters";
-  }
-}
-
 TEST(Placeholder, SameTextSamePicture) {
   const Picture image = placeholder("image");
   EXPECT_EQ(placeholder("").Pixels, image.Pixels);
   EXPECT_EQ(placeholder(" \t\u00A0").Pixels, image.Pixels);
   EXPECT_EQ(placeholder("  Paris ").Pixels, placeholder("PARIS").Pixels);
-  // Ç has its own glyph; an invalid byte gets the replacement glyph. The
-  // strip counts characters, not bytes.
-  const Picture curacao = placeholder("Cura\u00E7ao");
-  EXPECT_EQ(curacao.Pixels, placeholder("CURA\u00C7AO").Pixels);
+  // A name typed on a Mac (u and a combining diaeresis) draws the card of
+  // the one typed on Windows.
+  EXPECT_EQ(placeholder("Zu\u0308rich").Pixels, placeholder("Z\u00FCrich").Pixels);
+  // Ç has its own glyph and it shows: its card is not C's. An invalid
+  // byte gets the replacement glyph.
+  EXPECT_NE(placeholder("\u00C7").Pixels, placeholder("C").Pixels);
+  EXPECT_EQ(placeholder("Cura\u00E7ao").Pixels, placeholder("CURA\u00C7AO").Pixels);
   EXPECT_EQ(placeholder("CURA\xFF"
                         "AO")
                 .Pixels,
             placeholder("CURA\uFFFDAO").Pixels);
-  EXPECT_NE(curacao.Pixels, placeholder("CURA\uFFFDAO").Pixels);
-  EXPECT_NE(curacao.Pixels, placeholder("CURACAO").Pixels);
-  EXPECT_EQ(visibleInk(curacao).left, visibleInk(placeholder("CURACAO")).left);
+  EXPECT_NE(placeholder("Cura\u00E7ao").Pixels, placeholder("CURA\uFFFDAO").Pixels);
 }
 
-// The 7 × 13 cell of character `index` of a 30-character card (enlarged 4
-// times at (212, 326), all inside the band), read back from its pixels.
-std::vector<std::string> cellOf(const Picture& card, int index) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < 13; ++row) {
-    std::string line;
-    for (int column = 0; column < 7; ++column) {
-      const int x = 212 + 4 * (2 + 7 * index + column) + 1, y = 326 + 4 * (1 + row) + 1;
-      line += test::pixelAt(card, x, y) == navy ? '#' : '.';
-    }
-    rows.push_back(line);
-  }
-  return rows;
-}
-
-TEST(Placeholder, LettersBeyondAsciiHaveTheirOwnGlyphs) {
-  // Lower case in, capitals out; then a character the font lacks.
-  const Picture card = placeholder("\u00E7\u00E9\u00FC\u0436\u4E2D\uFFFD" + std::string(24, '-'));
+TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
+  // Lower case in, capitals out; punctuation and currency of the 7 × 13
+  // font; then characters no font here spells.
+  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\u05D0\u0627\uFFFD";
+  const Picture card = placeholder(answer);
+  const CardLayout layout = cardLayout(cardText(answer));
+  const CardLine& line = layout.Lines.at(0);
   const std::vector<std::vector<std::string>> expected = {
       {".......", ".......", ".####..", "#....#.", "#......", "#......", "#......",  // Ç
        "#......", "#......", "#....#.", ".####..", "...#...", "..#...."},
@@ -123,10 +169,36 @@ TEST(Placeholder, LettersBeyondAsciiHaveTheirOwnGlyphs) {
        "#....#.", "#....#.", "#....#.", ".####..", ".......", "......."},
       {".......", ".......", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", "..###..",  // Ж
        ".#.#.#.", ".#.#.#.", ".#.#.#.", ".#.#.#.", ".......", "......."},
+      {".......", "..##...", "..##...", "...#...", "..#....", ".......", ".......",  // ’
+       ".......", ".......", ".......", ".......", ".......", "......."},
+      {".......", ".......", "..###..", ".#...#.", ".#.....", "####...", ".#.....",  // €
+       "####...", ".#.....", ".#...#.", "..###..", ".......", "......."},
   };
-  for (int index = 0; index < 4; ++index) EXPECT_EQ(cellOf(card, index), expected[index]) << index;
-  EXPECT_EQ(cellOf(card, 4), cellOf(card, 5));  // 中 is drawn as U+FFFD
-  EXPECT_NE(cellOf(card, 4), expected[0]);
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    EXPECT_EQ(readGlyph(card, layout, line, index), expected[index]) << index;
+  }
+  // Hebrew alef and Arabic alef are drawn as U+FFFD.
+  EXPECT_EQ(readGlyph(card, layout, line, 6), readGlyph(card, layout, line, 8));
+  EXPECT_EQ(readGlyph(card, layout, line, 7), readGlyph(card, layout, line, 8));
+}
+
+TEST(Placeholder, ChineseJapaneseAndKoreanFromUnifont) {
+  // 東 (U+6771) in Unifont: rows 0 to 3 are 0100 0100 FFFE 0100.
+  const CardLayout layout = cardLayout(U"\u6771");
+  const auto east = readGlyph(placeholder("\u6771"), layout, layout.Lines.at(0), 0);
+  ASSERT_EQ(east.size(), 16u);
+  EXPECT_EQ(east[0], ".......#........");
+  EXPECT_EQ(east[1], ".......#........");
+  EXPECT_EQ(east[2], "###############.");
+  EXPECT_EQ(east[3], ".......#........");
+  // Kana and Hangul too, each two cells wide; a Latin letter beside them
+  // stands on the same baseline.
+  for (const char32_t c : {U'\u3059', U'\u30AB', U'\uD55C'}) {
+    EXPECT_EQ(glyphAdvance(c), 16);
+    EXPECT_NE(glyphPicture(c, 16), glyphPicture(U'\uFFFD', 16));
+  }
+  EXPECT_EQ(glyphPicture(U'H', 16)[13], "#....#.");  // H's last row, 10 in its own cell
+  EXPECT_EQ(glyphPicture(U'H', 16)[14], ".......");
 }
 
 }  // namespace
