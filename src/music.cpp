@@ -123,7 +123,7 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
 MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
                                const RunOptions& options, std::mt19937_64& random) {
   MusicCounts counts;
-  const std::vector<Track> tracks = collectTracks(folder);
+  const std::vector<Track> tracks = collectTracks(folder, outputFolder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
   if (tracks.empty()) {
     console.out << "  No mp3 / m4a / flac / wav files found.\n";

@@ -16,7 +16,7 @@ namespace {
 
 // `folder` is the folder's path text; children's paths are made by
 // appending to it.
-void walkPath(const std::string& folder,
+void walkPath(const std::string& folder, const fs::path& passedOver,
               const std::function<void(const std::string&, const std::string&)>& onFile) {
   auto entries = listFolder(folder);
   if (!entries) return;
@@ -28,7 +28,9 @@ void walkPath(const std::string& folder,
   for (const FolderEntry& entry : *entries) {
     const std::string path = prefix + entry.Name;
     if (entry.IsFolder) {
-      walkPath(path, onFile);
+      std::error_code error;
+      if (!passedOver.empty() && fs::equivalent(toPath(path), passedOver, error) && !error) continue;
+      walkPath(path, passedOver, onFile);
     } else if (!entry.IsSpecial) {
       onFile(path, entry.Name);
     }
@@ -38,8 +40,9 @@ void walkPath(const std::string& folder,
 }  // namespace
 
 void walkFolder(const std::string& folder,
-                const std::function<void(const std::string& path, const std::string& name)>& onFile) {
-  walkPath(folder, onFile);
+                const std::function<void(const std::string& path, const std::string& name)>& onFile,
+                const std::string& passedOver) {
+  walkPath(folder, passedOver.empty() ? fs::path() : toPath(passedOver), onFile);
 }
 
 std::string_view extensionOf(std::string_view name) {

@@ -18,9 +18,13 @@ namespace vg {
 // ascending byte order of their names and each subfolder's contents at the
 // subfolder's place in that order. Symbolic links are reported as entries
 // and never followed; entries and folders that cannot be read are passed
-// over silently.
+// over silently. A subfolder that is the folder `passedOver` (the same
+// folder on disk, however its path is written) is passed over with all it
+// holds: the run's output folder inside an input folder holds what earlier
+// runs wrote, not new questions or songs.
 void walkFolder(const std::string& folder,
-                const std::function<void(const std::string& path, const std::string& name)>& onFile);
+                const std::function<void(const std::string& path, const std::string& name)>& onFile,
+                const std::string& passedOver = {});
 
 // The extension of a file name, from its last "." to its end; empty when
 // the name holds no ".".

@@ -60,8 +60,13 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
   outcome.FileName = questionFileName(item.Clue, item.Answer, ".jpg",
                                       options.Numbered ? std::optional(position) : std::nullopt);
   const fs::path outputPath = toPath(outputFolder) / toPath(outcome.FileName);
-  if (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes)) {
-    out << outcomeIndent << "already has an image\n";
+  // A question that is the host's own picture, in a folder that is also the
+  // output folder, would be written over itself: whatever its size and
+  // with refresh too, it is the question's picture already.
+  std::error_code notTheSame;
+  const bool ownPicture = fs::equivalent(toPath(item.Path), outputPath, notTheSame) && !notTheSame;
+  if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
+    out << outcomeIndent << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
     outcome.Result = QuestionResult::AlreadyThere;
     if (options.Review) {
       std::tie(outcome.Source, outcome.URL) =

@@ -114,8 +114,8 @@ ReviewCard songCard(const SongOutcome& song) {
 
 void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
                   const fs::path& outputFolder, Totals& totals) {
-  const std::size_t trackCount = countTracks(folder);
-  std::vector<Item> items = collect(folder);
+  const std::size_t trackCount = countTracks(folder, pathText(outputFolder));
+  std::vector<Item> items = collect(folder, pathText(outputFolder));
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
     const MusicCounts songs =

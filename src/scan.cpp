@@ -22,15 +22,18 @@ bool isQuestionCandidate(const std::string& name) {
 
 }  // namespace
 
-std::vector<Item> collect(const std::string& folder) {
+std::vector<Item> collect(const std::string& folder, const std::string& outputFolder) {
   std::vector<Item> items;
-  walkFolder(folder, [&items](const std::string& path, const std::string& name) {
-    if (!isQuestionCandidate(name)) return;
-    auto question = parseQQW(path);
-    if (!question) return;
-    std::string context = contextOf(path, question->Clue);
-    items.push_back({path, std::move(question->Clue), std::move(question->Answer), std::move(context)});
-  });
+  walkFolder(
+      folder,
+      [&items](const std::string& path, const std::string& name) {
+        if (!isQuestionCandidate(name)) return;
+        auto question = parseQQW(path);
+        if (!question) return;
+        std::string context = contextOf(path, question->Clue);
+        items.push_back({path, std::move(question->Clue), std::move(question->Answer), std::move(context)});
+      },
+      outputFolder);
   return items;
 }
 

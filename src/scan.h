@@ -24,8 +24,9 @@ inline constexpr std::array<std::string_view, 5> skipNames{"-00-readme.txt", "re
 // The extensions a question file may have (compared in lower case).
 inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jpg", ".png", ".jpeg", ".webp"};
 
-// Every question file in `folder` and below, in walk order. Never fails: an
-// unreadable folder gives an empty or shorter list.
-std::vector<Item> collect(const std::string& folder);
+// Every question file in `folder` and below, in walk order, except those in
+// the subfolder `outputFolder` (see walkFolder). Never fails: an unreadable
+// folder gives an empty or shorter list.
+std::vector<Item> collect(const std::string& folder, const std::string& outputFolder = {});
 
 }  // namespace vg

@@ -337,19 +337,25 @@ bool isAudioFileName(std::string_view name) {
   return std::find(audioExts.begin(), audioExts.end(), extension) != audioExts.end();
 }
 
-std::vector<Track> collectTracks(const std::string& folder) {
+std::vector<Track> collectTracks(const std::string& folder, const std::string& outputFolder) {
   std::vector<Track> tracks;
-  walkFolder(folder, [&tracks](const std::string& path, const std::string& name) {
-    if (isAudioFileName(name)) tracks.push_back(readTrack(path, name));
-  });
+  walkFolder(
+      folder,
+      [&tracks](const std::string& path, const std::string& name) {
+        if (isAudioFileName(name)) tracks.push_back(readTrack(path, name));
+      },
+      outputFolder);
   return tracks;
 }
 
-std::size_t countTracks(const std::string& folder) {
+std::size_t countTracks(const std::string& folder, const std::string& outputFolder) {
   std::size_t count = 0;
-  walkFolder(folder, [&count](const std::string&, const std::string& name) {
-    if (isAudioFileName(name)) ++count;
-  });
+  walkFolder(
+      folder,
+      [&count](const std::string&, const std::string& name) {
+        if (isAudioFileName(name)) ++count;
+      },
+      outputFolder);
   return count;
 }
 

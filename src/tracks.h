@@ -42,11 +42,12 @@ const Pattern& reDashSplit();    // a dash with white space on both sides
 bool isAudioFileName(std::string_view name);
 
 // Every audio file under `folder`, read, in walk order (entries in
-// ascending byte order, subfolders in place, links not followed).
-std::vector<Track> collectTracks(const std::string& folder);
+// ascending byte order, subfolders in place, links not followed), except
+// those in the subfolder `outputFolder` (see walkFolder).
+std::vector<Track> collectTracks(const std::string& folder, const std::string& outputFolder = {});
 
 // How many files collectTracks would read, without reading them.
-std::size_t countTracks(const std::string& folder);
+std::size_t countTracks(const std::string& folder, const std::string& outputFolder = {});
 
 // The track at `path`, whose file name is `name`: tags where usable, else
 // names from the file name. Only a regular file's tags are read.

@@ -274,16 +274,16 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   test::ScriptedConsole first("");
   processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"},
                      randomSource);
-  // The tagged copy inside the song folder is now a track too, and comes
-  // first; with refresh its destination is the very file being read.
+  // The output folder inside the song folder is not read for songs: the
+  // copy there is no new track, and with refresh the song is copied again.
   test::ScriptedConsole second("");
   const RunOptions refresh{.Refresh = true, .Mode = "song"};
   const MusicCounts counts =
       processMusicFolder(second.console, (folder / "songs").string(), out, refresh, randomSource);
-  EXPECT_NE(second.out.str().find("\n  Read 2 audio file(s)\n"), std::string::npos);
+  EXPECT_NE(second.out.str().find("\n  Read 1 audio file(s)\n"), std::string::npos) << second.out.str();
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
   EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);
-  EXPECT_EQ(counts.AlreadyThere, 1);
+  EXPECT_EQ(counts.Copied, 1);
   EXPECT_EQ(counts.Failed, 0);
 }
 

@@ -406,6 +406,49 @@ TEST(RunFlow, NumberingShufflesTheQuestions) {
   }
 }
 
+// A folder of the host's own pictures that is also the output folder: no
+// picture is written over, whatever its size, with refresh or without.
+TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOver) {
+  test::TempFolder folder;
+  const fs::path art = folder / "REZA_Art";
+  const std::string painting = test::solidJPEG(2000, 1500, 90, 60, 30, {.quality = 100});
+  test::writeFile(art / "QQW_Who painted this^^_Monet.jpg", painting);
+  test::writeFile(art / "QQW_Small^^_Tiny.jpg", painting.substr(0, 3000));  // 4,000 bytes or less
+  test::writeFile(art / "QQW_Capital of France^^_Paris.txt");
+  // The second run, with refresh, finds the first run's label card of
+  // Paris in the folder too: a third picture of the host's own.
+  int ownPictures = 2;
+  for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"refresh"}}) {
+    std::vector<std::string> arguments = words;
+    arguments.push_back(art.string());
+    const ScriptedRun run(arguments, folder.text() + "\nArt\nn\n\n");
+    EXPECT_EQ(test::readFile(art / "QQW_Who painted this^^_Monet.jpg"), painting);
+    EXPECT_EQ(test::readFile(art / "QQW_Small^^_Tiny.jpg"), painting.substr(0, 3000));
+    const std::string own = "           already has an image: the question's own picture\n";
+    EXPECT_NE(run.transcript.find("  [1/3] Paris\n"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find("  [2/3] Tiny\n" + own + "  [3/3] Monet\n" + own), std::string::npos)
+        << run.transcript;
+    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, ownPictures, 3 - ownPictures, 0}));
+    ownPictures = 3;
+  }
+}
+
+// An output folder inside the input folder holds earlier runs' pictures,
+// which are no new questions: numbered runs do not multiply them.
+TEST(RunFlow, AnOutputFolderInsideTheInputIsNotScanned) {
+  test::TempFolder folder;
+  const fs::path input = folder / "in";
+  for (const std::string answer : {"Paris", "Rome", "Oslo", "Bern"}) {
+    test::writeFile(input / ("QQW_Capital^^_" + answer + ".png"));
+  }
+  for (int round = 0; round < 2; ++round) {
+    const ScriptedRun run({input.string()}, input.string() + "\nQuiz\ny\n\n");
+    EXPECT_NE(run.transcript.find("  4 Vinegrid file(s)\n"), std::string::npos) << run.transcript;
+  }
+  // Each run numbers its four anew; none of the first run's became a question.
+  EXPECT_LE(std::distance(fs::directory_iterator(input / "REZA_Quiz"), fs::directory_iterator()), 8);
+}
+
 TEST(RunFlow, SecondFolderAndSkippedFileContinueTheRun) {
   test::TempFolder folder;
   test::writeFile(folder / "one/QQW_x^^_A.txt");
