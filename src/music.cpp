@@ -76,12 +76,20 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
   std::vector<musicQ> questions;
   std::set<std::string> answers;
   for (const Track& track : tracks) {
+    const std::string& fileName = track.Name;
+    if (!track.IsAudio) {
+      out << "  skip  (not an audio file)  " << shown(fileName) << '\n';
+      continue;
+    }
     std::string title = cleanTitle(track.Title);
     const std::string artist = cleanArtist(track.Artist);
-    const std::string& fileName = track.Name;
+    bool placeholder = false;  // the file name is a ripper's "Track 01"
     if (title.empty()) {
-      title =
-          cleanTitle(std::string_view(fileName).substr(0, fileName.size() - extensionOf(fileName).size()));
+      const std::string name = readableName(fileName);
+      const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
+      title = cleanTitle(stem);
+      const std::string fromName = parseFilename(stem).Title;
+      placeholder = looksLikeNoName(title) || (!trim(fromName).empty() && looksLikeNoName(fromName));
     }
     musicQ question;
     if (mode == "artist") {
@@ -90,6 +98,7 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
     } else {
       if (title.empty()) continue;
       question = {"Name the song", gridWord(title), title + " \u2014 " + artist, track.Path, title, artist};
+      if (placeholder) question.Answer.clear();
     }
     if (question.Answer.empty()) {
       out << "  skip  (no usable name)  " << shown(fileName) << '\n';

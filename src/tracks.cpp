@@ -109,6 +109,7 @@ std::size_t pictureSize(TagLib::File* file) {
 }
 
 struct Tags {
+  bool audio = true;  // false when the bytes are plainly no audio format
   bool found = false;
   std::string title, artist, album;
   std::size_t pictureBytes = 0;
@@ -204,6 +205,13 @@ Tags readTags(TagLib::IOStream& stream) {
   Tags tags;
   try {
     silenceTagLib();
+    stream.seek(0);
+    const TagLib::ByteVector start = stream.readBlock(audioSniffBytes);
+    stream.seek(0);
+    if (!looksLikeAudio(std::string_view(start.data(), start.size()))) {
+      tags.audio = false;
+      return tags;
+    }
     if (!plausibleASF(stream)) return tags;
     TagLib::FileRef file(&stream, false);
     if (file.isNull() || file.tag() == nullptr) return tags;
@@ -247,25 +255,32 @@ Tags readFileTags(const std::string& path) {
 
 // The track's names from its tags where usable, else from its file name.
 Track nameTrack(const std::string& path, const std::string& name, const Tags& tags) {
-  const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
+  const std::string readable = readableName(name);
+  const std::string_view stem =
+      std::string_view(readable).substr(0, readable.size() - extensionOf(readable).size());
   const NameParts fromName = parseFilename(stem);
 
   Track track;
   track.Path = path;
   track.Name = name;
-  std::string title = tags.title;
-  std::string artist = tags.artist;
-  track.Album = tags.album;
+  track.IsAudio = tags.audio;
+  std::string title = nfc(tags.title);
+  std::string artist = nfc(tags.artist);
+  track.Album = nfc(tags.album);
   track.HasCover = tags.pictureBytes > smallestCoverBytes;
 
-  if (looksLikeTrackNo(artist)) artist.clear();
-  if (looksLikeTrackNo(title)) title.clear();
-  if (!fromName.Artist.empty() && artist.empty()) artist = fromName.Artist;
-  if (!fromName.Title.empty() && (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
+  // A ripper's placeholder ("Track 01", "Unknown Artist") is no name.
+  if (looksLikeNoName(artist)) artist.clear();
+  if (looksLikeNoName(title)) title.clear();
+  if (!fromName.Artist.empty() && !looksLikeNoName(fromName.Artist) && artist.empty()) artist = fromName.Artist;
+  if (!fromName.Title.empty() && !looksLikeNoName(fromName.Title) &&
+      (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
     title = fromName.Title;
   }
-  if (title.empty()) title = cleanTitle(reTrackPrefix().removeAll(stem));
-  track.Title = cleanTitle(title);
+  // A name that is only a placeholder gives no title either.
+  const bool namesNothing = !trim(fromName.Title).empty() && looksLikeNoName(fromName.Title);
+  if (title.empty() && !namesNothing) title = cleanTitle(reTrackPrefix().removeAll(stem));
+  track.Title = looksLikeNoName(title) ? std::string() : cleanTitle(title);
   track.Artist = cleanArtist(artist);
   return track;
 }
@@ -388,6 +403,48 @@ NameParts parseFilename(std::string_view stem) {
 bool looksLikeTrackNo(std::string_view text) {
   const std::string trimmed = trim(text);
   return trimmed.empty() || reTrackNo().match(trimmed).has_value();
+}
+
+bool looksLikeNoName(std::string_view text) {
+  static const Pattern placeholder("(?i)^(?:(?:audio" VG_SPACE "+)?track" VG_SPACE "*[0-9]{1,3}|unknown(?:" VG_SPACE
+                                   "+artist)?)$",
+                                   nameOptions);
+  return looksLikeTrackNo(text) || placeholder.match(trim(text)).has_value();
+}
+
+std::string readableName(std::string_view name) { return nfc(utf8OrWindows1252(name)); }
+
+namespace {
+
+// An MPEG audio (MP3) or ADTS (AAC) frame header at `at`: the sync bits,
+// then no reserved version, layer, bit rate or sampling rate.
+bool frameHeaderAt(std::string_view bytes, std::size_t at) {
+  if (at + 4 > bytes.size()) return false;
+  const auto b1 = static_cast<unsigned char>(bytes[at + 1]), b2 = static_cast<unsigned char>(bytes[at + 2]);
+  if (static_cast<unsigned char>(bytes[at]) != 0xFF || (b1 & 0xE0) != 0xE0) return false;
+  if ((b1 & 0xF6) == 0xF0) return ((b2 >> 2) & 0x0F) < 13;  // ADTS: layer 0, a known sampling index
+  const int version = (b1 >> 3) & 3, layer = (b1 >> 1) & 3;
+  return version != 1 && layer != 0 && (b2 >> 4) != 15 && ((b2 >> 2) & 3) != 3;
+}
+
+}  // namespace
+
+bool looksLikeAudio(std::string_view start) {
+  const auto at = [&](std::size_t offset, std::string_view magic) {
+    return start.size() >= offset + magic.size() && start.substr(offset, magic.size()) == magic;
+  };
+  if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp") ||
+      (at(0, "RIFF") && at(8, "WAVE")) || (at(0, "RF64") && at(8, "WAVE")) ||
+      (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
+      at(0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8))) {  // ASF
+    return true;
+  }
+  // MP3 and AAC without a tag begin with a frame, at most after some junk.
+  for (std::size_t offset = start.find('\xFF'); offset != std::string_view::npos;
+       offset = start.find('\xFF', offset + 1)) {
+    if (frameHeaderAt(start, offset)) return true;
+  }
+  return false;
 }
 
 bool artistLooksLikeTitle(std::string_view title, std::string_view nameArtist, std::string_view artist) {

@@ -20,6 +20,7 @@ struct Track {
   std::string Artist;     // cleaned; the first artist of the tag; may be empty
   std::string Album;      // trimmed; empty without tags
   bool HasCover = false;  // an attached picture of more than 2000 bytes
+  bool IsAudio = true;    // false for a file that is plainly no audio (empty, text)
 };
 
 // The audio file extensions, lower case with the dot.
@@ -68,6 +69,24 @@ NameParts parseFilename(std::string_view stem);
 
 // True when the trimmed text is empty or one to three digits.
 bool looksLikeTrackNo(std::string_view text);
+
+// True for looksLikeTrackNo and for the names rippers and players put where
+// they know none: "Track 01", "Audio Track 04", "Unknown", "Unknown Artist"
+// (any case). Such a tag or file name counts as missing.
+bool looksLikeNoName(std::string_view text);
+
+// A file name as a name to read: UTF-8 (a name in another code page taken
+// as Windows-1252) in Unicode NFC. The file on disk keeps its bytes.
+std::string readableName(std::string_view name);
+
+// How much of a file looksLikeAudio is given.
+inline constexpr unsigned audioSniffBytes = 64 * 1024;
+
+// True when `start`, a file's first bytes, begins as an audio file of one of
+// the formats audioExts name: a container's signature (ID3, FLAC, Ogg, MP4,
+// RIFF WAVE, AIFF, ASF), or an MP3 or AAC frame header. False for an empty
+// file, text, or a picture given an audio name.
+bool looksLikeAudio(std::string_view start);
 
 // True when the title, ignoring case and outer white space, equals the
 // non-empty nameArtist or artist.

@@ -149,9 +149,9 @@ TEST_F(Acceptance, RefreshReplaceAndTwoFolders) {
 }
 
 TEST_F(Acceptance, SongFoldersInBothModes) {
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));
-  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", std::string(3000, 'q'));
-  test::writeFile(folder / "songs/The Beatles - Hey Jude (Remastered 2009).mp3", std::string(3000, 'b'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
+  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", test::songBytes(3000, 'q'));
+  test::writeFile(folder / "songs/The Beatles - Hey Jude (Remastered 2009).mp3", test::songBytes(3000, 'b'));
   test::writeFile(folder / "songs/QQW_Who sings^^_Adele.png");
   EXPECT_EQ(run("songs-mixed-no-mode", {"{ROOT}/songs"}, "{ROOT}\nQuiz\nn\n"), 0);
   EXPECT_EQ(run("songs-artist", {"{ROOT}/songs", "ARTISTS"}, "{ROOT}\nSongs\nn\n"), 0);
@@ -161,7 +161,7 @@ TEST_F(Acceptance, SongFoldersInBothModes) {
   // A song folder, then a folder of songs and questions: without a mode
   // word only the first folder's songs are asked about and copied; with
   // one, the second folder's songs come before its questions.
-  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", std::string(3000, 'q'));
+  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", test::songBytes(3000, 'q'));
   test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
   EXPECT_EQ(run("songs-then-mixed", {"{ROOT}/songs", "{ROOT}/mixed"}, "{ROOT}\nMixed\nn\na\n"), 0);
   EXPECT_EQ(run("songs-mixed-word", {"{ROOT}/mixed", "--songs"}, "{ROOT}\nMixed\nn\n"), 0);

@@ -90,7 +90,7 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   EXPECT_TRUE(filesIn(disk.path()).empty());
 
   test::TempFolder songs;
-  test::writeFile(songs / "song.mp3", std::string(1 << 20, 's'));
+  test::writeFile(songs / "song.mp3", test::songBytes(1 << 20, 's'));
   const auto copied = copyFile((songs / "song.mp3").string(), (disk.path() / "QQW_a^^_b.mp3").string());
   ASSERT_FALSE(copied);
   EXPECT_NE(copied.error().text().find("No space left on device"), std::string::npos)
@@ -207,7 +207,7 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
     test::writeFile(folder / "in" /
                     ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(5000, 'a'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(5000, 'a'));
   // Services with nothing to give, and no request leaves the machine: every
   // question gets its label card.
   const std::string nowhere = "offline:";

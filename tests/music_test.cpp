@@ -136,9 +136,9 @@ TEST(CopyFile, WholeCopyOrNothing) {
 
 TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::TempFolder folder;
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(2000, 'a'));
-  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", std::string(2000, 'q'));
-  test::writeFile(folder / "songs/The Beatles - Hey Jude.FLAC", std::string(2000, 'b'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(2000, 'a'));
+  test::writeFile(folder / "songs/Queen - Bohemian Rhapsody.flac", test::songBytes(2000, 'q'));
+  test::writeFile(folder / "songs/The Beatles - Hey Jude.FLAC", test::songBytes(2000, 'b'));
   test::writeFile(folder / "songs/notes.txt");
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
@@ -159,11 +159,11 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
             "\n  Saved into:\n    " +
                 out + "\n");
   EXPECT_EQ(counts.Copied, 2);
-  EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), std::string(2000, 'b'));
+  EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), test::songBytes(2000, 'b'));
 
   // 1001 bytes count as there, 1000 bytes are copied over; refresh copies all.
-  test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", std::string(1001, 'x'));
-  test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", std::string(1000, 'x'));
+  test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", test::songBytes(1001, 'x'));
+  test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", test::songBytes(1000, 'x'));
   test::ScriptedConsole again("");
   const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out,
                                                 RunOptions{.Mode = "song"}, randomSource);
@@ -189,7 +189,7 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
   test::TempFolder folder;
   test::makeAudio(folder / "songs/a.mp3", {"\x1B]0;pwned\x07Hello", "Adele\x1B[2J"});
 #ifndef _WIN32
-  test::writeFile(folder / "songs/Queen - \x1B[31mBohemian Rhapsody.mp3", "not audio");
+  test::writeFile(folder / "songs/Queen - \x1B[31mBohemian Rhapsody.mp3", test::songBytes(100));
 #endif
   test::ScriptedConsole scripted("");
   processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
@@ -205,6 +205,28 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
 #endif
 }
 
+TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
+  test::TempFolder folder;
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(2000));
+  test::writeFile(folder / "songs/Adele - Empty.mp3", "");
+  test::writeFile(folder / "songs/Queen - Notes.flac", "lyrics, not audio");
+  test::writeFile(folder / "songs/Track 01.mp3", test::songBytes(2000));
+  test::ScriptedConsole scripted("");
+  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(),
+                                                (folder / "out").string(), RunOptions{.Mode = "song"}, randomSource);
+  EXPECT_NE(scripted.out.str().find("  Read 4 audio file(s)\n"
+                                    "  Mode: SONG\n"
+                                    "  Hidden word must be 14 letters or fewer (16-letter grid).\n"
+                                    "  skip  (not an audio file)  Adele - Empty.mp3\n"
+                                    "  skip  (not an audio file)  Queen - Notes.flac\n"
+                                    "  skip  (no usable name)  Track 01.mp3\n"
+                                    "  1 unique Vinegrid question(s)\n"),
+            std::string::npos)
+      << scripted.out.str();
+  EXPECT_EQ(counts.Copied, 1);
+  EXPECT_FALSE(fs::exists(folder / "out/QQW_Name the song^^_Empty.mp3"));
+}
+
 TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::TempFolder folder;
   test::writeFile(folder / "none/readme.txt");
@@ -215,7 +237,7 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
-  test::writeFile(folder / "odd/!!!.mp3", "x");
+  test::writeFile(folder / "odd/!!!.mp3", test::songBytes(100));
   test::ScriptedConsole skipped("");
   processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"},
                      randomSource);
@@ -228,8 +250,8 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
 
 TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::TempFolder folder;
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(2000, 'a'));
-  test::writeFile(folder / "songs/Adele - Skyfall.mp3", std::string(2000, 'a'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(2000, 'a'));
+  test::writeFile(folder / "songs/Adele - Skyfall.mp3", test::songBytes(2000, 'a'));
   test::writeFile(folder / "taken", "a file where the output folder should be");
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
@@ -248,7 +270,7 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
   for (const int total : {99, 100}) {
     test::TempFolder folder;
     for (int i = 0; i < total; ++i)
-      test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), "x");
+      test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), test::songBytes(100));
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = "song", .Numbered = true};

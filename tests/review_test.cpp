@@ -161,7 +161,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::writeFile(folder / "in/QQW_Broken^^_Oslo.txt");
   test::writeFile(folder / "in/QQW_Capital^^_Paris.txt");
   test::writeFile(folder / "in/QQW_Who^^_Nobody Known.txt");
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
   // Paris's picture is there from an earlier run, credited in its comment;
   // a folder stands where Oslo's picture would be written.
   const auto earlier = decodeAndFit(noiseJPEG());

@@ -255,8 +255,8 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
 
 TEST(RunFlow, ModeWordsDecideWhichSongsAreCopied) {
   test::TempFolder folder;
-  test::writeFile(folder / "songs/Adele - Hello.mp3", std::string(3000, 'a'));
-  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", std::string(3000, 'q'));
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
+  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", test::songBytes(3000, 'q'));
   test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
   const std::string songs = (folder / "songs").string();
   const std::string mixed = (folder / "mixed").string();

@@ -1,6 +1,7 @@
 // Test helpers.
 #include "support.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -43,6 +44,13 @@ void writeFile(const fs::path& path, std::string_view content) {
   fs::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary);
   file.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string songBytes(std::size_t bytes, char fill) {
+  std::string song = "\xFF\xFB\x90\x64";
+  song.resize(std::max(bytes, song.size()), fill);
+  song.resize(bytes);
+  return song;
 }
 
 std::string readFile(const fs::path& path) {

@@ -45,6 +45,10 @@ struct ScriptedConsole {
 // Writes `content` to `path`, creating missing parent folders.
 void writeFile(const std::filesystem::path& path, std::string_view content = "x");
 
+// `bytes` bytes that pass for a song without tags: an MP3 frame header,
+// then `fill` repeated. For tests where only a song's name and size matter.
+std::string songBytes(std::size_t bytes, char fill = 'a');
+
 // The whole content of a file, or empty text when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 

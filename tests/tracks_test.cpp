@@ -98,6 +98,7 @@ TEST(ReadTrack, TagsOfEveryFormat) {
     if (name == "a.aiff") these.extraArguments = "-write_id3v2 1";
     test::makeAudio(folder / name, these);
     expectTrack(folder / name, {"Hey Jude", "Beatles", "Single"});
+    EXPECT_TRUE(readTrack((folder / name).string()).IsAudio) << name;
   }
   test::makeAudio(folder / "v24.mp3", {"Hey Jude", "The Beatles", "", "-id3v2_version 4"});
   expectTrack(folder / "v24.mp3", {"Hey Jude", "Beatles", ""});
@@ -148,6 +149,67 @@ TEST(ReadTrack, FileNameStandsInForMissingOrOddTags) {
   expectTrack(folder / "Adele - Empty.flac", {"Empty", "Adele", ""});
   expectTrack(folder / "Adele - Cut.ogg", {"Cut", "Adele", ""});
   expectTrack(folder / "Adele - Gone.wav", {"Gone", "Adele", ""});
+  // Only the cut one is audio still.
+  EXPECT_FALSE(readTrack((folder / "Adele - Text.mp3").string()).IsAudio);
+  EXPECT_FALSE(readTrack((folder / "Adele - Empty.flac").string()).IsAudio);
+  EXPECT_TRUE(readTrack((folder / "Adele - Cut.ogg").string()).IsAudio);
+}
+
+TEST(ReadTrack, NamesAsTheHostWroteThem) {
+  const struct {
+    std::string name, title, artist;
+  } cases[] = {
+      // Written on a Mac: letters and accents apart (NFD).
+      {"De\u0301ja\u0300 Vu.mp3", "D\u00E9j\u00E0 Vu", ""},
+      {"Sigur Ro\u0301s - Hoppi\u0301polla.mp3", "Hopp\u00EDpolla", "Sigur R\u00F3s"},
+      // An old Latin-1 copy of a name.
+      {"Bj\xF6rk - J\xF3ga.mp3", "J\u00F3ga", "Bj\u00F6rk"},
+      // A ripper's placeholders name nothing.
+      {"Track 01.mp3", "", ""},
+      {"Audio Track 04.wav", "", ""},
+      {"01.mp3", "", ""},
+      {"Unknown Artist - Track 07.flac", "", ""},
+      {"Unknown - Hello.mp3", "Hello", ""},
+      {"Trackside - Unknown Pleasures.mp3", "Unknown Pleasures", "Trackside"},
+  };
+  for (const auto& c : cases) {
+    const Track track = readTrackData(test::songBytes(100), c.name);
+    EXPECT_EQ(track.Title, c.title) << c.name;
+    EXPECT_EQ(track.Artist, c.artist) << c.name;
+    EXPECT_EQ(track.Name, c.name);  // the name on disk keeps its bytes
+  }
+
+  test::TempFolder folder;
+  test::makeAudio(folder / "Adele - Hello.mp3", {"Track 01", "Unknown Artist"});
+  expectTrack(folder / "Adele - Hello.mp3", {"Hello", "Adele", ""});
+  test::makeAudio(folder / "a.mp3", {"Zu\u0308rich", "Sigur Ro\u0301s"});
+  expectTrack(folder / "a.mp3", {"Z\u00FCrich", "Sigur R\u00F3s", ""});
+}
+
+TEST(LooksLikeAudio, SignaturesAndFrames) {
+  const struct {
+    std::string label, start;
+    bool audio;
+  } cases[] = {
+      {"empty", "", false},
+      {"text", "this is not audio at all", false},
+      {"JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10), false},
+      {"PNG", std::string("\x89PNG\r\n\x1A\n", 8), false},
+      {"ID3", "ID3\x04", true},
+      {"FLAC", "fLaC", true},
+      {"Ogg", "OggS", true},
+      {"MP4", std::string("\x00\x00\x00\x20" "ftypM4A ", 12), true},
+      {"WAV", std::string("RIFF\x24\x08\x00\x00WAVE", 12), true},
+      {"AIFF", std::string("FORM\x00\x00\x10\x00" "AIFF", 12), true},
+      {"ASF", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8), true},
+      {"MP3 frame", "\xFF\xFB\x90\x64", true},
+      {"MP3 frame after junk", std::string(300, '\0') + "\xFF\xFB\x90\x64", true},
+      {"AAC frame", "\xFF\xF1\x50\x80", true},
+      {"AAC frame, MPEG-2", "\xFF\xF9\x90\x64", true},
+      {"reserved version and layer", "\xFF\xE8\x90\x64", false},
+      {"bad bit rate", "\xFF\xFB\xF0\x64", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looksLikeAudio(c.start), c.audio) << c.label;
 }
 
 TEST(ReadTrack, CoversOver2000Bytes) {
