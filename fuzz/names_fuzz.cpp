@@ -1,8 +1,10 @@
-// Arbitrary bytes as file names, answers, titles and artists.
+// Arbitrary bytes as file names, answers, titles and artists, and as the
+// answer on a label card.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "card.h"
 #include "music.h"
 #include "qqw.h"
 #include "text.h"
@@ -23,5 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (vg::countCharacters(vg::gridWord(text)) > size) __builtin_trap();
   vg::trim(text);
   vg::upper(vg::lower(text));
+  vg::looksLikeNoName(text);
+  vg::looksLikeAudio(text);
+  if (!vg::isValidUTF8(vg::readableName(text))) __builtin_trap();
+  if (vg::isValidUTF8(text) != vg::isValidUTF8(vg::nfc(text))) __builtin_trap();
+
+  // Every glyph box of a card lies inside the band and the card. (Drawing
+  // a whole card for every input would take most of the fuzzing time.)
+  const vg::CardLayout layout = vg::cardLayout(vg::cardText(text));
+  for (const vg::CardLine& line : layout.Lines) {
+    int width = 0;
+    for (const char32_t c : line.Text) {
+      width += vg::glyphAdvance(c) * layout.Scale;
+      vg::glyphPicture(c, layout.LineHeight);
+    }
+    if (line.X < 5 || line.X + width > 1275 || line.Y < 275 ||
+        line.Y + layout.LineHeight * layout.Scale > 445) {
+      __builtin_trap();
+    }
+  }
   return 0;
 }

@@ -66,7 +66,8 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
   std::error_code notTheSame;
   const bool ownPicture = fs::equivalent(toPath(item.Path), outputPath, notTheSame) && !notTheSame;
   if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
-    out << outcomeIndent << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
+    out << outcomeIndent
+        << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
     outcome.Result = QuestionResult::AlreadyThere;
     if (options.Review) {
       std::tie(outcome.Source, outcome.URL) =

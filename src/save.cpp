@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <csetjmp>
+#include <cstdint>
 #include <string>
 #include <vector>
 

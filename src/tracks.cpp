@@ -272,7 +272,8 @@ Track nameTrack(const std::string& path, const std::string& name, const Tags& ta
   // A ripper's placeholder ("Track 01", "Unknown Artist") is no name.
   if (looksLikeNoName(artist)) artist.clear();
   if (looksLikeNoName(title)) title.clear();
-  if (!fromName.Artist.empty() && !looksLikeNoName(fromName.Artist) && artist.empty()) artist = fromName.Artist;
+  if (!fromName.Artist.empty() && !looksLikeNoName(fromName.Artist) && artist.empty())
+    artist = fromName.Artist;
   if (!fromName.Title.empty() && !looksLikeNoName(fromName.Title) &&
       (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
     title = fromName.Title;
@@ -406,8 +407,8 @@ bool looksLikeTrackNo(std::string_view text) {
 }
 
 bool looksLikeNoName(std::string_view text) {
-  static const Pattern placeholder("(?i)^(?:(?:audio" VG_SPACE "+)?track" VG_SPACE "*[0-9]{1,3}|unknown(?:" VG_SPACE
-                                   "+artist)?)$",
+  static const Pattern placeholder("(?i)^(?:(?:audio" VG_SPACE "+)?track" VG_SPACE
+                                   "*[0-9]{1,3}|unknown(?:" VG_SPACE "+artist)?)$",
                                    nameOptions);
   return looksLikeTrackNo(text) || placeholder.match(trim(text)).has_value();
 }
@@ -433,9 +434,8 @@ bool looksLikeAudio(std::string_view start) {
   const auto at = [&](std::size_t offset, std::string_view magic) {
     return start.size() >= offset + magic.size() && start.substr(offset, magic.size()) == magic;
   };
-  if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp") ||
-      (at(0, "RIFF") && at(8, "WAVE")) || (at(0, "RF64") && at(8, "WAVE")) ||
-      (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
+  if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp") || (at(0, "RIFF") && at(8, "WAVE")) ||
+      (at(0, "RF64") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
       at(0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8))) {  // ASF
     return true;
   }

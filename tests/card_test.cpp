@@ -29,13 +29,13 @@ TEST(CardLayout, ScaleLinesAndPlacement) {
       {"", 13, 13, 1, 412, 275},   // IMAGE, 455 wide
       {"x", 13, 13, 1, 594, 275},  // one letter, 91 wide
       {"Paris", 13, 13, 1, 412, 275},
-      {"Madrid and", 13, 13, 1, 185, 275},           // ten characters: the strip's own factor, 13
-      {std::string(30, 'H'), 4, 13, 1, 220, 334},    // from 30 characters the factor 4
-      {std::string(45, 'H'), 4, 13, 1, 10, 334},     // 1260 wide, 10 from each side
-      {std::string(46, 'H'), 4, 13, 2, 10, 306},     // broken after 45: two lines
-      {longAnswer, 3, 13, 4, 125, 277},              // four lines of up to 60 at 3; the first 49
-      {"\u6771\u4EAC", 10, 16, 1, 480, 280},         // 東京: two 16-pixel glyphs
-      {"Tokyo \u6771\u4EAC", 10, 16, 1, 270, 280},   // 7 × 6 + 32 pixels in one line
+      {"Madrid and", 13, 13, 1, 185, 275},          // ten characters: the strip's own factor, 13
+      {std::string(30, 'H'), 4, 13, 1, 220, 334},   // from 30 characters the factor 4
+      {std::string(45, 'H'), 4, 13, 1, 10, 334},    // 1260 wide, 10 from each side
+      {std::string(46, 'H'), 4, 13, 2, 10, 306},    // broken after 45: two lines
+      {longAnswer, 3, 13, 4, 125, 277},             // four lines of up to 60 at 3; the first 49
+      {"\u6771\u4EAC", 10, 16, 1, 480, 280},        // 東京: two 16-pixel glyphs
+      {"Tokyo \u6771\u4EAC", 10, 16, 1, 270, 280},  // 7 × 6 + 32 pixels in one line
   };
   for (const auto& c : cases) {
     const CardLayout layout = cardLayout(cardText(c.answer));
@@ -65,6 +65,13 @@ TEST(CardLayout, LongAnswersWrapAtSpacesAndBreakLongWords) {
   EXPECT_EQ(broken.Lines[0].Text, U"A");
   EXPECT_EQ(broken.Lines[1].Text, word.substr(0, 60));
   EXPECT_EQ(broken.Lines[2].Text, word.substr(60));
+
+  // No file name is this long; the band still holds what fits, and an
+  // ellipsis says that the rest is left off.
+  const CardLayout huge = cardLayout(std::u32string(3000, U'W'));
+  EXPECT_EQ(huge.Scale, 1);
+  ASSERT_EQ(huge.Lines.size(), 12u);
+  EXPECT_EQ(huge.Lines.back().Text, std::u32string(180, U'W') + U"\u2026");
 }
 
 // Reads back the glyph box of character `index` of `line` from the
@@ -77,7 +84,8 @@ std::vector<std::string> readGlyph(const Picture& card, const CardLayout& layout
   for (int row = 0; row < layout.LineHeight; ++row) {
     std::string text;
     for (int column = 0; column < glyphAdvance(line.Text[index]); ++column) {
-      const int px = x + column * layout.Scale + layout.Scale / 2, py = line.Y + row * layout.Scale + layout.Scale / 2;
+      const int px = x + column * layout.Scale + layout.Scale / 2,
+                py = line.Y + row * layout.Scale + layout.Scale / 2;
       text += test::pixelAt(card, px, py) == navy ? '#' : '.';
     }
     rows.push_back(text);
@@ -115,9 +123,10 @@ void expectReadable(const std::string& answer) {
 }
 
 TEST(Placeholder, EveryGlyphReadsBackWholeInsideTheBand) {
-  for (const std::string& answer : std::vector<std::string>{"x", "U2", "Paris", "Rome", "Madrid", "\u00C7", "Cura\u00E7ao",
-                                   "C\u00F4te d\u2019Ivoire", "\u6771\u4EAC", "\uC11C\uC6B8", longAnswer,
-                                   std::string(46, 'H'), "\u00C9\u00E8\u00FC \u0416 \u20AC5 \u2014 \u2026"}) {
+  for (const std::string& answer :
+       std::vector<std::string>{"x", "U2", "Paris", "Rome", "Madrid", "\u00C7", "Cura\u00E7ao",
+                                "C\u00F4te d\u2019Ivoire", "\u6771\u4EAC", "\uC11C\uC6B8", longAnswer,
+                                std::string(46, 'H'), "\u00C9\u00E8\u00FC \u0416 \u20AC5 \u2014 \u2026"}) {
     expectReadable(answer);
   }
 }

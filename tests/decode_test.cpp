@@ -25,13 +25,12 @@ TEST(DecodeAndFit, SizeRulesOnDecodedPictures) {
     bool accepted;
     int fittedWidth, fittedHeight;
   } cases[] = {
+      // The last four are slivers: the shorter side must still be 160 once fitted.
       {280, 160, true, 280, 160},     {160, 280, true, 160, 280},     {279, 279, false, 0, 0},
       {300, 159, false, 0, 0},        {159, 300, false, 0, 0},        {1280, 1280, true, 1280, 1280},
       {1281, 1281, true, 1280, 1280}, {4000, 3000, true, 1280, 960},  {3000, 4000, true, 960, 1280},
-      {1281, 300, true, 1280, 299},   {1280, 1281, true, 1279, 1280},
-      // Slivers: the shorter side must still be 160 once fitted.
-      {160, 20000, false, 0, 0},      {20000, 160, false, 0, 0},      {2048, 256, true, 1280, 160},
-      {2049, 256, false, 0, 0},
+      {1281, 300, true, 1280, 299},   {1280, 1281, true, 1279, 1280}, {160, 20000, false, 0, 0},
+      {20000, 160, false, 0, 0},      {2048, 256, true, 1280, 160},   {2049, 256, false, 0, 0},
   };
   for (const auto& c : cases) {
     const auto picture = decodeAndFit(test::solidJPEG(c.width, c.height, 30, 60, 90));

@@ -212,8 +212,9 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
   test::writeFile(folder / "songs/Queen - Notes.flac", "lyrics, not audio");
   test::writeFile(folder / "songs/Track 01.mp3", test::songBytes(2000));
   test::ScriptedConsole scripted("");
-  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(),
-                                                (folder / "out").string(), RunOptions{.Mode = "song"}, randomSource);
+  const MusicCounts counts =
+      processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
+                         RunOptions{.Mode = "song"}, randomSource);
   EXPECT_NE(scripted.out.str().find("  Read 4 audio file(s)\n"
                                     "  Mode: SONG\n"
                                     "  Hidden word must be 14 letters or fewer (16-letter grid).\n"

@@ -74,7 +74,9 @@ TEST(Text, NamesFromMacsAndOldCopiesReadAsTyped) {
       {"De\u0301ja\u0300 Vu", "D\u00E9j\u00E0 Vu"},
       {"Z\u00FCrich", "Z\u00FCrich"},
       {"\u1112\u1161\u11AB", "\uD55C"},  // Hangul jamo become the syllable
-      {"u\u0308\xFF" "e\u0301", "\u00FC\xFF\u00E9"},  // an invalid byte stays and parts are still composed
+      {"u\u0308\xFF"
+       "e\u0301",
+       "\u00FC\xFF\u00E9"},  // an invalid byte stays and parts are still composed
       {"", ""},
   };
   for (const auto& c : nfcCases) EXPECT_EQ(nfc(c.text), c.composed) << c.text;
