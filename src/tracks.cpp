@@ -205,12 +205,17 @@ Tags readTags(TagLib::IOStream& stream) {
   Tags tags;
   try {
     silenceTagLib();
-    stream.seek(0);
-    const TagLib::ByteVector start = stream.readBlock(audioSniffBytes);
-    stream.seek(0);
-    if (!looksLikeAudio(std::string_view(start.data(), start.size()))) {
-      tags.audio = false;
-      return tags;
+    // Nearly every audio file shows what it is in its first bytes; only
+    // one that does not is looked at further.
+    for (const unsigned length : {512u, audioSniffBytes}) {
+      stream.seek(0);
+      const TagLib::ByteVector start = stream.readBlock(length);
+      stream.seek(0);
+      if (looksLikeAudio(std::string_view(start.data(), start.size()))) break;
+      if (length == audioSniffBytes || start.size() < length) {
+        tags.audio = false;
+        return tags;
+      }
     }
     if (!plausibleASF(stream)) return tags;
     TagLib::FileRef file(&stream, false);

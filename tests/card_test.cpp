@@ -12,10 +12,10 @@ namespace {
 const std::vector<int> navy{24, 32, 48, 255};
 const std::vector<int> gold{212, 175, 55, 255};
 
-// An answer of 202 characters in words, one of them 34 letters long.
+// An answer of 200 characters in words, one of them 34 letters long.
 const std::string longAnswer =
     "The quick brown fox jumps over the lazy dog while supercalifragilisticexpialidocious children sing "
-    "about the rain in Spain that stays mainly in the plain and nobody knows why the sky is blue or green";
+    "about the rain in Spain that stays mainly in the plain and nobody knows why the sky is blue or green.";
 
 TEST(CardLayout, ScaleLinesAndPlacement) {
   const struct {
