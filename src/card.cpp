@@ -1,7 +1,8 @@
 // Drawing label cards. Glyphs come from the misc-fixed 7×13 font (ASCII,
 // accented Latin, Greek, Cyrillic, punctuation and currency signs) and,
-// for Chinese, Japanese and Korean, from GNU Unifont's 16×16 glyphs, drawn
-// two narrow cells wide. Right-to-left and shaped scripts, which a
+// for Chinese, Japanese and Korean, from GNU Unifont's 16×16 glyphs, each
+// 16 pixels wide (a little more than two narrow cells, so that no stroke is
+// cut) in a line 16 rows high. Right-to-left and shaped scripts, which a
 // character-by-character bitmap cannot spell, get the replacement glyph.
 //
 // The text is enlarged as much as the band allows: by 1024 ÷ (advance + 4)

@@ -107,7 +107,7 @@ std::optional<std::string> systemProxyFor(const std::string& url);
 
 // A folder as the user typed or dropped it at the console, double quotes
 // already removed. On POSIX a terminal wraps a dropped path in single
-// quotes (a quote inside written '\\''), and people type ~/ by habit: one
+// quotes (a quote inside written '\''), and people type ~/ by habit: one
 // pair of surrounding single quotes is removed and a leading "~/" (or a
 // lone "~") becomes the home folder. On Windows the text stays as it is.
 std::string typedFolder(std::string text);
