@@ -203,7 +203,9 @@ std::size_t openDescriptors() {
 
 TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   test::TempFolder folder;
-  for (int i = 0; i < 1000; ++i) {
+  // A descriptor left open by each question shows as well in 100 as in
+  // 1,000, in a tenth of the time.
+  for (int i = 0; i < 100; ++i) {
     test::writeFile(folder / "in" /
                     ("QQW_Q" + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
@@ -226,7 +228,7 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   EXPECT_EQ(runVinegrid({(folder / "in").string(), (folder / "songs").string(), "refresh"}, answers,
                         transcript, environment),
             0);
-  EXPECT_NE(transcript.str().find("  label cards     1000 "), std::string::npos);
+  EXPECT_NE(transcript.str().find("  label cards     100 "), std::string::npos);
   EXPECT_EQ(openDescriptors(), before);
 }
 

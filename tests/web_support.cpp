@@ -27,37 +27,37 @@ struct Certificates {
   std::string strangerKey;
 };
 
-// Makes the authorities and certificates once per test process with the
-// openssl tool, in a folder that lasts as long as the process.
+Certificates certificatesIn(const std::filesystem::path& folder) {
+  const auto file = [&](const char* name) { return (folder / name).string(); };
+  return Certificates{file("authority.pem"), file("server.pem"), file("server.key"), file("stranger.pem"),
+                      file("stranger.key")};
+}
+
+// The authorities and certificates that scripts/test-certificates.sh makes:
+// those ctest made once for the whole run, or, for a test program started
+// by hand, a set made for this process in a folder that lasts as long as
+// the process.
 const Certificates& certificates() {
+  static const std::filesystem::path madeForTheRun(VINEGRID_TEST_CERTIFICATES);
+  if (std::filesystem::exists(madeForTheRun / "stranger.key")) {
+    static const Certificates fromRun = certificatesIn(madeForTheRun);
+    return fromRun;
+  }
   static const TempFolder folder;
   static const Certificates made = [] {
 #ifdef _WIN32
     // Wine's certificate check refuses some valid ECDSA signatures now and
     // then (CERT_TRUST_IS_NOT_SIGNATURE_VALID); RSA ones it checks soundly.
-    const std::string key = " -newkey rsa:2048 -nodes ";
+    const std::string key = "rsa";
 #else
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes ";
+    const std::string key = "ec";
 #endif
-    writeFile(folder / "san.ext", "subjectAltName=IP:127.0.0.1,DNS:localhost,DNS:services.vinegrid.test\n");
-    std::string script = "cd " + shellQuoted(hostPath(folder.path())) + " &&\n";
-    for (const std::string name : {"authority", "stranger-authority"}) {
-      script += "openssl req -x509" + key + "-days 2 -subj /CN=Vinegrid-" + name + " -keyout " + name +
-                ".key -out " + name + ".pem &&\n";
-    }
-    for (const auto& [name, signer] :
-         {std::pair{"server", "authority"}, std::pair{"stranger", "stranger-authority"}}) {
-      script += std::string("openssl req") + key + "-subj /CN=127.0.0.1 -keyout " + name + ".key -out " +
-                name + ".csr &&\n";
-      script += std::string("openssl x509 -req -days 2 -in ") + name + ".csr -CA " + signer + ".pem -CAkey " +
-                signer + ".key -CAcreateserial -extfile san.ext -out " + name + ".pem &&\n";
-    }
-    if (hostShell("(" + script + "true) > /dev/null 2>&1") != 0) {
+    const std::filesystem::path made = folder / "certificates";
+    if (hostShell("bash " + shellQuoted(VINEGRID_CERTIFICATE_SCRIPT) + " " + shellQuoted(hostPath(made)) + " " +
+                  key) != 0) {
       throw std::runtime_error("test certificates: openssl failed");
     }
-    const auto file = [](const char* name) { return (folder / name).string(); };
-    return Certificates{file("authority.pem"), file("server.pem"), file("server.key"), file("stranger.pem"),
-                        file("stranger.key")};
+    return certificatesIn(made);
   }();
   return made;
 }
