@@ -10,7 +10,6 @@
 #   bash scripts/package-windows.sh        (prints the package's path)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-version=1.1.0
 export VINEGRID_MINGW_PREFIX=${VINEGRID_MINGW_PREFIX:-${HOME:-/root}/.cache/vinegrid-mingw}
 bash scripts/windows-deps.sh "$VINEGRID_MINGW_PREFIX" > /dev/null
 notices=$VINEGRID_MINGW_PREFIX/notices
@@ -20,6 +19,7 @@ if [[ ! -f build-windows/CMakeCache.txt ]]; then
     -DVINEGRID_WERROR=ON -DVINEGRID_TESTS=OFF > /dev/null
 fi
 cmake --build build-windows -j "$(nproc)" --target vinegrid > /dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 
 # What the executable links: the archives of the prefix on its link line,
 # the header-only JSON library, and the compiler's runtime.
@@ -30,7 +30,9 @@ parts=($linked nlohmann-json mingw-w64-runtime)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp build-windows/vinegrid.exe "$stage/"
-sed 's/$/\r/' windows/README.txt > "$stage/README.txt"
+# The guide's title line carries the version; "=" underlines it whole.
+title="Vinegrid Converter $version"
+sed -e "1s/.*/$title/" -e "2s/.*/${title//?/=}/" -e 's/$/\r/' windows/README.txt > "$stage/README.txt"
 {
   echo "Vinegrid Converter $version contains the following libraries and fonts,"
   echo "each under its own licence, given in full below."

@@ -38,10 +38,14 @@ for text in 'level="asInvoker"' 'PerMonitorV2' '<longPathAware' 'Microsoft.Windo
             '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}'; do
   check "manifest holds $text" grep -qaF "$text" "$exe"
 done
-check "version record 1.1.0" sh -c "strings -el '$exe' | grep -qx 1.1.0"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
+IFS=. read -r major minor patch <<< "$version"
+check "version record $version" sh -c "strings -el '$exe' | grep -qx '$version'"
 # The fixed-size record: its signature, structure version, then file and
-# product version 1.1.0.0 as little-endian 32-bit halves.
-check "file version 1.1.0.0" sh -c "od -An -tx1 -v '$exe' | tr -d ' \n' | grep -q 'bd04effe0000010001000100000000000100010000000000'"
+# product version as little-endian 32-bit halves (minor, major; 0, patch).
+halves=$(printf '%02x%02x%02x%02x%02x%02x%02x%02x' $((minor & 255)) $((minor >> 8)) $((major & 255)) \
+  $((major >> 8)) 0 0 $((patch & 255)) $((patch >> 8)))
+check "file version $version.0" sh -c "od -An -tx1 -v '$exe' | tr -d ' \n' | grep -q 'bd04effe00000100$halves$halves'"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"; wineserver -k || true' EXIT
@@ -80,6 +84,7 @@ check "package holds its three files" test "$(cd "$work/package" && ls | tr '\n'
 check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
 crlf() { ! grep -qv $'\r$' "$1"; }
 check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
+check "guide titled with version $version" grep -q "^Vinegrid Converter $version"$'\r'"\$" "$work/package/README.txt"
 linked=$(bash scripts/linked-libraries.sh "$VINEGRID_MINGW_PREFIX")
 check "libraries found on the link line ($(echo $linked))" test "$(echo "$linked" | wc -w)" -ge 7
 for archive in $linked nlohmann-json mingw-w64-runtime; do

@@ -14,9 +14,9 @@ namespace vg {
 
 struct RunContext {
   Services Sources;
-  // Blocks for the given time: the pauses of the photo search and after
-  // each question.
-  std::function<void(std::chrono::milliseconds)> Sleep;
+  // The run's one pause: the photo search's and the one after each
+  // question (the web client holds the same for its 429 waits).
+  SleepFunction Sleep;
   // Orders numbered questions; seeded anew in every process.
   std::mt19937_64 Random = newRandomSource();
 };

@@ -174,12 +174,10 @@ std::string requestableURL(std::string_view url) {
   return result.append(percentEncoded(url.substr(from), ":/?#[]@!$&'()*+,;=%"));
 }
 
-WebClient::WebClient(WebClientSettings settings)
-    : settings_(std::move(settings)), handle_(std::make_unique<Handle>()) {
-  if (!settings_.Sleep) {
-    settings_.Sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
-  }
-}
+void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+WebClient::WebClient(WebClientSettings settings, SleepFunction sleep)
+    : settings_(std::move(settings)), sleep_(std::move(sleep)), handle_(std::make_unique<Handle>()) {}
 
 WebClient::~WebClient() = default;
 
@@ -280,7 +278,7 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
     auto body = get(url, true, largestJSONBody);
     if (!body) {
       if (body.error().Status == 429 && attempt < repeatsAfter429) {
-        settings_.Sleep(waitAfter429);
+        sleep_(waitAfter429);
         continue;
       }
       return std::unexpected(body.error());

@@ -66,6 +66,15 @@ std::string originOf(std::string_view url);
 // A valid URL comes back byte for byte as it was, escapes included.
 std::string requestableURL(std::string_view url);
 
+// Blocks for the given time. A run makes one and hands it to all that
+// pauses (the photo search, the pause after a question, the wait before
+// repeating a 429), so that tests and the offline program can make every
+// pause instant or count it.
+using SleepFunction = std::function<void(std::chrono::milliseconds)>;
+
+// The real pause: the thread sleeps.
+void sleepFor(std::chrono::milliseconds duration);
+
 struct WebClientSettings {
   // The limit of one exchange, redirects and body included.
   std::chrono::milliseconds Timeout{std::chrono::seconds(25)};
@@ -76,13 +85,12 @@ struct WebClientSettings {
   std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(8)};
   // Certificate authorities to trust instead of the system's (tests).
   std::string CertificateAuthorities;
-  // Blocks for the given time: the wait before repeating a 429.
-  std::function<void(std::chrono::milliseconds)> Sleep;
 };
 
 class WebClient {
  public:
-  explicit WebClient(WebClientSettings settings = {});
+  // `sleep` makes the wait before a 429 is repeated.
+  explicit WebClient(WebClientSettings settings = {}, SleepFunction sleep = sleepFor);
   ~WebClient();
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
@@ -107,6 +115,7 @@ class WebClient {
   const std::optional<std::string>& systemProxy(const std::string& origin);
 
   WebClientSettings settings_;
+  SleepFunction sleep_;
   struct Handle;
   std::unique_ptr<Handle> handle_;
   // Origins that gave no answer, with the failure each gave: not asked

@@ -197,12 +197,7 @@ void writeReview(Console& console, const std::string& outputFolder, const std::s
 
 }  // namespace
 
-RunEnvironment defaultEnvironment() {
-  return {defaultDialogHost(),
-          [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); },
-          {},
-          {}};
-}
+RunEnvironment defaultEnvironment() { return {defaultDialogHost(), sleepFor, {}, {}}; }
 
 namespace {
 
@@ -257,7 +252,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   Totals totals;
   // One web client and one context for the whole run: connections are
   // kept, and the flag switch lives from one question to the next.
-  WebClient client(environment.Web);
+  WebClient client(environment.Web, environment.Sleep);
   RunContext context{Services{client, environment.Addresses}, environment.Sleep};
   for (const std::string& folder : folders)
     handleFolder(console, context, options, folder, outputFolder, totals);

@@ -18,9 +18,9 @@ namespace vg {
 // What a run takes from the world besides its console: tests replace these.
 struct RunEnvironment {
   DialogHost Dialogs;
-  // Blocks for the given time: the pauses of the photo search and after
-  // each question.
-  std::function<void(std::chrono::milliseconds)> Sleep;
+  // Every pause of the run: the photo search's, the one after each
+  // question and the web client's wait before repeating a 429.
+  SleepFunction Sleep;
   // How the run's one web client is set up, and where the image services are.
   WebClientSettings Web;
   ServiceAddresses Addresses;

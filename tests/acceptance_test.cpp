@@ -45,7 +45,7 @@ class Acceptance : public ::testing::Test {
   // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
   int run(
       const std::string& name, std::vector<std::string> arguments, const std::string& answers,
-      std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds) {}) {
+      SleepFunction sleep = [](std::chrono::milliseconds) {}) {
     std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
     std::ostringstream out;
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());

@@ -19,8 +19,8 @@ struct Client {
     WebClientSettings settings;
     settings.Timeout = timeout;
     settings.CertificateAuthorities = test::testAuthorityFile();
-    settings.Sleep = [this](milliseconds duration) { waits.push_back(duration); };
-    client = std::make_unique<WebClient>(std::move(settings));
+    client = std::make_unique<WebClient>(std::move(settings),
+                                         [this](milliseconds duration) { waits.push_back(duration); });
   }
   WebClient* operator->() { return client.get(); }
   std::vector<milliseconds> waits;

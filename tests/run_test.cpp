@@ -45,7 +45,8 @@ Counts totalsOf(const std::string& transcript) {
 const std::string closing = "\nPress Enter to close...";
 
 // One run of the program with scripted answers, no dialogs, image services
-// that find nothing, and a recorded instead of a real sleep.
+// that find nothing, and a recorded instead of a real sleep (every pause of
+// the run, the web client's waits included).
 struct ScriptedRun {
   ScriptedRun(std::vector<std::string> arguments, const std::string& answers,
               test::LocalServices* services = nullptr) {
@@ -56,6 +57,7 @@ struct ScriptedRun {
     RunEnvironment environment{DialogHost{},
                                [this](std::chrono::milliseconds duration) {
                                  if (duration == std::chrono::milliseconds(180)) ++questionPauses;
+                                 if (duration == waitAfter429) ++waitsAfter429;
                                },
                                services->web, services->addresses};
     exitCode = runVinegrid(arguments, in, out, environment);
@@ -66,6 +68,7 @@ struct ScriptedRun {
   std::string transcript;
   std::string unreadAnswers;
   int questionPauses = 0;  // sleeps of 180 ms
+  int waitsAfter429 = 0;
 };
 
 TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
@@ -246,7 +249,7 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
   EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 1})) << run.transcript;
   EXPECT_TRUE(fs::exists(folder / "in/Capital cities/QQW_Capital^^_Paris.txt"));
-  EXPECT_EQ(services.pauses.size(), 3u + 1u + 1u);  // the client's waits after 429
+  EXPECT_EQ(run.waitsAfter429, 3 + 1 + 1);  // the client's, through the run's one sleep
   for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
     EXPECT_GT(server->requests().size(), 5u);
     EXPECT_EQ(server->connections(), 1u);

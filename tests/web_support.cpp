@@ -53,8 +53,8 @@ const Certificates& certificates() {
     const std::string key = "ec";
 #endif
     const std::filesystem::path made = folder / "certificates";
-    if (hostShell("bash " + shellQuoted(VINEGRID_CERTIFICATE_SCRIPT) + " " + shellQuoted(hostPath(made)) + " " +
-                  key) != 0) {
+    if (hostShell("bash " + shellQuoted(VINEGRID_CERTIFICATE_SCRIPT) + " " + shellQuoted(hostPath(made)) +
+                  " " + key) != 0) {
       throw std::runtime_error("test certificates: openssl failed");
     }
     return certificatesIn(made);
@@ -360,10 +360,9 @@ void ConnectProxy::serve(std::intptr_t handle) {
 
 namespace {
 
-WebClientSettings trustingSettings(std::vector<std::chrono::milliseconds>& pauses) {
+WebClientSettings trustingSettings() {
   WebClientSettings settings;
   settings.CertificateAuthorities = testAuthorityFile();
-  settings.Sleep = [&pauses](std::chrono::milliseconds duration) { pauses.push_back(duration); };
   return settings;
 }
 
@@ -371,8 +370,8 @@ WebClientSettings trustingSettings(std::vector<std::chrono::milliseconds>& pause
 
 LocalServices::LocalServices(std::chrono::seconds idleLimit)
     : server(TestServer::Kind::Https, idleLimit),
-      web(trustingSettings(pauses)),
-      client(web),
+      web(trustingSettings()),
+      client(web, [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }),
       addresses{server.url(), server.url(), server.url(), server.url()} {}
 
 RunContext LocalServices::context() {
