@@ -75,6 +75,12 @@ std::string fillScript(std::string_view scriptTemplate, const std::vector<std::s
   return script;
 }
 
+namespace {
+
+// Writes `script` to `fileName` in the host's script folder and runs it
+// with PowerShell; gives its trimmed standard output, or empty text when
+// there is no program, the script cannot be written, the program does not
+// start or it ends with a non-zero status.
 std::string runDialogScript(const DialogHost& host, std::string_view fileName, const std::string& script) {
   if (host.Program.empty()) return {};
   const fs::path scriptPath = toPath(host.ScriptFolder) / toPath(fileName);
@@ -94,6 +100,8 @@ std::string runDialogScript(const DialogHost& host, std::string_view fileName, c
   if (!run || run->ExitStatus != 0) return {};
   return trim(run->Output);
 }
+
+}  // namespace
 
 std::string windowsFolderDialog(const DialogHost& host, const std::string& description) {
   return runDialogScript(host, "vgc-folder.ps1", fillScript(folderScriptTemplate, {description}));

@@ -34,12 +34,6 @@ extern const std::string_view nameScriptTemplate;
 // which every "'" is doubled so it stays inside PowerShell's single quotes.
 std::string fillScript(std::string_view scriptTemplate, const std::vector<std::string>& values);
 
-// Writes `script` to `fileName` in the host's script folder and runs it
-// with PowerShell; gives its trimmed standard output, or empty text when
-// there is no program, the script cannot be written, the program does not
-// start or it ends with a non-zero status.
-std::string runDialogScript(const DialogHost& host, std::string_view fileName, const std::string& script);
-
 // The folder chosen in a folder browser with `description`, or empty text.
 std::string windowsFolderDialog(const DialogHost& host, const std::string& description);
 

@@ -29,6 +29,10 @@ bool isOutOfReach(const Error& error) {
   return error.Network == NetworkTrouble::NoAnswer || error.Network == NetworkTrouble::Untrusted;
 }
 
+namespace {
+
+// "scheme://host[:port]" of `url`, lower-cased: the key under which the
+// client remembers hosts out of reach and their proxies.
 std::string originOf(std::string_view url) {
   const std::size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return lower(url.substr(0, url.find_first_of("/?#")));
@@ -39,8 +43,6 @@ std::string originOf(std::string_view url) {
   }
   return lower(url.substr(0, scheme + 3)) + lower(authority);
 }
-
-namespace {
 
 // "host[:port]" of `url`, lower-cased, as the console names a host.
 std::string hostOf(std::string_view url) {

@@ -56,10 +56,6 @@ std::string networkReason(const Error& error);
 // connection; a certificate known to be revoked still does.
 long tlsOptionBits();
 
-// "scheme://host[:port]" of `url`, lower-cased: the key under which the
-// client remembers hosts out of reach and their proxies.
-std::string originOf(std::string_view url);
-
 // `url` as it is sent: after the host, every byte that may not stand in a
 // URL (a space, a control character, a byte above 127, and the like) is
 // percent-encoded, as services now and then hand out such picture URLs.

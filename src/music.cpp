@@ -43,6 +43,10 @@ std::string chooseMusicMode(Console& console, std::string_view word) {
   return lower(readAnswer(console)).starts_with('a') ? "artist" : "song";
 }
 
+namespace {
+
+// The letters (Unicode L*) and decimal digits (Nd) of the text, in order.
+// Invalid UTF-8 bytes are dropped.
 std::string lettersOnly(std::string_view text) {
   std::string out;
   std::size_t position = 0;
@@ -54,6 +58,7 @@ std::string lettersOnly(std::string_view text) {
   return out;
 }
 
+// Lower case, then the first character in upper case.
 std::string titleCase(std::string_view text) {
   const std::string lowered = lower(text);
   if (lowered.empty()) return lowered;
@@ -68,6 +73,8 @@ std::string titleCase(std::string_view text) {
   out.append(lowered, position);
   return out;
 }
+
+}  // namespace
 
 std::string gridWord(std::string_view text) { return titleCase(lettersOnly(text)); }
 

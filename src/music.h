@@ -55,13 +55,6 @@ struct MusicCounts {
 // else, the end of input included, song.
 std::string chooseMusicMode(Console& console, std::string_view word);
 
-// The letters (Unicode L*) and decimal digits (Nd) of the text, in order.
-// Invalid UTF-8 bytes are dropped.
-std::string lettersOnly(std::string_view text);
-
-// Lower case, then the first character in upper case.
-std::string titleCase(std::string_view text);
-
 // titleCase of lettersOnly: the hidden word of a question.
 std::string gridWord(std::string_view text);
 

@@ -7,15 +7,6 @@
 
 namespace vg {
 
-int bytesPerPixel(PixelLayout layout) {
-  switch (layout) {
-    case PixelLayout::Grey: return 1;
-    case PixelLayout::GreyAlpha: return 2;
-    case PixelLayout::RGB: return 3;
-    default: return 4;
-  }
-}
-
 namespace {
 
 // a · b / 255, rounded.
@@ -97,8 +88,7 @@ double catmullRom(double t) {
   return 0;
 }
 
-}  // namespace
-
+// The Catmull-Rom taps of each of `outputSize` samples over `inputSize`.
 std::vector<Shrinker::Taps> catmullRomTaps(int inputSize, int outputSize) {
   const double ratio = static_cast<double>(inputSize) / outputSize;
   const double scale = std::max(ratio, 1.0);  // stretch the kernel when shrinking
@@ -128,8 +118,6 @@ std::vector<Shrinker::Taps> catmullRomTaps(int inputSize, int outputSize) {
   }
   return taps;
 }
-
-namespace {
 
 // Four floats, one pixel's channels, added and multiplied as one SIMD value.
 using Vec4 = float __attribute__((vector_size(16)));

@@ -35,8 +35,6 @@ enum class PixelLayout {
   InvertedCMYK,       // 4 bytes, 255 meaning no ink, as Adobe writes CMYK and YCCK JPEGs
 };
 
-int bytesPerPixel(PixelLayout layout);
-
 // Converts `width` pixels of `layout` at `in` to premultiplied RGBA at `out`
 // (replacing, not blending).
 void toRGBRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width);
@@ -83,9 +81,6 @@ class Shrinker {
   int rowsEmitted_ = 0;
   Picture out_;
 };
-
-// The Catmull-Rom taps of each of `outputSize` samples over `inputSize`.
-std::vector<Shrinker::Taps> catmullRomTaps(int inputSize, int outputSize);
 
 // The one way pictures are fitted: fed the rows of a `width` × `height`
 // picture (premultiplied RGBA) one by one, it makes the picture with

@@ -37,12 +37,14 @@ void retireSource(const std::string& source, bool replace) {
 // file to hold the JFIF and EXIF segments before it.
 constexpr std::size_t creditSearchBytes = 256 * 1024;
 
-}  // namespace
-
+// The comment a written picture carries: the source label, and a photo's
+// address after a space.
 std::string creditOf(const std::string& source, const std::string& url) {
   return url.empty() ? source : source + " " + url;
 }
 
+// The source label and address in a picture's comment (the address empty
+// when there is none).
 std::pair<std::string, std::string> splitCredit(std::string_view credit) {
   // The label is the console's text ("wikipedia: Paris"); the address
   // begins at the first " http://" or " https://".
@@ -53,6 +55,8 @@ std::pair<std::string, std::string> splitCredit(std::string_view credit) {
   }
   return {std::string(credit), {}};
 }
+
+}  // namespace
 
 QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
                         const std::string& outputFolder, Position position) {

@@ -45,14 +45,6 @@ struct QuestionOutcome {
   bool SignInHint = false;
 };
 
-// The comment a written picture carries: the source label, and a photo's
-// address after a space.
-std::string creditOf(const std::string& source, const std::string& url);
-
-// The source label and address in a picture's comment (the address empty
-// when there is none).
-std::pair<std::string, std::string> splitCredit(std::string_view credit);
-
 // Handles the question at `position` of its folder, searching for its photo
 // through `context`, and prints its outcome lines on `out`. Unless
 // `options.Refresh` is on, a picture already there is left alone. A source

@@ -352,11 +352,17 @@ const Pattern& reDashSplit() {
   return pattern;
 }
 
+namespace {
+
+// True for a file name (not a folder) the song walk admits: not hidden,
+// with an extension in audioExts in any case.
 bool isAudioFileName(std::string_view name) {
   if (name.starts_with('.')) return false;
   const std::string extension = lower(extensionOf(name));
   return std::find(audioExts.begin(), audioExts.end(), extension) != audioExts.end();
 }
+
+}  // namespace
 
 std::vector<Track> collectTracks(const std::string& folder, const std::string& outputFolder) {
   std::vector<Track> tracks;

@@ -19,7 +19,10 @@ struct Track {
   std::string Title;      // cleaned; may be empty
   std::string Artist;     // cleaned; the first artist of the tag; may be empty
   std::string Album;      // trimmed; empty without tags
-  bool HasCover = false;  // an attached picture of more than 2000 bytes
+  // An attached picture of more than 2000 bytes. Part of a track's record
+  // for whatever shows songs with their covers; the program itself does
+  // not read it today.
+  bool HasCover = false;
   bool IsAudio = true;    // false for a file that is plainly no audio (empty, text)
 };
 
@@ -38,10 +41,6 @@ const Pattern& reTrackNo();      // nothing but one to three digits
 const Pattern& reTrackPrefix();  // a leading track number and its separators
 const Pattern& reDashSplit();    // a dash with white space on both sides
 
-// True for a file name (not a folder) the song walk admits: not hidden,
-// with an extension in audioExts in any case.
-bool isAudioFileName(std::string_view name);
-
 // Every audio file under `folder`, read, in walk order (entries in
 // ascending byte order, subfolders in place, links not followed), except
 // those in the subfolder `outputFolder` (see walkFolder).
@@ -53,7 +52,8 @@ std::size_t countTracks(const std::string& folder, const std::string& outputFold
 // The track at `path`, whose file name is `name`: tags where usable, else
 // names from the file name. Only a regular file's tags are read.
 Track readTrack(const std::string& path, const std::string& name);
-// The same, with the name taken from the path.
+// The same, with the name taken from the path: the one-file entry point
+// (the walk already knows each name).
 Track readTrack(const std::string& path);
 // The track of audio data in memory named `name` (its Path is the name too):
 // the same reading as readTrack's, without a file.
