@@ -29,9 +29,9 @@ struct TextDestination {
 
   static TextDestination& of(j_compress_ptr info) { return *reinterpret_cast<TextDestination*>(info->dest); }
 
-  void attach(jpeg_compress_struct& info, std::string& out) {
+  void attach(jpeg_compress_struct& compressor, std::string& out) {
     Out = &out;
-    info.dest = &Manager;
+    compressor.dest = &Manager;
     Manager.init_destination = [](j_compress_ptr info) {
       TextDestination& self = of(info);
       self.Manager.next_output_byte = self.Buffer.data();

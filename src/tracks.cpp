@@ -180,7 +180,9 @@ bool plausibleASF(TagLib::IOStream& stream) {
   const std::uint64_t headerSize = littleEndian(fixed, 16, 8);
   const auto length = static_cast<std::uint64_t>(std::max<long>(stream.length(), 0));
   if (headerSize < 30 || headerSize > length) return false;
-  const TagLib::ByteVector header = stream.readBlock(static_cast<std::size_t>(headerSize));
+  // TagLib counts in unsigned long, 32 bits on Windows; the header fits in
+  // the stream's length, which is a long.
+  const TagLib::ByteVector header = stream.readBlock(static_cast<unsigned long>(headerSize));
   stream.seek(0);
   if (header.size() != headerSize) return false;
   return asfObjectsFit(std::string_view(header.data(), header.size()), 30, header.size(),

@@ -100,7 +100,7 @@ std::vector<std::string> readGlyph(const Picture& card, const CardLayout& layout
 void expectReadable(const std::string& answer) {
   const Picture card = placeholder(answer);
   const CardLayout layout = cardLayout(cardText(answer));
-  long inked = 0;
+  std::ptrdiff_t inked = 0;
   for (const CardLine& line : layout.Lines) {
     for (std::size_t index = 0; index < line.Text.size(); ++index) {
       const auto expected = glyphPicture(line.Text[index], layout.LineHeight);
@@ -108,7 +108,7 @@ void expectReadable(const std::string& answer) {
       for (const std::string& row : expected) inked += std::count(row.begin(), row.end(), '#');
     }
   }
-  long navyInBand = 0;
+  std::ptrdiff_t navyInBand = 0;
   for (int y = 270; y < 450; ++y) {
     for (int x = 0; x < 1280; ++x) {
       if (test::pixelAt(card, x, y) != navy) continue;

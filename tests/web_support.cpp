@@ -52,12 +52,12 @@ const Certificates& certificates() {
 #else
     const std::string key = "ec";
 #endif
-    const std::filesystem::path made = folder / "certificates";
-    if (hostShell("bash " + shellQuoted(VINEGRID_CERTIFICATE_SCRIPT) + " " + shellQuoted(hostPath(made)) +
+    const std::filesystem::path files = folder / "certificates";
+    if (hostShell("bash " + shellQuoted(VINEGRID_CERTIFICATE_SCRIPT) + " " + shellQuoted(hostPath(files)) +
                   " " + key) != 0) {
       throw std::runtime_error("test certificates: openssl failed");
     }
-    return certificatesIn(made);
+    return certificatesIn(files);
   }();
   return made;
 }
