@@ -15,8 +15,16 @@ std::string Error::text() const {
   return line;
 }
 
-Error errorFrom(std::string operation, std::string path, std::error_code code) {
-  return {std::move(operation), std::move(path), {}, code.message()};
+Error Error::fromSystem(std::string operation, std::string path, std::error_code code) {
+  return failed(std::move(operation), std::move(path), code.message());
+}
+
+Error Error::failed(std::string operation, std::string path, std::string reason) {
+  Error error;
+  error.Operation = std::move(operation);
+  error.Path = std::move(path);
+  error.Reason = std::move(reason);
+  return error;
 }
 
 }  // namespace vg

@@ -1,7 +1,8 @@
 // The one shape of a failure: what was being done, on which file or
-// address, and why. System error numbers become an Error inside the
-// platform files, library error codes in `errorFrom`; everything else only
-// passes Errors on, and the console shows `text()` or the reason alone.
+// address, and why. Errors are made one way, by the named constructors
+// below (system and library codes with `fromSystem`, a refused HTTP answer
+// with `httpErr` in fetch.h, anything else with `failed`); everything else
+// only passes Errors on, and the console shows `text()` or the reason alone.
 #pragma once
 
 #include <expected>
@@ -25,6 +26,13 @@ struct Error {
   int Status = 0;         // the HTTP status of a refused answer, else 0
   NetworkTrouble Network = NetworkTrouble::None;
 
+  // A failed system or standard-library call, with `code`'s reason in the
+  // system's words (an errno in std::generic_category, a Windows error in
+  // std::system_category).
+  static Error fromSystem(std::string operation, std::string path, std::error_code code);
+  // Any other failure of `operation` on `path`, with its reason in words.
+  static Error failed(std::string operation, std::string path, std::string reason);
+
   // "operation path [target]: reason", leaving out what is empty.
   std::string text() const;
 };
@@ -32,8 +40,5 @@ struct Error {
 // A value or the Error that kept it from being made.
 template <class T = void>
 using Result = std::expected<T, Error>;
-
-// An Error for a failed standard-library call, with the library's reason.
-Error errorFrom(std::string operation, std::string path, std::error_code code);
 
 }  // namespace vg

@@ -127,7 +127,7 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
 // what it says of the network.
 Error transportError(const std::string& url, CURLcode code, const std::string& detail, bool answered) {
   const std::string host = hostOf(url);
-  Error error{"get", url, {}, {}};
+  Error error = Error::failed("get", url, {});
   error.Network = answered ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST: error.Reason = "the name " + host + " was not found"; break;
@@ -191,7 +191,7 @@ const std::optional<std::string>& WebClient::systemProxy(const std::string& orig
 
 Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit) {
   CURL* curl = handle_->curl;
-  if (curl == nullptr) return std::unexpected(Error{"get", url, {}, "cannot start the web client"});
+  if (curl == nullptr) return std::unexpected(Error::failed("get", url, "cannot start the web client"));
   const std::string origin = originOf(url);
   if (const auto known = outOfReach_.find(origin); known != outOfReach_.end()) {
     return std::unexpected(known->second);
@@ -289,7 +289,7 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
     // A body that is no JSON object is not what these services send: a
     // sign-in or filter page stands in their place.
     const auto notTheService = [&url](const char* reason) {
-      Error error{"read", url, {}, reason};
+      Error error = Error::failed("read", url, reason);
       error.Network = NetworkTrouble::NotTheService;
       return std::unexpected(std::move(error));
     };

@@ -124,7 +124,7 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
 
 Result<> copyFile(const std::string& source, const std::string& destination) {
   if (sameFile(toPath(source), toPath(destination))) {
-    return std::unexpected(Error{"copy", source, {}, "it is the destination itself"});
+    return std::unexpected(Error::failed("copy", source, "it is the destination itself"));
   }
   const std::string part = destination + ".part";
   if (auto copied = copyFileBytes(source, part); !copied) return copied;

@@ -48,8 +48,9 @@ struct Descriptor {
 
 namespace {
 
+// The Error of a failed POSIX call, from its errno.
 Error systemError(const char* operation, const std::string& path, int code) {
-  return {operation, path, {}, std::generic_category().message(code)};
+  return Error::fromSystem(operation, path, {code, std::generic_category()});
 }
 
 }  // namespace

@@ -220,14 +220,14 @@ void setConsoleTitle(const std::string& title) { SetConsoleTitleW(wide(title).c_
 
 namespace {
 
-// An Error with the reason of the last failed Windows call.
+// The Error of the last failed Windows call.
 Error lastError(const char* operation, const std::string& path) {
-  return {operation, path, {}, std::system_category().message(static_cast<int>(GetLastError()))};
+  return Error::fromSystem(operation, path, {static_cast<int>(GetLastError()), std::system_category()});
 }
 
-// An Error with the reason of a C runtime error number.
+// The Error of a failed C runtime call, from its error number.
 Error runtimeError(const char* operation, const std::string& path, int code) {
-  return {operation, path, {}, std::generic_category().message(code)};
+  return Error::fromSystem(operation, path, {code, std::generic_category()});
 }
 
 }  // namespace
@@ -354,8 +354,10 @@ Result<> copyFileBytes(const std::string& source, const std::string& destination
   Result<> result;
   for (;;) {
     DWORD read = 0;
+    // A failed read is named as POSIX systems name it, where one kernel
+    // call reads and writes: the copy to the destination failed.
     if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
-      result = failure("read", source);
+      result = failure("copy to", destination);
       break;
     }
     if (read == 0) break;
@@ -375,7 +377,7 @@ Result<> renameFile(const std::string& from, const std::string& to) {
   std::error_code error;
   std::filesystem::rename(toPath(from), toPath(to), error);
   if (!error) return {};
-  Error failed = errorFrom("rename", from, error);
+  Error failed = Error::fromSystem("rename", from, error);
   failed.Target = to;
   return std::unexpected(std::move(failed));
 }
@@ -386,7 +388,7 @@ Result<> createFolders(const std::string& folder) {
   if (!error && !std::filesystem::is_directory(toPath(folder), error) && !error) {
     error = std::make_error_code(std::errc::not_a_directory);
   }
-  if (error) return std::unexpected(errorFrom("create", folder, error));
+  if (error) return std::unexpected(Error::fromSystem("create", folder, error));
   return {};
 }
 

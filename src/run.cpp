@@ -53,7 +53,8 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
     std::error_code error;
     const fs::file_status status = fs::status(toPath(candidate), error);
     if (error) {
-      console.out << "Cannot open: " << shown(candidate) << ' ' << error.message() << '\n';
+      const Error failed = Error::fromSystem("open", candidate, error);
+      console.out << "Cannot open: " << shown(candidate) << ' ' << failed.Reason << '\n';
     } else if (fs::is_directory(status)) {
       folders.push_back(candidate);
     } else {

@@ -80,16 +80,24 @@ bool onWhite(const std::uint8_t* row, int width, std::uint8_t* out) {
   return true;
 }
 
-// Codes `picture` as JPEG into `out`; the error text, or empty text.
-std::string encode(const Picture& picture, std::string_view comment, std::string& out) {
+// `picture` coded as JPEG; the error names `partPath`, the file it was for.
+Result<std::string> encode(const Picture& picture, std::string_view comment, const std::string& partPath) {
+  if (picture.Width <= 0 || picture.Height <= 0 ||
+      picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 4) {
+    return std::unexpected(Error::failed("encode", partPath, "empty picture"));
+  }
+  std::string out;
   JpegCompressor jpeg;
   JpegErrors errors;
   TextDestination destination;
+  // Made before libjpeg can jump back here, so that no jump skips its
+  // destructor.
+  std::vector<std::uint8_t> flattened(static_cast<std::size_t>(picture.Width) * 4);
   attachJpegErrors(jpeg.Info, errors);
   if (setjmp(errors.Jump)) {
     char message[JMSG_LENGTH_MAX];
     errors.Manager.format_message(reinterpret_cast<j_common_ptr>(&jpeg.Info), message);
-    return message;
+    return std::unexpected(Error::failed("encode", partPath, message));
   }
   jpeg_create_compress(&jpeg.Info);
   jpeg.Created = true;
@@ -110,7 +118,6 @@ std::string encode(const Picture& picture, std::string_view comment, std::string
     jpeg_write_marker(&jpeg.Info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
                       static_cast<unsigned int>(kept.size()));
   }
-  std::vector<std::uint8_t> flattened(static_cast<std::size_t>(picture.Width) * 4);
   while (jpeg.Info.next_scanline < jpeg.Info.image_height) {
     const std::uint8_t* pixels = picture.row(static_cast<int>(jpeg.Info.next_scanline));
     if (onWhite(pixels, picture.Width, flattened.data())) pixels = flattened.data();
@@ -118,23 +125,15 @@ std::string encode(const Picture& picture, std::string_view comment, std::string
     jpeg_write_scanlines(&jpeg.Info, row, 1);
   }
   jpeg_finish_compress(&jpeg.Info);
-  return {};
+  return out;
 }
 
 }  // namespace
 
 Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment) {
-  const std::string partPath = path + ".part";
-  std::string coded;
-  std::string encodeError;
-  if (picture.Width <= 0 || picture.Height <= 0 ||
-      picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 4) {
-    encodeError = "empty picture";
-  } else {
-    encodeError = encode(picture, comment, coded);
-  }
-  if (!encodeError.empty()) return std::unexpected(Error{"encode", partPath, {}, encodeError});
-  return writeFileThroughPart(path, coded);
+  const auto coded = encode(picture, comment, path + ".part");
+  if (!coded) return std::unexpected(coded.error());
+  return writeFileThroughPart(path, *coded);
 }
 
 }  // namespace vg
