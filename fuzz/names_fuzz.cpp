@@ -8,6 +8,7 @@
 #include "music.h"
 #include "qqw.h"
 #include "text.h"
+#include "topic.h"
 #include "tracks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -46,79 +46,85 @@ std::vector<std::string> landmarkHints(std::string_view answer) {
   return unique(titles);
 }
 
-std::vector<std::string> titlesFor(std::string_view answerText, std::string_view topic) {
+std::vector<std::string> titlesFor(std::string_view answerText, Topic topic) {
   const std::string answer(answerText);
   const std::string key = keyOf(answer);
   const bool longName = answer.size() > 4;  // bytes, so "Cod" and "Bass" are left out
   std::vector<std::string> titles;
-  if (topic == "flag") {
-    titles = {"Flag of " + answer, answer + " flag"};
-  } else if (topic == "fish") {
-    append(titles, lookup(freshwaterFish(), key));
-    append(titles, lookup(seaFish(), key));
-    titles.push_back(answer + " fish");
-    if (longName) titles.push_back(answer);
-  } else if (topic == "freshwater_fish") {
-    append(titles, lookup(freshwaterFish(), key));
-    titles.push_back(answer + " fish");
-    titles.push_back(answer + " freshwater fish");
-    if (longName) titles.push_back(answer);
-  } else if (topic == "saltwater_fish") {
-    append(titles, lookup(seaFish(), key));
-    titles.push_back(answer + " fish");
-    titles.push_back(answer + " marine fish");
-    if (longName) titles.push_back(answer);
-  } else if (topic == "sport") {
-    titles = {answer + " (sport)", answer + " sport", answer + " game", answer};
-  } else if (topic == "pokemon") {
-    titles = {answer + " (Pok\u00E9mon)", answer + " Pok\u00E9mon"};
-  } else if (topic == "simpsons") {
-    titles = {answer + " (The Simpsons)", answer + " Simpson", answer + " Simpsons"};
-  } else if (topic == "family_guy") {
-    titles = {answer + " (Family Guy)", answer + " Family Guy"};
-  } else if (topic == "capital_city") {
-    titles = landmarkHints(answer);
-    append(titles,
-           {answer + " landmark", answer + " famous landmark", answer + " (city)", answer + " capital city"});
-  } else if (topic == "country") {
-    titles = landmarkHints(answer);
-    append(titles, {answer + " landmark", answer + " famous landmark", answer + " (country)"});
-  } else {
-    titles = {answer, answer + " photograph"};
+  switch (topic) {
+    case Topic::Flag: titles = {"Flag of " + answer, answer + " flag"}; break;
+    case Topic::Fish:
+      append(titles, lookup(freshwaterFish(), key));
+      append(titles, lookup(seaFish(), key));
+      titles.push_back(answer + " fish");
+      if (longName) titles.push_back(answer);
+      break;
+    case Topic::FreshwaterFish:
+      append(titles, lookup(freshwaterFish(), key));
+      titles.push_back(answer + " fish");
+      titles.push_back(answer + " freshwater fish");
+      if (longName) titles.push_back(answer);
+      break;
+    case Topic::SaltwaterFish:
+      append(titles, lookup(seaFish(), key));
+      titles.push_back(answer + " fish");
+      titles.push_back(answer + " marine fish");
+      if (longName) titles.push_back(answer);
+      break;
+    case Topic::Sport: titles = {answer + " (sport)", answer + " sport", answer + " game", answer}; break;
+    case Topic::Pokemon: titles = {answer + " (Pok\u00E9mon)", answer + " Pok\u00E9mon"}; break;
+    case Topic::Simpsons:
+      titles = {answer + " (The Simpsons)", answer + " Simpson", answer + " Simpsons"};
+      break;
+    case Topic::FamilyGuy: titles = {answer + " (Family Guy)", answer + " Family Guy"}; break;
+    case Topic::CapitalCity:
+      titles = landmarkHints(answer);
+      append(titles, {answer + " landmark", answer + " famous landmark", answer + " (city)",
+                      answer + " capital city"});
+      break;
+    case Topic::Country:
+      titles = landmarkHints(answer);
+      append(titles, {answer + " landmark", answer + " famous landmark", answer + " (country)"});
+      break;
+    case Topic::Generic: titles = {answer, answer + " photograph"}; break;
   }
   return unique(titles);
 }
 
-std::vector<std::string> searchQueries(std::string_view answerText, std::string_view topic) {
+std::vector<std::string> searchQueries(std::string_view answerText, Topic topic) {
   const std::string answer = trim(answerText);
   const std::string key = keyOf(answer);
   std::vector<std::string> queries;
-  if (topic == "flag") {
-    queries = {"Flag of " + answer, answer + " flag"};
-  } else if (topic == "fish") {
-    append(queries, lookup(freshwaterFish(), key));
-    append(queries, lookup(seaFish(), key));
-    append(queries, {answer + " fish photograph", answer + " fish"});
-  } else if (topic == "freshwater_fish") {
-    append(queries, lookup(freshwaterFish(), key));
-    append(queries, {answer + " fish photograph", answer + " fish"});
-  } else if (topic == "saltwater_fish") {
-    append(queries, lookup(seaFish(), key));
-    append(queries, {answer + " fish photograph", answer + " fish"});
-  } else if (topic == "sport") {
-    queries = {answer + " sport", answer + " match", answer + " game", answer + " photograph"};
-  } else if (topic == "pokemon") {
-    queries = {answer + " Pok\u00E9mon", answer + " (Pok\u00E9mon)"};
-  } else if (topic == "simpsons") {
-    queries = {answer + " The Simpsons", answer + " (The Simpsons)", answer + " Simpson"};
-  } else if (topic == "family_guy") {
-    queries = {answer + " Family Guy", answer + " (Family Guy)"};
-  } else if (topic == "capital_city" || topic == "country") {
-    queries = landmarkHints(answer);
-    append(queries,
-           {answer + " famous landmark", answer + " landmark", answer + " monument", answer + " skyline"});
-  } else {
-    queries = {answer + " photograph", answer};
+  switch (topic) {
+    case Topic::Flag: queries = {"Flag of " + answer, answer + " flag"}; break;
+    case Topic::Fish:
+      append(queries, lookup(freshwaterFish(), key));
+      append(queries, lookup(seaFish(), key));
+      append(queries, {answer + " fish photograph", answer + " fish"});
+      break;
+    case Topic::FreshwaterFish:
+      append(queries, lookup(freshwaterFish(), key));
+      append(queries, {answer + " fish photograph", answer + " fish"});
+      break;
+    case Topic::SaltwaterFish:
+      append(queries, lookup(seaFish(), key));
+      append(queries, {answer + " fish photograph", answer + " fish"});
+      break;
+    case Topic::Sport:
+      queries = {answer + " sport", answer + " match", answer + " game", answer + " photograph"};
+      break;
+    case Topic::Pokemon: queries = {answer + " Pok\u00E9mon", answer + " (Pok\u00E9mon)"}; break;
+    case Topic::Simpsons:
+      queries = {answer + " The Simpsons", answer + " (The Simpsons)", answer + " Simpson"};
+      break;
+    case Topic::FamilyGuy: queries = {answer + " Family Guy", answer + " (Family Guy)"}; break;
+    case Topic::CapitalCity:
+    case Topic::Country:
+      queries = landmarkHints(answer);
+      append(queries,
+             {answer + " famous landmark", answer + " landmark", answer + " monument", answer + " skyline"});
+      break;
+    case Topic::Generic: queries = {answer + " photograph", answer}; break;
   }
   return unique(queries);
 }

@@ -1,5 +1,5 @@
 // Planning a photo search: which Wikipedia page titles to try and which
-// search phrases to send, by the answer and its topic word, drawing on the
+// search phrases to send, by the answer and its topic, drawing on the
 // landmark and fish tables. Pure functions: no requests, no failures.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "landmarks.h"
+#include "topic.h"
 
 namespace vg {
 
@@ -20,9 +21,9 @@ std::vector<std::string> unique(const std::vector<std::string>& texts);
 std::vector<std::string> landmarkHints(std::string_view answer);
 
 // The Wikipedia page titles whose lead images are tried, in order.
-std::vector<std::string> titlesFor(std::string_view answer, std::string_view topic);
+std::vector<std::string> titlesFor(std::string_view answer, Topic topic);
 
 // The search phrases for Commons, Wikipedia search and Openverse, in order.
-std::vector<std::string> searchQueries(std::string_view answer, std::string_view topic);
+std::vector<std::string> searchQueries(std::string_view answer, Topic topic);
 
 }  // namespace vg

@@ -83,18 +83,17 @@ Result<std::optional<FoundPhoto>> found(std::optional<FoundPhoto>& photo, std::s
 
 }  // namespace
 
-Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer,
-                                            const std::string& topic) {
+Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic) {
   const Services& services = context.Sources;
   Search search(context);
 
-  if (topic == "pokemon") {
+  if (topic == Topic::Pokemon) {
     if (auto photo = search.tryURL(search.look(pokeAPIOfficialArt(services, answer)))) {
       return found(photo, "pokeapi: " + answer);
     }
   }
 
-  context.Sources.FlagPictures = topic == "flag";
+  context.Sources.FlagPictures = topic == Topic::Flag;
 
   for (const std::string& title : titlesFor(answer, topic)) {
     if (auto photo = search.tryURL(search.look(wikiLeadImage(services, title)))) {
@@ -104,7 +103,7 @@ Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::stri
   }
 
   const std::vector<std::string> queries = searchQueries(answer, topic);
-  if (topic == "capital_city" || topic == "country") {
+  if (topic == Topic::CapitalCity || topic == Topic::Country) {
     for (const std::string& query : queries) {
       if (auto photo = search.tryEach(search.look(commonsURLs(services, query + " photograph")))) {
         return found(photo, "commons: " + query);
@@ -114,7 +113,7 @@ Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::stri
   }
 
   const std::string loweredAnswer = lower(trim(answer));
-  const bool fishTopic = topic.ends_with("fish");
+  const bool fishTopic = isFishTopic(topic);
   for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
     const std::string title = search.look(wikiSearchTitle(services, queries[index]));
     if (title.empty()) continue;

@@ -11,6 +11,7 @@
 
 #include "context.h"
 #include "picture.h"
+#include "topic.h"
 
 namespace vg {
 
@@ -26,16 +27,15 @@ inline constexpr std::chrono::milliseconds pauseAfterTitle{80};
 inline constexpr std::chrono::milliseconds pauseAfterPhotographQuery{60};
 inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 
-// A photo of `answer` for the topic word `topic`, or nothing, asked
-// through the context's services and pausing with its Sleep. Sets the
-// services' FlagPictures switch (on only for the topic "flag"), which stays
+// A photo of `answer` for `topic`, or nothing, asked through the context's
+// services and pausing with its Sleep. Sets the services' FlagPictures
+// switch (on only for Topic::Flag), which stays
 // so until the next search. Every candidate URL is downloaded at most once
 // per call. When no photo was found and a request failed for the network
 // (see isNetworkFailure), the first such failure is the result instead of
 // nothing: the services could not say that there is no photo. The pause
 // after an attempt is left out when its service was out of reach. Prints
 // nothing.
-Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer,
-                                            const std::string& topic);
+Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic);
 
 }  // namespace vg

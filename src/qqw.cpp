@@ -35,10 +35,6 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
   return out;
 }
 
-bool contains(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
-}
-
 }  // namespace
 
 std::optional<QuestionName> parseQQW(std::string_view path) {
@@ -110,26 +106,6 @@ std::string questionFileName(std::string_view clue, std::string_view answer, std
   name += safeName(answer);
   name += extension;
   return name;
-}
-
-std::string contextOf(std::string_view path, std::string_view clue) {
-  std::string joined(path);
-  joined += ' ';
-  joined += clue;
-  const std::string text = lower(joined);
-  const auto has = [&text](std::string_view part) { return contains(text, part); };
-
-  if (has("pokemon") || has("pok\u00e9mon")) return "pokemon";
-  if (has("family guy")) return "family_guy";
-  if (has("simpsons") || has("simpson")) return "simpsons";
-  if (has("flag")) return "flag";
-  if (has("fresh") && has("fish")) return "freshwater_fish";
-  if (has("salt") && has("fish")) return "saltwater_fish";
-  if (has("fish") || has("type of fish")) return "fish";
-  if (has("capital") || has("cities") || has("city")) return "capital_city";
-  if (has("country") || has("countries") || has("nation")) return "country";
-  if (has("sport")) return "sport";
-  return "generic";
 }
 
 }  // namespace vg

@@ -1,7 +1,6 @@
 // Question file names: reading them (`parseQQW`), making any text fit in a
-// file name (`safeName`), composing the names the program writes
-// (`questionFileName`), and guessing a question's topic from its path and
-// clue (`contextOf`).
+// file name (`safeName`) and composing the names the program writes
+// (`questionFileName`).
 //
 // A question file is named: optional position prefix (digits and white
 // space), "QQW_", the clue ("^^" standing for "?"), "^^_", the answer, and
@@ -65,10 +64,5 @@ struct Position {
 // when the total is 100 or more, to 2 digits otherwise, then a space.
 std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
                              std::optional<Position> numbered);
-
-// The topic word of a question, from substrings of its lower-cased path and
-// clue: "pokemon", "family_guy", "simpsons", "flag", "freshwater_fish",
-// "saltwater_fish", "fish", "capital_city", "country", "sport" or "generic".
-std::string contextOf(std::string_view path, std::string_view clue);
 
 }  // namespace vg

@@ -6,6 +6,7 @@
 #include "paths.h"
 #include "qqw.h"
 #include "text.h"
+#include "topic.h"
 
 namespace vg {
 
@@ -30,8 +31,8 @@ std::vector<Item> collect(const std::string& folder, const std::string& outputFo
         if (!isQuestionCandidate(name)) return;
         auto question = parseQQW(path);
         if (!question) return;
-        std::string context = contextOf(path, question->Clue);
-        items.push_back({path, std::move(question->Clue), std::move(question->Answer), std::move(context)});
+        const Topic topic = contextOf(path, question->Clue);
+        items.push_back({path, std::move(question->Clue), std::move(question->Answer), topic});
       },
       outputFolder);
   return items;

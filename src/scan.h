@@ -7,14 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "topic.h"
+
 namespace vg {
 
 // One question found in an input folder.
 struct Item {
-  std::string Path;     // the file's full path: input folder, subfolders, file name
-  std::string Clue;     // may be empty
-  std::string Answer;   // never empty
-  std::string Context;  // the topic word given by contextOf
+  std::string Path;                // the file's full path: input folder, subfolders, file name
+  std::string Clue;                // may be empty
+  std::string Answer;              // never empty
+  Topic Context = Topic::Generic;  // given by contextOf
 };
 
 // File names (compared in lower case) that are never questions.

@@ -103,7 +103,7 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   test::writeFile(disk.path() / "filler", std::string(250 * 1024, 'f'));
   test::LocalServices nothingFound;
   std::ostringstream out;
-  const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", "generic"};
+  const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", Topic::Generic};
   RunContext context = nothingFound.context();
   EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), {1, 1}).Result,
             QuestionResult::Failed);

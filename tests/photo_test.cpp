@@ -54,7 +54,7 @@ std::vector<milliseconds> times(std::size_t count, int each) {
 }
 
 // findPhoto where every service answers: its photo or nothing.
-std::optional<FoundPhoto> search(RunContext& context, const std::string& answer, const std::string& topic) {
+std::optional<FoundPhoto> search(RunContext& context, const std::string& answer, Topic topic) {
   auto found = findPhoto(context, answer, topic);
   if (!found) {
     ADD_FAILURE() << "network failure: " << found.error().text();
@@ -71,7 +71,7 @@ TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
       Reply{200, R"({"sprites": {"other": {"official-artwork": {"front_default": ")" + art + "\"}}}}"});
   local.server.reply("/art/25.png", picture());
   RunContext context = local.context();
-  const auto found = search(context, "Pikachu", "pokemon");
+  const auto found = search(context, "Pikachu", Topic::Pokemon);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "pokeapi: Pikachu");
   EXPECT_EQ(found->Photo.Width, 400);
@@ -85,7 +85,7 @@ TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
                      Reply{200, commonsWith({local.server.url() + "/files/tower.jpg?width=1280"})});
   local.server.reply("/files/tower.jpg", picture());
   RunContext context = local.context();
-  const auto found = search(context, "Paris", "capital_city");
+  const auto found = search(context, "Paris", Topic::CapitalCity);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Eiffel Tower");
   const std::string summary = "/api/rest_v1/page/summary/";
@@ -109,13 +109,13 @@ TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
   local.server.reply("/files/Flag_of_Japan.jpg", picture());
 
   RunContext context = local.context();
-  const auto flagQuestion = search(context, "Japan", "flag");
+  const auto flagQuestion = search(context, "Japan", Topic::Flag);
   ASSERT_TRUE(flagQuestion);
   EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
   EXPECT_TRUE(context.Sources.FlagPictures);
 
   const std::size_t before = local.server.requests().size();
-  const auto generic = search(context, "Japan", "generic");
+  const auto generic = search(context, "Japan", Topic::Generic);
   EXPECT_FALSE(generic);
   EXPECT_FALSE(context.Sources.FlagPictures);
   for (std::size_t i = before; i < local.server.requests().size(); ++i) {
@@ -131,7 +131,7 @@ TEST(FindPhoto, FishGuardSkipsSearchHitsNamingSomethingElse) {
                        {Reply{200, searchHit("Esox lucius")}, Reply{200, searchHit("Pike (fish)")},
                         Reply{200, searchHit("Pike Place Market")}});
   RunContext context = local.context();
-  EXPECT_FALSE(search(context, "Pike", "freshwater_fish"));
+  EXPECT_FALSE(search(context, "Pike", Topic::FreshwaterFish));
   std::vector<std::string> summaries;
   for (const auto& request : local.server.requests()) {
     if (request.Path.starts_with("/api/rest_v1/page/summary/")) summaries.push_back(request.Path.substr(26));
@@ -154,7 +154,7 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   local.server.reply("/files/good.jpg", picture());
 
   RunContext context = local.context();
-  const auto found = search(context, "Widget", "generic");
+  const auto found = search(context, "Widget", Topic::Generic);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "commons: Widget photograph");
   const auto all = targets(local.server);
@@ -162,7 +162,7 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   EXPECT_EQ(local.pauses, times(2, 80));  // both titles count as failed
 
   // The next search starts with an empty set.
-  search(context, "Widget", "generic");
+  search(context, "Widget", Topic::Generic);
   const auto again = targets(local.server);
   EXPECT_EQ(std::count(again.begin(), again.end(), "/files/broken.jpg"), 2);
 }
@@ -181,18 +181,19 @@ TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
   local.server.reply("/api/rest_v1/page/summary/A%20photograph",
                      Reply{200, summaryWithImage(local.server.url() + "/files/4000.jpg")});
   RunContext context = local.context();
-  const auto found = search(context, "A", "generic");
+  const auto found = search(context, "A", Topic::Generic);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->Source, "wikipedia: A photograph");
 }
 
 TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
   const struct {
-    std::string answer, topic;
+    std::string answer;
+    Topic topic;
     std::vector<milliseconds> pauses;
   } cases[] = {
-      {"Homer", "generic", times(4, 80)},  // 2 titles, then 2 Commons queries
-      {"Paris", "capital_city",
+      {"Homer", Topic::Generic, times(4, 80)},  // 2 titles, then 2 Commons queries
+      {"Paris", Topic::CapitalCity,
        [] {
          auto pauses = times(8, 80);       // planned titles
          auto photographs = times(8, 60);  // every query + " photograph"
@@ -201,7 +202,7 @@ TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
          pauses.insert(pauses.end(), commons.begin(), commons.end());
          return pauses;
        }()},
-      {"Japan", "flag", times(4, 80)},
+      {"Japan", Topic::Flag, times(4, 80)},
   };
   for (const auto& c : cases) {
     test::LocalServices local;

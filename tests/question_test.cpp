@@ -34,7 +34,7 @@ Processed run(const Item& item, const fs::path& output, bool refresh = false, bo
 }
 
 Item question(const fs::path& source, const std::string& clue, const std::string& answer) {
-  return {source.string(), clue, answer, "generic"};
+  return {source.string(), clue, answer, Topic::Generic};
 }
 
 TEST(Process, WritesALabelCardAndRetiresTheTextSource) {

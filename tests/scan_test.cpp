@@ -36,7 +36,7 @@ TEST(Collect, KeepsOnlyQuestionFiles) {
   EXPECT_EQ(items[0].Path, (folder / "QQW_Capital of France^^_Paris.txt").string());
   EXPECT_EQ(items[0].Clue, "Capital of France");
   EXPECT_EQ(items[0].Answer, "Paris");
-  EXPECT_EQ(items[0].Context, "capital_city");
+  EXPECT_EQ(items[0].Context, Topic::CapitalCity);
 }
 
 TEST(Collect, AcceptsEveryQuestionExtensionInAnyCase) {
@@ -67,7 +67,7 @@ TEST(Collect, PathHoldsEveryFolderOnTheWay) {
   const auto items = collect(folder.text());
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].Path, (folder / "Fresh Questions/deep/QQW_A fish^^_Pike.txt").string());
-  EXPECT_EQ(items[0].Context, "freshwater_fish");
+  EXPECT_EQ(items[0].Context, Topic::FreshwaterFish);
 }
 
 TEST(Collect, DoesNotFollowLinksIntoFolders) {
