@@ -28,10 +28,8 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string chooseMusicMode(Console& console, std::string_view word) {
-  const std::string key = lower(word);
-  if (key == "song" || key == "songs" || key == "title" || key == "titles") return "song";
-  if (key == "artist" || key == "artists") return "artist";
+MusicMode chooseMusicMode(Console& console, MusicMode chosen) {
+  if (chosen != MusicMode::Ask) return chosen;
   console.out << "\n"
               << "  This folder contains songs.\n"
               << "  What should the Vinegrid answer be?\n"
@@ -40,7 +38,7 @@ std::string chooseMusicMode(Console& console, std::string_view word) {
               << "    [A] ARTIST name\n"
               << "\n"
               << "  Type S or A, then Enter: ";
-  return lower(readAnswer(console)).starts_with('a') ? "artist" : "song";
+  return lower(readAnswer(console)).starts_with('a') ? MusicMode::Artist : MusicMode::Song;
 }
 
 namespace {
@@ -78,8 +76,7 @@ std::string titleCase(std::string_view text) {
 
 std::string gridWord(std::string_view text) { return titleCase(lettersOnly(text)); }
 
-std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks,
-                                        std::string_view mode) {
+std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks, MusicMode mode) {
   std::vector<musicQ> questions;
   std::set<std::string> answers;
   for (const Track& track : tracks) {
@@ -99,7 +96,7 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
       placeholder = looksLikeNoName(title) || (!trim(fromName).empty() && looksLikeNoName(fromName));
     }
     musicQ question;
-    if (mode == "artist") {
+    if (mode == MusicMode::Artist) {
       if (artist.empty()) continue;
       question = {"Name the artist", gridWord(artist), artist, track.Path, title, artist};
     } else {
@@ -145,8 +142,8 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
     console.out << "  No mp3 / m4a / flac / wav files found.\n";
     return counts;
   }
-  const std::string mode = chooseMusicMode(console, options.Mode);
-  console.out << "  Mode: " << upper(mode) << "\n"
+  const MusicMode mode = chooseMusicMode(console, options.Mode);
+  console.out << "  Mode: " << (mode == MusicMode::Artist ? "ARTIST" : "SONG") << "\n"
               << "  Hidden word must be 14 letters or fewer (16-letter grid).\n";
   std::vector<musicQ> questions = buildMusicQuestions(console.out, tracks, mode);
   const std::size_t total = questions.size();

@@ -50,18 +50,17 @@ struct MusicCounts {
   std::vector<SongOutcome> Songs;
 };
 
-// "song" or "artist" for a known mode word (any case); otherwise asks on
-// the console, where a reply beginning with "a" means artist and anything
-// else, the end of input included, song.
-std::string chooseMusicMode(Console& console, std::string_view word);
+// The mode a mode word chose; for MusicMode::Ask, asks on the console,
+// where a reply beginning with "a" means artist and anything else, the end
+// of input included, song. Gives Song or Artist.
+MusicMode chooseMusicMode(Console& console, MusicMode chosen);
 
 // titleCase of lettersOnly: the hidden word of a question.
 std::string gridWord(std::string_view text);
 
 // One question per usable track in `mode`, first track of each answer
 // winning; prints a line on `out` for each track skipped for its answer.
-std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks,
-                                        std::string_view mode);
+std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks, MusicMode mode);
 
 // Copies `source` to `destination` through `destination`.part, renamed into
 // place, so that no partial copy ever stands under the final name. Refuses

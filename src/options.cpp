@@ -12,9 +12,9 @@ RunOptions parseArgs(const std::vector<std::string>& arguments) {
     const std::string key =
         start == std::string::npos ? std::string() : lower(std::string_view(argument).substr(start));
     if (key == "song" || key == "songs" || key == "title" || key == "titles") {
-      options.Mode = "song";
+      options.Mode = MusicMode::Song;
     } else if (key == "artist" || key == "artists") {
-      options.Mode = "artist";
+      options.Mode = MusicMode::Artist;
     } else if (key == "refresh") {
       options.Refresh = true;
     } else if (key == "replace" || key == "replacetxt" || key == "replace-txt") {

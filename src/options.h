@@ -6,10 +6,14 @@
 
 namespace vg {
 
+// What the questions of a song folder hide: the song's title or its
+// artist, or, when no word on the command line chose, asked at the console.
+enum class MusicMode { Ask, Song, Artist };
+
 struct RunOptions {
   bool Refresh = false;              // write every output file again
   bool Replace = false;              // delete retired question text files instead of renaming them
-  std::string Mode;                  // "", "song" or "artist"
+  MusicMode Mode = MusicMode::Ask;   // set by the last mode word
   std::vector<std::string> Folders;  // every other argument, exactly as given
   bool Numbered = false;             // number and shuffle the questions: asked during the run
   bool Review = false;               // write a review page beside the output folder

@@ -118,7 +118,7 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   const std::size_t trackCount = countTracks(folder, pathText(outputFolder));
   std::vector<Item> items = collect(folder, pathText(outputFolder));
   console.out << "\nFolder: " << shown(folder) << '\n';
-  if (trackCount > 0 && (!options.Mode.empty() || items.empty())) {
+  if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
     const MusicCounts songs =
         processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
     totals.photos += songs.Copied;

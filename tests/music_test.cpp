@@ -23,19 +23,29 @@ const std::string dialogue =
     "    [S] SONG title\n    [A] ARTIST name\n\n  Type S or A, then Enter: ";
 
 TEST(ChooseMusicMode, WordsOrTheConsole) {
+  // Which words choose a mode is parseArgs's; here, what a chosen mode and
+  // each reply to the dialogue give.
   const struct {
-    std::string word, reply, mode;
+    MusicMode chosen;
+    std::string reply;
+    MusicMode mode;
     bool asked;
   } cases[] = {
-      {"Titles", "", "song", false}, {"ARTISTS", "", "artist", false}, {"song", "a", "song", false},
-      {"", "a\n", "artist", true},   {"", "A\n", "artist", true},      {"", "   artist\n", "artist", true},
-      {"x", "s\n", "song", true},    {"", "b\n", "song", true},        {"", "\n", "song", true},
-      {"", "", "song", true},        {" song", "a\n", "artist", true},
+      {MusicMode::Song, "", MusicMode::Song, false},
+      {MusicMode::Artist, "", MusicMode::Artist, false},
+      {MusicMode::Song, "a", MusicMode::Song, false},
+      {MusicMode::Ask, "a\n", MusicMode::Artist, true},
+      {MusicMode::Ask, "A\n", MusicMode::Artist, true},
+      {MusicMode::Ask, "   artist\n", MusicMode::Artist, true},
+      {MusicMode::Ask, "s\n", MusicMode::Song, true},
+      {MusicMode::Ask, "b\n", MusicMode::Song, true},
+      {MusicMode::Ask, "\n", MusicMode::Song, true},
+      {MusicMode::Ask, "", MusicMode::Song, true},
   };
   for (const auto& c : cases) {
     test::ScriptedConsole scripted(c.reply);
-    EXPECT_EQ(chooseMusicMode(scripted.console, c.word), c.mode) << c.word << "/" << c.reply;
-    EXPECT_EQ(scripted.out.str(), c.asked ? dialogue : "") << c.word << "/" << c.reply;
+    EXPECT_EQ(chooseMusicMode(scripted.console, c.chosen), c.mode) << c.reply;
+    EXPECT_EQ(scripted.out.str(), c.asked ? dialogue : "") << c.reply;
   }
 }
 
@@ -72,7 +82,7 @@ TEST(BuildMusicQuestions, AnswersSourcesSkipsAndDuplicates) {
       track("Beyonc\u00E9", "A Team", "/s/b.mp3"),
   };
   std::ostringstream songLines;
-  const auto songs = buildMusicQuestions(songLines, tracks, "song");
+  const auto songs = buildMusicQuestions(songLines, tracks, MusicMode::Song);
   std::vector<std::string> answers, sources;
   for (const musicQ& question : songs) {
     EXPECT_EQ(question.Clue, "Name the song");
@@ -91,7 +101,7 @@ TEST(BuildMusicQuestions, AnswersSourcesSkipsAndDuplicates) {
             "  skip  (no usable name)  bang.mp3\n");
 
   std::ostringstream artistLines;
-  const auto artists = buildMusicQuestions(artistLines, tracks, "artist");
+  const auto artists = buildMusicQuestions(artistLines, tracks, MusicMode::Artist);
   answers.clear();
   for (const musicQ& question : artists) {
     EXPECT_EQ(question.Clue, "Name the artist");
@@ -143,7 +153,7 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
   const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = "song"}, randomSource);
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
   EXPECT_EQ(scripted.out.str(),
             "\n  Read 3 audio file(s)\n"
             "  Mode: SONG\n"
@@ -166,13 +176,13 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", test::songBytes(1000, 'x'));
   test::ScriptedConsole again("");
   const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = "song"}, randomSource);
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
   EXPECT_EQ(second.AlreadyThere, 1);
   EXPECT_EQ(second.Copied, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
-  const RunOptions refresh{.Refresh = true, .Mode = "song"};
+  const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
   EXPECT_EQ(
       processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource).Copied,
       2);
@@ -193,7 +203,7 @@ TEST(ProcessMusicFolder, ControlCharactersFromTagsAndNamesAreNotPrinted) {
 #endif
   test::ScriptedConsole scripted("");
   processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
-                     RunOptions{.Mode = "song"}, randomSource);
+                     RunOptions{.Mode = MusicMode::Song}, randomSource);
   const std::string printed = scripted.out.str();
   EXPECT_EQ(printed.find_first_of("\x1B\x07"), std::string::npos) << printed;
   EXPECT_NE(printed.find("           \uFFFD]0;pwned\uFFFDHello \u2014 Adele\uFFFD[2J\n"), std::string::npos)
@@ -214,7 +224,7 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
   test::ScriptedConsole scripted("");
   const MusicCounts counts =
       processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
-                         RunOptions{.Mode = "song"}, randomSource);
+                         RunOptions{.Mode = MusicMode::Song}, randomSource);
   EXPECT_NE(scripted.out.str().find("  Read 4 audio file(s)\n"
                                     "  Mode: SONG\n"
                                     "  Hidden word must be 14 letters or fewer (16-letter grid).\n"
@@ -240,7 +250,7 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
 
   test::writeFile(folder / "odd/!!!.mp3", test::songBytes(100));
   test::ScriptedConsole skipped("");
-  processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = "song"},
+  processMusicFolder(skipped.console, (folder / "odd").string(), "", RunOptions{.Mode = MusicMode::Song},
                      randomSource);
   EXPECT_TRUE(
       skipped.out.str().ends_with("  skip  (no usable name)  !!!.mp3\n  0 unique Vinegrid question(s)\n"
@@ -257,7 +267,7 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
   const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = "song"}, randomSource);
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
   EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find(
                 "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
@@ -274,7 +284,7 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
       test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), test::songBytes(100));
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
-    const RunOptions numbered{.Mode = "song", .Numbered = true};
+    const RunOptions numbered{.Mode = MusicMode::Song, .Numbered = true};
     EXPECT_EQ(
         processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource).Copied,
         total);
@@ -295,12 +305,12 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   const std::string song = test::readFile(folder / "songs/song.mp3");
   const std::string out = (folder / "songs/REZA_Out").string();
   test::ScriptedConsole first("");
-  processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = "song"},
+  processMusicFolder(first.console, (folder / "songs").string(), out, RunOptions{.Mode = MusicMode::Song},
                      randomSource);
   // The output folder inside the song folder is not read for songs: the
   // copy there is no new track, and with refresh the song is copied again.
   test::ScriptedConsole second("");
-  const RunOptions refresh{.Refresh = true, .Mode = "song"};
+  const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
   const MusicCounts counts =
       processMusicFolder(second.console, (folder / "songs").string(), out, refresh, randomSource);
   EXPECT_NE(second.out.str().find("\n  Read 1 audio file(s)\n"), std::string::npos) << second.out.str();

@@ -8,26 +8,34 @@ namespace {
 TEST(ParseArgs, SortsOptionWordsFromFolders) {
   const struct {
     std::vector<std::string> arguments;
-    std::string mode;
+    MusicMode mode;
     bool refresh, replace;
     std::vector<std::string> folders;
     bool review = false;
   } cases[] = {
-      {{"--Songs"}, "song", false, false, {}},
-      {{"/TITLE"}, "song", false, false, {}},
-      {{"-/-artist"}, "artist", false, false, {}},
-      {{"REFRESH", "--replace-txt"}, "", true, true, {}},
-      {{"replacetxt", "refresh", "refresh"}, "", true, true, {}},
-      {{"artist", "song"}, "song", false, false, {}},
-      {{"song", "ARTISTS"}, "artist", false, false, {}},
-      {{"replace_txt", "songsx"}, "", false, false, {"replace_txt", "songsx"}},
-      {{"-"}, "", false, false, {"-"}},
-      {{"/data/quiz", "./song", "Quiz Night"}, "", false, false, {"/data/quiz", "./song", "Quiz Night"}},
-      {{"C:\\Quiz", "titles", "D:\\Songs"}, "song", false, false, {"C:\\Quiz", "D:\\Songs"}},
-      {{}, "", false, false, {}},
-      {{"REVIEW"}, "", false, false, {}, true},
-      {{"--/review", "songs"}, "song", false, false, {}, true},
-      {{"./review", "reviews", "review.html"}, "", false, false, {"./review", "reviews", "review.html"}},
+      {{"--Songs"}, MusicMode::Song, false, false, {}},
+      {{"/TITLE"}, MusicMode::Song, false, false, {}},
+      {{"-/-artist"}, MusicMode::Artist, false, false, {}},
+      {{"REFRESH", "--replace-txt"}, MusicMode::Ask, true, true, {}},
+      {{"replacetxt", "refresh", "refresh"}, MusicMode::Ask, true, true, {}},
+      {{"artist", "song"}, MusicMode::Song, false, false, {}},
+      {{"song", "ARTISTS"}, MusicMode::Artist, false, false, {}},
+      {{"replace_txt", "songsx"}, MusicMode::Ask, false, false, {"replace_txt", "songsx"}},
+      {{"-"}, MusicMode::Ask, false, false, {"-"}},
+      {{"/data/quiz", "./song", "Quiz Night"},
+       MusicMode::Ask,
+       false,
+       false,
+       {"/data/quiz", "./song", "Quiz Night"}},
+      {{"C:\\Quiz", "titles", "D:\\Songs"}, MusicMode::Song, false, false, {"C:\\Quiz", "D:\\Songs"}},
+      {{}, MusicMode::Ask, false, false, {}},
+      {{"REVIEW"}, MusicMode::Ask, false, false, {}, true},
+      {{"--/review", "songs"}, MusicMode::Song, false, false, {}, true},
+      {{"./review", "reviews", "review.html"},
+       MusicMode::Ask,
+       false,
+       false,
+       {"./review", "reviews", "review.html"}},
   };
   for (const auto& c : cases) {
     const RunOptions options = parseArgs(c.arguments);
