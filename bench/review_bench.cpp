@@ -26,21 +26,21 @@ std::vector<vg::ReviewCard> roundOf1000() {
     card.Answer = "Caf\xC3\xA9 & City " + n;
     card.FileName = "QQW_" + card.Clue + "^^_" + card.Answer + ".jpg";
     switch (index % 10) {
-      case 0: card.Outcome = vg::ReviewCard::Kind::LabelCard; break;
-      case 1: card.Outcome = vg::ReviewCard::Kind::AlreadyThere; break;
+      case 0: card.Result = vg::Outcome::LabelCard; break;
+      case 1: card.Result = vg::Outcome::AlreadyThere; break;
       case 2:
-        card.Outcome = vg::ReviewCard::Kind::Failed;
+        card.Result = vg::Outcome::Failed;
         card.Error = "rename /quiz/" + card.FileName + ".part /quiz/" + card.FileName + ": Is a directory";
         break;
       case 3:
         card.Song = true;
-        card.Outcome = vg::ReviewCard::Kind::Written;
+        card.Result = vg::Outcome::Written;
         card.Title = "Song <" + n + ">";
         card.Artist = "Artist " + n;
         break;
-      default: card.Outcome = vg::ReviewCard::Kind::Written;
+      default: card.Result = vg::Outcome::Written;
     }
-    if (card.Outcome != vg::ReviewCard::Kind::LabelCard && !card.Song) {
+    if (card.Result != vg::Outcome::LabelCard && !card.Song) {
       card.Source = "wikipedia: City " + n;
       card.URL = "https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/City_" + n +
                  "_skyline (2019).jpg/1280px-City_" + n + ".jpg";

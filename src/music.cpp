@@ -171,19 +171,16 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
     if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) ||
         sameFile(toPath(question.Audio), destination)) {
       console.out << outcomeIndent << "already there\n";
-      ++counts.AlreadyThere;
-      outcome.Result = SongOutcome::Kind::AlreadyThere;
-      continue;
-    }
-    if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
+      outcome.Result = Outcome::AlreadyThere;
+    } else if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
       outcome.Error = copied.error().text();
       console.out << outcomeIndent << "copy error: " << shown(outcome.Error) << '\n';
-      ++counts.Failed;
-      outcome.Result = SongOutcome::Kind::Failed;
+      outcome.Result = Outcome::Failed;
     } else {
       console.out << outcomeIndent << "audio  \u2192  " << shown(name) << '\n';
-      ++counts.Copied;
+      outcome.Result = Outcome::Written;
     }
+    counts.Counts.add(outcome.Result);
   }
   console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
   return counts;

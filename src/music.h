@@ -13,6 +13,7 @@
 #include "console.h"
 #include "error.h"
 #include "options.h"
+#include "outcome.h"
 #include "tracks.h"
 
 namespace vg {
@@ -31,22 +32,19 @@ inline constexpr std::size_t longestGridWord = 14;
 // Copies at most this large are taken as not there and made again.
 inline constexpr std::uintmax_t presentSongBytes = 1000;
 
-// What became of one song question.
+// What became of one song question: Written (copied), AlreadyThere or
+// Failed.
 struct SongOutcome {
-  enum class Kind { Copied, AlreadyThere, Failed };
   musicQ Question;
   std::string FileName;  // the copy's name in the output folder
-  Kind Result = Kind::Copied;
+  Outcome Result = Outcome::Written;
   std::string Error;  // the copy error's text
 };
 
-// What a song folder came to, in the order the run's totals take them, and
-// each question's outcome in the order they were handled.
+// What a song folder came to: its tally, and each question's outcome in the
+// order they were handled.
 struct MusicCounts {
-  std::int64_t Copied = 0;
-  std::int64_t AlreadyThere = 0;
-  std::int64_t Unused = 0;  // always 0: songs have no label cards
-  std::int64_t Failed = 0;
+  Tally Counts;
   std::vector<SongOutcome> Songs;
 };
 

@@ -72,7 +72,7 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
   if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
     out << outcomeIndent
         << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
-    outcome.Result = QuestionResult::AlreadyThere;
+    outcome.Result = Outcome::AlreadyThere;
     if (options.Review) {
       std::tie(outcome.Source, outcome.URL) =
           splitCredit(jpegComment(readFileStart(pathText(outputPath), creditSearchBytes)));
@@ -84,7 +84,7 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
   if (!found) {
     // A label card would say that the answer has no photo, which the
     // services never said: the question waits for the next run.
-    outcome.Result = QuestionResult::LeftForNetwork;
+    outcome.Result = Outcome::LeftForNetwork;
     outcome.Error = networkReason(found.error());
     outcome.SignInHint = found.error().Network == NetworkTrouble::Untrusted ||
                          found.error().Network == NetworkTrouble::NotTheService;
@@ -97,18 +97,18 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
     picture = std::move(photo.Photo);
     outcome.Source = std::move(photo.Source);
     outcome.URL = std::move(photo.URL);
-    outcome.Result = QuestionResult::Photo;
+    outcome.Result = Outcome::Written;
   } else {
     picture = placeholder(item.Answer);
     outcome.Source = "label-card";
-    outcome.Result = QuestionResult::LabelCard;
+    outcome.Result = Outcome::LabelCard;
   }
 
   // The JPEG's comment credits where the photo came from.
   if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL)); !saved) {
     outcome.Error = saved.error().text();
     out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
-    outcome.Result = QuestionResult::Failed;
+    outcome.Result = Outcome::Failed;
     return outcome;
   }
   out << outcomeIndent << shown(outcome.Source) << "  \u2192  " << shown(outcome.FileName) << '\n';

@@ -10,29 +10,21 @@
 #include <utility>
 
 #include "options.h"
+#include "outcome.h"
 #include "photo.h"
 #include "qqw.h"
 #include "scan.h"
 
 namespace vg {
 
-enum class QuestionResult {
-  Photo,         // a photo was written
-  AlreadyThere,  // a picture of more than 4000 bytes was there already
-  LabelCard,     // no photo found: a label card was written
-  Failed,        // the picture could not be written
-  // The services could not be heard (see isNetworkFailure) and found no
-  // photo: nothing is written and the source stays as it is, for the next
-  // run. Counted as failed.
-  LeftForNetwork,
-};
-
 // Pictures at most this large are taken as not there and written again.
 inline constexpr std::uintmax_t presentPictureBytes = 4000;
 
 // What became of one question.
 struct QuestionOutcome {
-  QuestionResult Result = QuestionResult::Failed;
+  // Written for a photo; AlreadyThere for a picture of more than 4000
+  // bytes, or the question's own picture.
+  Outcome Result = Outcome::Failed;
   std::string FileName;  // the picture's name in the output folder
   // Where the picture came from: the source label ("label-card" for a
   // card) and a photo's address. For a picture already there, read back

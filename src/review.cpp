@@ -2,6 +2,8 @@
 #include "review.h"
 
 #include "fetch.h"
+#include "music.h"
+#include "question.h"
 #include "text.h"
 
 namespace vg {
@@ -57,26 +59,26 @@ void appendSource(std::string& page, const ReviewCard& card) {
 
 void appendOutcome(std::string& page, const ReviewCard& card) {
   page.append("<p class=\"outcome\">");
-  switch (card.Outcome) {
-    case ReviewCard::Kind::Written:
+  switch (card.Result) {
+    case Outcome::Written:
       if (card.Song) {
         page.append("audio copied");
       } else {
         appendSource(page, card);
       }
       break;
-    case ReviewCard::Kind::LabelCard: page.append("label card"); break;
-    case ReviewCard::Kind::AlreadyThere:
+    case Outcome::LabelCard: page.append("label card"); break;
+    case Outcome::AlreadyThere:
       page.append("already there");
       if (!card.Source.empty() || !card.URL.empty()) {
         page.append(": ");
         appendSource(page, card);
       }
       break;
-    case ReviewCard::Kind::Failed:
+    case Outcome::Failed:
       page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(card.Error));
       break;
-    case ReviewCard::Kind::LeftForNetwork:
+    case Outcome::LeftForNetwork:
       page.append("kept for the next run, the network failed: ").append(escapeHTML(card.Error));
       break;
   }
@@ -84,8 +86,7 @@ void appendOutcome(std::string& page, const ReviewCard& card) {
 }
 
 void appendCard(std::string& page, std::string_view folderName, const ReviewCard& card) {
-  const bool failed =
-      card.Outcome == ReviewCard::Kind::Failed || card.Outcome == ReviewCard::Kind::LeftForNetwork;
+  const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
   page.append(failed ? "<article class=\"card failed\">\n" : "<article class=\"card\">\n");
   const std::string link = fileLink(folderName, card.FileName);
   if (card.Song) {
@@ -136,8 +137,33 @@ std::string fileLink(std::string_view folderName, std::string_view fileName) {
   return percentEncoded(folderName) + "/" + percentEncoded(fileName);
 }
 
+ReviewCard reviewCard(const Item& item, const QuestionOutcome& outcome) {
+  ReviewCard card;
+  card.Result = outcome.Result;
+  card.FileName = outcome.FileName;
+  card.Clue = item.Clue;
+  card.Answer = item.Answer;
+  card.Source = outcome.Source;
+  card.URL = outcome.URL;
+  card.Error = outcome.Error;
+  return card;
+}
+
+ReviewCard reviewCard(const SongOutcome& song) {
+  ReviewCard card;
+  card.Result = song.Result;
+  card.Song = true;
+  card.FileName = song.FileName;
+  card.Clue = song.Question.Clue;
+  card.Answer = song.Question.Answer;
+  card.Title = song.Question.Title;
+  card.Artist = song.Question.Artist;
+  card.Error = song.Error;
+  return card;
+}
+
 std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
-                       const ReviewTotals& totals) {
+                       const Tally& totals) {
   std::string page;
   page.reserve(4096 + cards.size() * 700);
   page.append(
@@ -155,7 +181,7 @@ std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard
   page.append("<header>\n<h1>Review: ").append(escapeHTML(folderName)).append("</h1>\n<p class=\"totals\">");
   page.append(std::to_string(cards.size()))
       .append(" question(s): photos ")
-      .append(std::to_string(totals.Photos))
+      .append(std::to_string(totals.Written))
       .append(" · already there ")
       .append(std::to_string(totals.AlreadyThere))
       .append(" · label cards ")

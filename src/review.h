@@ -9,14 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "outcome.h"
+
 namespace vg {
+
+struct Item;
+struct QuestionOutcome;
+struct SongOutcome;
 
 // One question of the run as the page shows it.
 struct ReviewCard {
-  // Written: a photo found and written, or a song copied. LeftForNetwork:
-  // the services could not be heard; nothing written, source kept.
-  enum class Kind { Written, LabelCard, AlreadyThere, Failed, LeftForNetwork };
-  Kind Outcome = Kind::Failed;
+  Outcome Result = Outcome::Failed;
   bool Song = false;     // a song copied as an audio question
   std::string FileName;  // the picture's or the copy's name in the output folder
   std::string Clue;
@@ -28,13 +31,10 @@ struct ReviewCard {
   std::string Artist;
 };
 
-// The run's totals, as the console gives them.
-struct ReviewTotals {
-  std::int64_t Photos = 0;
-  std::int64_t AlreadyThere = 0;
-  std::int64_t LabelCards = 0;
-  std::int64_t Failed = 0;
-};
+// The card of a question, from the question and what became of it.
+ReviewCard reviewCard(const Item& item, const QuestionOutcome& outcome);
+// The card of a song question.
+ReviewCard reviewCard(const SongOutcome& song);
 
 // The page's path for the output folder `outputFolder`: beside it, its
 // name followed by " review.html".
@@ -50,6 +50,6 @@ std::string fileLink(std::string_view folderName, std::string_view fileName);
 
 // The whole page for the output folder named `folderName`.
 std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
-                       const ReviewTotals& totals);
+                       const Tally& totals);
 
 }  // namespace vg

@@ -28,14 +28,10 @@ namespace {
 constexpr std::chrono::milliseconds pauseAfterQuestion{180};
 
 struct Totals {
-  std::int64_t photos = 0;
-  std::int64_t alreadyThere = 0;
-  std::int64_t labelCards = 0;
-  std::int64_t failed = 0;
+  Tally tally;
   std::int64_t activity = 0;  // questions found plus songs handled; decides the exit code
-  // Questions left for the network (counted as failed too), the first
-  // one's reason, and whether any failure looked like a sign-in page.
-  std::int64_t leftForNetwork = 0;
+  // The first question left for the network's reason, and whether any
+  // such failure looked like a sign-in page.
   std::string firstNetworkReason;
   bool signInHint = false;
   std::vector<ReviewCard> cards;  // every question in the run's order, when a review page is asked for
@@ -65,52 +61,11 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
 }
 
 void count(const QuestionOutcome& outcome, Totals& totals) {
-  switch (outcome.Result) {
-    case QuestionResult::Photo: ++totals.photos; break;
-    case QuestionResult::AlreadyThere: ++totals.alreadyThere; break;
-    case QuestionResult::LabelCard: ++totals.labelCards; break;
-    case QuestionResult::Failed: ++totals.failed; break;
-    case QuestionResult::LeftForNetwork:
-      ++totals.failed;
-      if (totals.leftForNetwork++ == 0) totals.firstNetworkReason = outcome.Error;
-      totals.signInHint = totals.signInHint || outcome.SignInHint;
-      break;
+  if (outcome.Result == Outcome::LeftForNetwork) {
+    if (totals.tally.LeftForNetwork == 0) totals.firstNetworkReason = outcome.Error;
+    totals.signInHint = totals.signInHint || outcome.SignInHint;
   }
-}
-
-ReviewCard questionCard(const Item& item, QuestionOutcome outcome) {
-  ReviewCard card;
-  switch (outcome.Result) {
-    case QuestionResult::Photo: card.Outcome = ReviewCard::Kind::Written; break;
-    case QuestionResult::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
-    case QuestionResult::LabelCard: card.Outcome = ReviewCard::Kind::LabelCard; break;
-    case QuestionResult::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
-    case QuestionResult::LeftForNetwork: card.Outcome = ReviewCard::Kind::LeftForNetwork; break;
-  }
-  card.FileName = std::move(outcome.FileName);
-  card.Clue = item.Clue;
-  card.Answer = item.Answer;
-  card.Source = std::move(outcome.Source);
-  card.URL = std::move(outcome.URL);
-  card.Error = std::move(outcome.Error);
-  return card;
-}
-
-ReviewCard songCard(const SongOutcome& song) {
-  ReviewCard card;
-  switch (song.Result) {
-    case SongOutcome::Kind::Copied: card.Outcome = ReviewCard::Kind::Written; break;
-    case SongOutcome::Kind::AlreadyThere: card.Outcome = ReviewCard::Kind::AlreadyThere; break;
-    case SongOutcome::Kind::Failed: card.Outcome = ReviewCard::Kind::Failed; break;
-  }
-  card.Song = true;
-  card.FileName = song.FileName;
-  card.Clue = song.Question.Clue;
-  card.Answer = song.Question.Answer;
-  card.Title = song.Question.Title;
-  card.Artist = song.Question.Artist;
-  card.Error = song.Error;
-  return card;
+  totals.tally.add(outcome.Result);
 }
 
 void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
@@ -121,13 +76,10 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
     const MusicCounts songs =
         processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
-    totals.photos += songs.Copied;
-    totals.alreadyThere += songs.AlreadyThere;
-    totals.labelCards += songs.Unused;
-    totals.failed += songs.Failed;
-    totals.activity += songs.Copied + songs.AlreadyThere + songs.Unused + songs.Failed;
+    totals.tally += songs.Counts;
+    totals.activity += songs.Counts.total();
     if (options.Review) {
-      for (const SongOutcome& song : songs.Songs) totals.cards.push_back(songCard(song));
+      for (const SongOutcome& song : songs.Songs) totals.cards.push_back(reviewCard(song));
     }
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
@@ -146,11 +98,11 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
-    QuestionOutcome outcome =
+    const QuestionOutcome outcome =
         process(console.out, context, items[index], options, pathText(outputFolder),
                 {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
     count(outcome, totals);
-    if (options.Review) totals.cards.push_back(questionCard(items[index], std::move(outcome)));
+    if (options.Review) totals.cards.push_back(reviewCard(items[index], outcome));
     console.out.flush();
     context.Sleep(pauseAfterQuestion);
   }
@@ -158,15 +110,15 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
 
 void printTotals(Console& console, const Totals& totals) {
   console.out << "\nFinished\n"
-              << "  photos          " << totals.photos << '\n'
-              << "  already there   " << totals.alreadyThere << '\n'
-              << "  label cards     " << totals.labelCards
+              << "  photos          " << totals.tally.Written << '\n'
+              << "  already there   " << totals.tally.AlreadyThere << '\n'
+              << "  label cards     " << totals.tally.LabelCards
               << "   (no photo available \u2014 the answer is printed on a card)\n"
-              << "  failed          " << totals.failed << '\n';
-  if (totals.leftForNetwork > 0) {
+              << "  failed          " << totals.tally.Failed << '\n';
+  if (totals.tally.LeftForNetwork > 0) {
     // What happened, once: the questions kept, why, and what to do.
     console.out << '\n'
-                << "Network trouble: " << totals.leftForNetwork
+                << "Network trouble: " << totals.tally.LeftForNetwork
                 << " question(s) were left as they were, for the next run.\n"
                 << "  First reason: " << shown(totals.firstNetworkReason) << ".\n"
                 << "  Check the connection and run again.\n";
@@ -185,8 +137,7 @@ void printTotals(Console& console, const Totals& totals) {
 void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
                  const Totals& totals) {
   const std::string path = reviewPagePath(outputFolder);
-  const std::string page = reviewPage(folderName, totals.cards,
-                                      {totals.photos, totals.alreadyThere, totals.labelCards, totals.failed});
+  const std::string page = reviewPage(folderName, totals.cards, totals.tally);
   if (auto written = writeFileThroughPart(path, page); !written) {
     std::error_code ignored;
     fs::remove(toPath(path + ".part"), ignored);  // nothing half-done is left beside the output folder

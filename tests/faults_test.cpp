@@ -105,8 +105,7 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", Topic::Generic};
   RunContext context = nothingFound.context();
-  EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), {1, 1}).Result,
-            QuestionResult::Failed);
+  EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), {1, 1}).Result, Outcome::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));
   EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});

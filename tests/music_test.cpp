@@ -168,7 +168,7 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
             "           audio  \u2192  QQW_Name the song^^_Heyjude.flac\n"
             "\n  Saved into:\n    " +
                 out + "\n");
-  EXPECT_EQ(counts.Copied, 2);
+  EXPECT_EQ(counts.Counts.Written, 2);
   EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), test::songBytes(2000, 'b'));
 
   // 1001 bytes count as there, 1000 bytes are copied over; refresh copies all.
@@ -177,20 +177,20 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::ScriptedConsole again("");
   const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out,
                                                 RunOptions{.Mode = MusicMode::Song}, randomSource);
-  EXPECT_EQ(second.AlreadyThere, 1);
-  EXPECT_EQ(second.Copied, 1);
+  EXPECT_EQ(second.Counts.AlreadyThere, 1);
+  EXPECT_EQ(second.Counts.Written, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
   const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
-  EXPECT_EQ(
-      processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource).Copied,
-      2);
+  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource)
+                .Counts.Written,
+            2);
 
   test::ScriptedConsole artists("a\n");
   const MusicCounts byArtist =
       processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource);
-  EXPECT_EQ(byArtist.Copied, 3);
+  EXPECT_EQ(byArtist.Counts.Written, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
 }
@@ -234,7 +234,7 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
                                     "  1 unique Vinegrid question(s)\n"),
             std::string::npos)
       << scripted.out.str();
-  EXPECT_EQ(counts.Copied, 1);
+  EXPECT_EQ(counts.Counts.Written, 1);
   EXPECT_FALSE(fs::exists(folder / "out/QQW_Name the song^^_Empty.mp3"));
 }
 
@@ -245,7 +245,7 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   const MusicCounts nothing =
       processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{}, randomSource);
   EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
-  EXPECT_EQ(nothing.Copied + nothing.AlreadyThere + nothing.Unused + nothing.Failed, 0);
+  EXPECT_EQ(nothing.Counts.total(), 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
   test::writeFile(folder / "odd/!!!.mp3", test::songBytes(100));
@@ -268,7 +268,7 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::ScriptedConsole scripted("");
   const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
                                                 RunOptions{.Mode = MusicMode::Song}, randomSource);
-  EXPECT_EQ(counts.Failed, 2);
+  EXPECT_EQ(counts.Counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find(
                 "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
                 ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
@@ -285,9 +285,9 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = MusicMode::Song, .Numbered = true};
-    EXPECT_EQ(
-        processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource).Copied,
-        total);
+    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource)
+                  .Counts.Written,
+              total);
     std::set<std::string> prefixes;
     for (const auto& entry : fs::directory_iterator(out)) {
       const std::string name = entry.path().filename().string();
@@ -316,8 +316,8 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   EXPECT_NE(second.out.str().find("\n  Read 1 audio file(s)\n"), std::string::npos) << second.out.str();
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
   EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);
-  EXPECT_EQ(counts.Copied, 1);
-  EXPECT_EQ(counts.Failed, 0);
+  EXPECT_EQ(counts.Counts.Written, 1);
+  EXPECT_EQ(counts.Counts.Failed, 0);
 }
 
 }  // namespace

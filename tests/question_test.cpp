@@ -17,7 +17,7 @@ namespace {
 const std::string indent(11, ' ');
 
 struct Processed {
-  QuestionResult result;
+  Outcome result;
   std::string lines;
 };
 
@@ -28,8 +28,7 @@ Processed run(const Item& item, const fs::path& output, bool refresh = false, bo
   std::ostringstream out;
   const RunOptions options{.Refresh = refresh, .Replace = replace, .Numbered = numbered};
   RunContext context = nothingFound.context();
-  const QuestionResult result =
-      process(out, context, item, options, output.string(), {position, total}).Result;
+  const Outcome result = process(out, context, item, options, output.string(), {position, total}).Result;
   return {result, out.str()};
 }
 
@@ -43,7 +42,7 @@ TEST(Process, WritesALabelCardAndRetiresTheTextSource) {
   test::writeFile(source);
   fs::create_directories(folder / "out");
   const Processed done = run(question(source, "Who is it?", "Homer"), folder / "out");
-  EXPECT_EQ(done.result, QuestionResult::LabelCard);
+  EXPECT_EQ(done.result, Outcome::LabelCard);
   EXPECT_EQ(done.lines, indent + "label-card  \u2192  QQW_Who is it^^_Homer.jpg\n");
   const auto card = decodeAndFit(test::readFile(folder / "out/QQW_Who is it^^_Homer.jpg"));
   ASSERT_TRUE(card);
@@ -71,7 +70,7 @@ TEST(Process, RetiresOnlyTextSources) {
     test::writeFile(source);
     const auto parsed = c.name.substr(8, c.name.find('.') - 8);
     EXPECT_EQ(run(question(source, "x", parsed), folder / "out", false, c.replace).result,
-              QuestionResult::LabelCard);
+              Outcome::LabelCard);
     EXPECT_EQ(fs::exists(source), c.sourceStays) << c.name;
     EXPECT_EQ(fs::exists(source.string() + ".off"), c.offWritten) << c.name;
   }
@@ -85,18 +84,18 @@ TEST(Process, PictureOfMoreThan4000BytesCountsAsThere) {
   test::writeFile(source);
   test::writeFile(picture, std::string(4001, 'x'));
   const Processed skipped = run(question(source, "x", "Paris"), folder / "out");
-  EXPECT_EQ(skipped.result, QuestionResult::AlreadyThere);
+  EXPECT_EQ(skipped.result, Outcome::AlreadyThere);
   EXPECT_EQ(skipped.lines, indent + "already has an image\n");
   EXPECT_EQ(fs::file_size(picture), 4001u);
   EXPECT_TRUE(fs::exists(source));
 
   const Processed refreshed = run(question(source, "x", "Paris"), folder / "out", true);
-  EXPECT_EQ(refreshed.result, QuestionResult::LabelCard);
+  EXPECT_EQ(refreshed.result, Outcome::LabelCard);
   EXPECT_TRUE(decodeAndFit(test::readFile(picture)));
 
   test::writeFile(source);
   test::writeFile(picture, std::string(4000, 'x'));
-  EXPECT_EQ(run(question(source, "x", "Paris"), folder / "out").result, QuestionResult::LabelCard);
+  EXPECT_EQ(run(question(source, "x", "Paris"), folder / "out").result, Outcome::LabelCard);
   EXPECT_TRUE(decodeAndFit(test::readFile(picture)));
 }
 
@@ -107,7 +106,7 @@ TEST(Process, NumberedNameDependsOnThePosition) {
   const fs::path source = folder / "QQW_x^^_Paris.png";
   test::writeFile(source);
   const Processed done = run(question(source, "x", "Paris"), folder / "out", false, false, true, 7, 100);
-  EXPECT_EQ(done.result, QuestionResult::LabelCard);
+  EXPECT_EQ(done.result, Outcome::LabelCard);
   EXPECT_EQ(done.lines, indent + "label-card  \u2192  007 QQW_x^^_Paris.jpg\n");
 }
 
@@ -117,7 +116,7 @@ TEST(Process, SaveErrorLeavesTheSourceAlone) {
   test::writeFile(source);
   const std::string missing = (folder / "gone").string();
   const Processed failed = run(question(source, "x", "Paris"), missing);
-  EXPECT_EQ(failed.result, QuestionResult::Failed);
+  EXPECT_EQ(failed.result, Outcome::Failed);
   EXPECT_EQ(failed.lines, indent + "save error: open " + (folder / "gone/QQW_x^^_Paris.jpg.part").string() +
                               ": No such file or directory\n");
   EXPECT_TRUE(fs::exists(source));
@@ -126,7 +125,7 @@ TEST(Process, SaveErrorLeavesTheSourceAlone) {
   const std::string longAnswer(300, 'a');
   fs::create_directories(folder / "out");
   const Processed tooLong = run(question(source, "x", longAnswer), folder / "out");
-  EXPECT_EQ(tooLong.result, QuestionResult::Failed);
+  EXPECT_EQ(tooLong.result, Outcome::Failed);
   EXPECT_NE(tooLong.lines.find("save error: open "), std::string::npos);
 #ifdef _WIN32
   // The C runtime gives the same error as for a missing folder.

@@ -70,7 +70,7 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
   EXPECT_EQ(fileLink("a/b\\c", "x.jpg"), "a%2Fb%5Cc/x.jpg");
 
   ReviewCard hostile;
-  hostile.Outcome = ReviewCard::Kind::Written;
+  hostile.Result = Outcome::Written;
   hostile.FileName = "QQW_<img src=x onerror=alert(1)>^^_x.jpg";
   hostile.Clue = "<script>alert(1)</script>";
   hostile.Answer = "\"><svg onload=alert(1)>";
@@ -79,7 +79,7 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
   ReviewCard scriptAddress = hostile;
   scriptAddress.URL = "javascript:alert(1)";
   ReviewCard dataAddress = hostile;
-  dataAddress.Outcome = ReviewCard::Kind::AlreadyThere;
+  dataAddress.Result = Outcome::AlreadyThere;
   dataAddress.URL = " data:text/html,<script>alert(1)</script>";
   const std::string page = reviewPage("<i>Quiz</i>", {hostile, scriptAddress, dataAddress}, {1, 1, 0, 0});
   expectOnlyOwnTags(page);
