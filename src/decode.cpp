@@ -150,7 +150,7 @@ std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
     if (layout == PixelLayout::PremultipliedRGBA) {
       fitter->addRow(row.data());
     } else {
-      toRGBRow(layout, row.data(), rgba.data(), width);
+      toPremultipliedRow(layout, row.data(), rgba.data(), width);
       fitter->addRow(rgba.data());
     }
   }
@@ -193,7 +193,7 @@ std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
       return std::nullopt;
     }
     for (int y = 0; y < height; ++y) {
-      toRGBRow(PixelLayout::RGBA, image.data() + y * stride, premultiplied.data(), width);
+      toPremultipliedRow(PixelLayout::RGBA, image.data() + y * stride, premultiplied.data(), width);
       fitter.addRow(premultiplied.data());
     }
   } else {
@@ -206,7 +206,7 @@ std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
     do {
       status = spng_decode_row(png.get(), row.data(), row.size());
       if (status != 0 && status != SPNG_EOI) return std::nullopt;
-      toRGBRow(PixelLayout::RGBA, row.data(), premultiplied.data(), width);
+      toPremultipliedRow(PixelLayout::RGBA, row.data(), premultiplied.data(), width);
       fitter.addRow(premultiplied.data());
     } while (status != SPNG_EOI);
   }

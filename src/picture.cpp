@@ -24,7 +24,7 @@ void setPixel(std::uint8_t* out, unsigned red, unsigned green, unsigned blue, un
 
 }  // namespace
 
-void toRGBRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width) {
+void toPremultipliedRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width) {
   for (int x = 0; x < width; ++x, out += 4) {
     switch (layout) {
       case PixelLayout::Grey:

@@ -37,7 +37,7 @@ enum class PixelLayout {
 
 // Converts `width` pixels of `layout` at `in` to premultiplied RGBA at `out`
 // (replacing, not blending).
-void toRGBRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width);
+void toPremultipliedRow(PixelLayout layout, const std::uint8_t* in, std::uint8_t* out, int width);
 
 // The size a picture of `width` × `height` is shrunk to so that neither side
 // exceeds `largestSide` (unchanged when it already fits): the longer side

@@ -43,7 +43,7 @@ TEST(ToRGB, ConvertsEveryLayoutToPremultipliedRGBA) {
   };
   for (const auto& c : cases) {
     Picture picture(1, 1);
-    toRGBRow(c.layout, c.in.data(), picture.row(0), 1);
+    toPremultipliedRow(c.layout, c.in.data(), picture.row(0), 1);
     EXPECT_EQ(test::pixelAt(picture, 0, 0), c.expected) << static_cast<int>(c.layout);
   }
 }
