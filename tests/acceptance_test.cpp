@@ -57,11 +57,7 @@ class Acceptance : public ::testing::Test {
     return exitCode;
   }
 
-  std::string photo() {
-    std::vector<std::uint8_t> pixels(640 * 480 * 3);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
-    return test::encodeJPEG(640, 480, pixels);
-  }
+  std::string photo() { return test::noiseJPEG(640, 480); }
 
   void serve(const std::string& target, const std::string& body) {
     services.server.reply(target, test::Reply{200, body});
@@ -164,7 +160,10 @@ TEST_F(Acceptance, SongFoldersInBothModes) {
   test::writeFile(folder / "mixed/Queen - Innuendo.mp3", test::songBytes(3000, 'q'));
   test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
   EXPECT_EQ(run("songs-then-mixed", {"{ROOT}/songs", "{ROOT}/mixed"}, "{ROOT}\nMixed\nn\na\n"), 0);
+  EXPECT_TRUE(fs::exists(folder / "REZA_Mixed/QQW_Name the artist^^_Adele.mp3"));
+  EXPECT_FALSE(fs::exists(folder / "REZA_Mixed/QQW_Name the artist^^_Queen.mp3"));  // Innuendo stays
   EXPECT_EQ(run("songs-mixed-word", {"{ROOT}/mixed", "--songs"}, "{ROOT}\nMixed\nn\n"), 0);
+  EXPECT_TRUE(fs::exists(folder / "REZA_Mixed/QQW_Name the song^^_Innuendo.mp3"));
 }
 
 TEST_F(Acceptance, EveryEarlyStop) {

@@ -106,13 +106,6 @@ TEST(DecodeAndFit, ReadsEveryPngKind) {
   }
 }
 
-// 400 × 300 of fine detail, so that its scans are long.
-std::string noisyJPEG(test::JpegOptions options) {
-  std::vector<std::uint8_t> pixels(400 * 300 * 3);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
-  return test::encodeJPEG(400, 300, pixels, options);
-}
-
 TEST(DecodeAndFit, WholePicturesAreReadDespiteHarmlessFlaws) {
   const std::string jpeg = test::solidJPEG(400, 300, 200, 40, 40);
   const std::string progressive = test::solidJPEG(400, 300, 200, 40, 40, {.progressive = true});
@@ -139,8 +132,8 @@ TEST(DecodeAndFit, WholePicturesAreReadDespiteHarmlessFlaws) {
 }
 
 TEST(DecodeAndFit, RefusesOtherFormatsAndBrokenData) {
-  const std::string jpeg = noisyJPEG({});
-  const std::string progressive = noisyJPEG({.progressive = true});
+  const std::string jpeg = test::noiseJPEG(400, 300);
+  const std::string progressive = test::noiseJPEG(400, 300, {.progressive = true});
   std::vector<std::uint8_t> rgba(400 * 300 * 4, 200);
   const std::string png = test::encodePNG({400, 300, 6, 8, false, rgba});
   std::string corruptPng = png;

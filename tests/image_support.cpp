@@ -65,6 +65,12 @@ std::string solidJPEG(int width, int height, std::uint8_t red, std::uint8_t gree
   return encodeJPEG(width, height, pixels, options);
 }
 
+std::string noiseJPEG(int width, int height, const JpegOptions& options) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+  return encodeJPEG(width, height, pixels, options);
+}
+
 std::string encodePNG(const PngImage& image) {
   spng_ctx* png = spng_ctx_new(SPNG_CTX_ENCODER);
   spng_set_option(png, SPNG_ENCODE_TO_BUFFER, 1);

@@ -44,6 +44,11 @@ std::string encodePNG(const PngImage& image);
 // Recomputes the checksum of the PNG chunk that starts at `offset`.
 void fixChunkChecksum(std::string& png, std::size_t offset);
 
+// A JPEG of fine noise (every byte of the pixels a step of i · 7919 mod
+// 251): it compresses badly, so it is large for its size and its scans
+// are long.
+std::string noiseJPEG(int width, int height, const JpegOptions& options = {});
+
 // The payloads of a JPEG's segments with `marker` (0xC0 for a baseline
 // frame, 0xDB for quantisation tables, 0xFE for comments) before the image
 // data, one after another.

@@ -15,12 +15,7 @@ using test::Reply;
 
 // A 400 × 300 JPEG of noise: well over 4000 bytes and large enough to use.
 std::string photo() {
-  static const std::string bytes = [] {
-    std::mt19937 random(1);
-    std::vector<std::uint8_t> pixels(400 * 300 * 3);
-    for (auto& value : pixels) value = static_cast<std::uint8_t>(random());
-    return test::encodeJPEG(400, 300, pixels);
-  }();
+  static const std::string bytes = test::noiseJPEG(400, 300);
   return bytes;
 }
 

@@ -21,14 +21,13 @@ struct Processed {
   std::string lines;
 };
 
-Processed run(const Item& item, const fs::path& output, bool refresh = false, bool replace = false,
-              bool numbered = false, std::int64_t position = 1, std::int64_t total = 1) {
+Processed run(const Item& item, const fs::path& output, const RunOptions& options = {},
+              Position position = {1, 1}) {
   // Services that know nothing: every question gets a label card.
   static test::LocalServices nothingFound;
   std::ostringstream out;
-  const RunOptions options{.Refresh = refresh, .Replace = replace, .Numbered = numbered};
   RunContext context = nothingFound.context();
-  const Outcome result = process(out, context, item, options, output.string(), {position, total}).Result;
+  const Outcome result = process(out, context, item, options, output.string(), position).Result;
   return {result, out.str()};
 }
 
@@ -69,7 +68,7 @@ TEST(Process, RetiresOnlyTextSources) {
     const fs::path source = folder / "in" / c.name;
     test::writeFile(source);
     const auto parsed = c.name.substr(8, c.name.find('.') - 8);
-    EXPECT_EQ(run(question(source, "x", parsed), folder / "out", false, c.replace).result,
+    EXPECT_EQ(run(question(source, "x", parsed), folder / "out", {.Replace = c.replace}).result,
               Outcome::LabelCard);
     EXPECT_EQ(fs::exists(source), c.sourceStays) << c.name;
     EXPECT_EQ(fs::exists(source.string() + ".off"), c.offWritten) << c.name;
@@ -89,7 +88,7 @@ TEST(Process, PictureOfMoreThan4000BytesCountsAsThere) {
   EXPECT_EQ(fs::file_size(picture), 4001u);
   EXPECT_TRUE(fs::exists(source));
 
-  const Processed refreshed = run(question(source, "x", "Paris"), folder / "out", true);
+  const Processed refreshed = run(question(source, "x", "Paris"), folder / "out", {.Refresh = true});
   EXPECT_EQ(refreshed.result, Outcome::LabelCard);
   EXPECT_TRUE(decodeAndFit(test::readFile(picture)));
 
@@ -105,7 +104,7 @@ TEST(Process, NumberedNameDependsOnThePosition) {
   test::writeFile(folder / "out/QQW_x^^_Paris.jpg", std::string(5000, 'x'));
   const fs::path source = folder / "QQW_x^^_Paris.png";
   test::writeFile(source);
-  const Processed done = run(question(source, "x", "Paris"), folder / "out", false, false, true, 7, 100);
+  const Processed done = run(question(source, "x", "Paris"), folder / "out", {.Numbered = true}, {7, 100});
   EXPECT_EQ(done.result, Outcome::LabelCard);
   EXPECT_EQ(done.lines, indent + "label-card  \u2192  007 QQW_x^^_Paris.jpg\n");
 }

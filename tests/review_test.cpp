@@ -149,12 +149,6 @@ ReviewRun runWith(test::LocalServices& services, std::vector<std::string> argume
   return {exitCode, out.str()};
 }
 
-std::string noiseJPEG() {
-  std::vector<std::uint8_t> noise(640 * 480 * 3);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
-  return test::encodeJPEG(640, 480, noise);
-}
-
 TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::TempFolder folder;
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
@@ -164,7 +158,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
   // Paris's picture is there from an earlier run, credited in its comment;
   // a folder stands where Oslo's picture would be written.
-  const auto earlier = decodeAndFit(noiseJPEG());
+  const auto earlier = decodeAndFit(test::noiseJPEG(640, 480));
   ASSERT_TRUE(earlier);
   fs::create_directories(folder / "REZA_Quiz");
   ASSERT_TRUE(saveJPEG(*earlier, (folder / "REZA_Quiz/QQW_Capital^^_Paris.jpg").string(),
@@ -174,7 +168,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   const std::string art = services.server.url() + "/art/25.jpg";
   services.server.reply("/api/v2/pokemon/pikachu",
                         test::Reply{200, R"({"sprites": {"front_default": ")" + art + "\"}}"});
-  services.server.reply("/art/25.jpg", test::Reply{200, noiseJPEG(), "image/jpeg"});
+  services.server.reply("/art/25.jpg", test::Reply{200, test::noiseJPEG(640, 480), "image/jpeg"});
 
   // Without the word no page is written.
   const fs::path page = folder / "REZA_Quiz review.html";

@@ -112,9 +112,7 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   const std::string art = services.server.url() + "/art/25.jpg";
   services.server.reply("/api/v2/pokemon/pikachu",
                         test::Reply{200, R"({"sprites": {"front_default": ")" + art + "\"}}"});
-  std::vector<std::uint8_t> noise(640 * 480 * 3);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
-  services.server.reply("/art/25.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
+  services.server.reply("/art/25.jpg", test::Reply{200, test::noiseJPEG(640, 480), "image/jpeg"});
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
   EXPECT_TRUE(
@@ -159,9 +157,7 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
   services.addresses.Commons = commons.url();
   const std::chrono::milliseconds connectLimit(1000);
   services.web.ConnectTimeout = connectLimit;
-  std::vector<std::uint8_t> noise(640 * 480 * 3);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 7919 % 251);
-  services.server.reply("/tower.jpg", test::Reply{200, test::encodeJPEG(640, 480, noise), "image/jpeg"});
+  services.server.reply("/tower.jpg", test::Reply{200, test::noiseJPEG(640, 480), "image/jpeg"});
   services.server.reply(
       "/api/rest_v1/page/summary/Eiffel%20Tower",
       test::Reply{200, R"({"originalimage": {"source": ")" + services.server.url() + "/tower.jpg\"}}"});
@@ -256,27 +252,10 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   }
 }
 
-TEST(RunFlow, ModeWordsDecideWhichSongsAreCopied) {
+// Which songs each mode word copies, in song and mixed folders, is in the
+// acceptance transcripts (songs-then-mixed, songs-mixed-word).
+TEST(RunFlow, AModeWordChangesNothingForAFolderWithoutSongs) {
   test::TempFolder folder;
-  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
-  test::writeFile(folder / "mixed/Queen - Innuendo.mp3", test::songBytes(3000, 'q'));
-  test::writeFile(folder / "mixed/QQW_Who^^_Freddie.png");
-  const std::string songs = (folder / "songs").string();
-  const std::string mixed = (folder / "mixed").string();
-
-  // Without a mode word the song folder asks its mode; the mixed folder's
-  // song is left alone.
-  const ScriptedRun plain({songs, mixed}, folder.text() + "\nQuiz\nn\na\n");
-  EXPECT_EQ(totalsOf(plain.transcript), (Counts{1, 0, 1, 0})) << plain.transcript;
-  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz/QQW_Name the artist^^_Adele.mp3"));
-  EXPECT_FALSE(fs::exists(folder / "REZA_Quiz/QQW_Name the artist^^_Queen.mp3"));
-
-  // With a mode word the mixed folder's songs are copied too.
-  const ScriptedRun withMode({mixed, "--songs"}, folder.text() + "\nQuiz\nn\n");
-  EXPECT_EQ(totalsOf(withMode.transcript), (Counts{1, 1, 0, 0})) << withMode.transcript;
-  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz/QQW_Name the song^^_Innuendo.mp3"));
-
-  // A mode word changes nothing for a folder without songs.
   test::writeFile(folder / "questions/QQW_Who^^_Brian.png");
   const ScriptedRun noSongs({(folder / "questions").string(), "artist"}, folder.text() + "\nQuiz\nn\n");
   EXPECT_NE(

@@ -222,9 +222,7 @@ TEST(LooksLikeAudio, SignaturesAndFrames) {
 
 TEST(ReadTrack, CoversOver2000Bytes) {
   test::TempFolder folder;
-  std::vector<std::uint8_t> noise(64 * 64 * 3);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 31 % 253);
-  const std::string jpeg = test::encodeJPEG(64, 64, noise);
+  const std::string jpeg = test::noiseJPEG(64, 64);
   ASSERT_GT(jpeg.size(), 2000u);
   test::writeFile(folder / "cover.jpg", jpeg);
   for (const std::string name : {"c.mp3", "c.flac", "c.m4a"}) {
