@@ -113,19 +113,23 @@ int advanceOf(const std::u32string& text) {
   return width;
 }
 
-// `text` wrapped into lines of at most `width` font pixels: greedily at
-// white space, which is dropped where a line breaks; a word wider than a
-// line starts a new line and is broken where the line is full.
+// Where a line may break: white space, but not the no-break spaces that
+// hold "10\u00A0km" or "Dr.\u00A0No" together.
+bool breaksLine(char32_t c) { return isWhiteSpace(c) && c != 0xA0 && c != 0x2007 && c != 0x202F; }
+
+// `text` wrapped into lines of at most `width` font pixels: greedily where
+// lines may break, the spaces there dropped; a word wider than a line
+// starts a new line and is broken where the line is full.
 std::vector<std::u32string> wrap(const std::u32string& text, int width) {
   std::vector<std::u32string> lines(1);
   int used = 0;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = at;
-    while (end < text.size() && isWhiteSpace(text[end])) ++end;
+    while (end < text.size() && breaksLine(text[end])) ++end;
     const std::u32string spaces = text.substr(at, end - at);
     at = end;
-    while (end < text.size() && !isWhiteSpace(text[end])) ++end;
+    while (end < text.size() && !breaksLine(text[end])) ++end;
     const std::u32string word = text.substr(at, end - at);
     at = end;
     const int spaceWidth = advanceOf(spaces), wordWidth = advanceOf(word);

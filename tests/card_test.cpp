@@ -66,6 +66,12 @@ TEST(CardLayout, LongAnswersWrapAtSpacesAndBreakLongWords) {
   EXPECT_EQ(broken.Lines[1].Text, word.substr(0, 60));
   EXPECT_EQ(broken.Lines[2].Text, word.substr(60));
 
+  // A no-break space joins: 40 + 1 + 10 characters are one word, broken
+  // only where the line is full.
+  const CardLayout unbroken = cardLayout(std::u32string(40, U'W') + U'\u00A0' + std::u32string(10, U'W'));
+  ASSERT_EQ(unbroken.Lines.size(), 2u);
+  EXPECT_EQ(unbroken.Lines[1].Text, std::u32string(6, U'W'));
+
   // No file name is this long; the band still holds what fits, and an
   // ellipsis says that the rest is left off.
   const CardLayout huge = cardLayout(std::u32string(3000, U'W'));
