@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vg::upper(vg::lower(text));
   vg::looksLikeNoName(text);
   vg::looksLikeAudio(text);
-  if (!vg::isValidUTF8(vg::readableName(text))) __builtin_trap();
+  if (!vg::isValidUTF8(vg::readableStem(text))) __builtin_trap();
+  vg::namesNothing(text);
   if (vg::isValidUTF8(text) != vg::isValidUTF8(vg::nfc(text))) __builtin_trap();
 
   // Every glyph box of a card lies inside the band and the card. (Drawing

@@ -89,11 +89,9 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
     const std::string artist = cleanArtist(track.Artist);
     bool placeholder = false;  // the file name is a ripper's "Track 01"
     if (title.empty()) {
-      const std::string name = readableName(fileName);
-      const std::string_view stem = std::string_view(name).substr(0, name.size() - extensionOf(name).size());
+      const std::string stem = readableStem(fileName);
       title = cleanTitle(stem);
-      const std::string fromName = parseFilename(stem).Title;
-      placeholder = looksLikeNoName(title) || (!trim(fromName).empty() && looksLikeNoName(fromName));
+      placeholder = namesNothing(stem);
     }
     musicQ question;
     if (mode == MusicMode::Artist) {

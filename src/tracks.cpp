@@ -262,9 +262,7 @@ Tags readFileTags(const std::string& path) {
 
 // The track's names from its tags where usable, else from its file name.
 Track nameTrack(const std::string& path, const std::string& name, const Tags& tags) {
-  const std::string readable = readableName(name);
-  const std::string_view stem =
-      std::string_view(readable).substr(0, readable.size() - extensionOf(readable).size());
+  const std::string stem = readableStem(name);
   const NameParts fromName = parseFilename(stem);
 
   Track track;
@@ -285,9 +283,7 @@ Track nameTrack(const std::string& path, const std::string& name, const Tags& ta
       (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
     title = fromName.Title;
   }
-  // A name that is only a placeholder gives no title either.
-  const bool namesNothing = !trim(fromName.Title).empty() && looksLikeNoName(fromName.Title);
-  if (title.empty() && !namesNothing) title = cleanTitle(reTrackPrefix().removeAll(stem));
+  if (title.empty() && !namesNothing(stem)) title = cleanTitle(reTrackPrefix().removeAll(stem));
   track.Title = looksLikeNoName(title) ? std::string() : cleanTitle(title);
   track.Artist = cleanArtist(artist);
   return track;
@@ -426,7 +422,16 @@ bool looksLikeNoName(std::string_view text) {
   return looksLikeTrackNo(text) || placeholder.match(trim(text)).has_value();
 }
 
-std::string readableName(std::string_view name) { return nfc(utf8OrWindows1252(name)); }
+std::string readableStem(std::string_view name) {
+  std::string readable = nfc(utf8OrWindows1252(name));
+  readable.resize(readable.size() - extensionOf(readable).size());
+  return readable;
+}
+
+bool namesNothing(std::string_view stem) {
+  const auto placeholder = [](std::string_view text) { return !trim(text).empty() && looksLikeNoName(text); };
+  return placeholder(parseFilename(stem).Title) || placeholder(cleanTitle(stem));
+}
 
 namespace {
 
@@ -449,7 +454,7 @@ bool looksLikeAudio(std::string_view start) {
   };
   if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp") || (at(0, "RIFF") && at(8, "WAVE")) ||
       (at(0, "RF64") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
-      at(0, std::string_view("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8))) {  // ASF
+      at(0, asfHeaderGUID)) {
     return true;
   }
   // MP3 and AAC without a tag begin with a frame, at most after some junk.

@@ -14,16 +14,16 @@ namespace vg {
 class Pattern;
 
 struct Track {
-  std::string Path;       // the song folder joined with the file's path below it
-  std::string Name;       // the file's own name, the last element of Path
-  std::string Title;      // cleaned; may be empty
-  std::string Artist;     // cleaned; the first artist of the tag; may be empty
-  std::string Album;      // trimmed; empty without tags
+  std::string Path;    // the song folder joined with the file's path below it
+  std::string Name;    // the file's own name, the last element of Path
+  std::string Title;   // cleaned; may be empty
+  std::string Artist;  // cleaned; the first artist of the tag; may be empty
+  std::string Album;   // trimmed; empty without tags
   // An attached picture of more than 2000 bytes. Part of a track's record
   // for whatever shows songs with their covers; the program itself does
   // not read it today.
   bool HasCover = false;
-  bool IsAudio = true;    // false for a file that is plainly no audio (empty, text)
+  bool IsAudio = true;  // false for a file that is plainly no audio (empty, text)
 };
 
 // The audio file extensions, lower case with the dot.
@@ -75,9 +75,14 @@ bool looksLikeTrackNo(std::string_view text);
 // (any case). Such a tag or file name counts as missing.
 bool looksLikeNoName(std::string_view text);
 
-// A file name as a name to read: UTF-8 (a name in another code page taken
-// as Windows-1252) in Unicode NFC. The file on disk keeps its bytes.
-std::string readableName(std::string_view name);
+// A file name as a name to read, without its extension: UTF-8 (a name in
+// another code page taken as Windows-1252) in Unicode NFC. The file on disk
+// keeps its bytes.
+std::string readableStem(std::string_view name);
+
+// True when a file name's stem names no song: it, or the title that
+// parseFilename finds in it, is a placeholder ("Track 01", "01.mp3").
+bool namesNothing(std::string_view stem);
 
 // How much of a file looksLikeAudio is given.
 inline constexpr unsigned audioSniffBytes = 64 * 1024;

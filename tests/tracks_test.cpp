@@ -209,7 +209,7 @@ TEST(LooksLikeAudio, SignaturesAndFrames) {
                    "AIFF",
                    12),
        true},
-      {"ASF", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8), true},
+      {"ASF", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16), true},
       {"MP3 frame", "\xFF\xFB\x90\x64", true},
       {"MP3 frame after junk", std::string(300, '\0') + "\xFF\xFB\x90\x64", true},
       {"AAC frame", "\xFF\xF1\x50\x80", true},
