@@ -259,7 +259,7 @@ int exifOrientation(std::string_view app1) {
   return 1;
 }
 
-std::string jpegComment(std::string_view data) {
+std::string jpegSegment(std::string_view data, unsigned char wanted, std::string_view prefix) {
   if (!data.starts_with(jpegSignature)) return {};
   std::size_t at = jpegSignature.size();
   while (at + 1 < data.size()) {
@@ -277,11 +277,16 @@ std::string jpegComment(std::string_view data) {
     if (at + 4 > data.size()) return {};
     const std::size_t length = readNumber(data, at + 2, 2, true);
     if (length < 2 || at + 2 + length > data.size()) return {};
-    if (marker == 0xFE) return std::string(data.substr(at + 4, length - 2));
+    const std::string_view payload = data.substr(at + 4, length - 2);
+    if (marker == wanted && payload.starts_with(prefix)) return std::string(payload.substr(prefix.size()));
     at += 2 + length;
   }
   return {};
 }
+
+std::string jpegComment(std::string_view data) { return jpegSegment(data, 0xFE); }
+
+std::string jpegXMP(std::string_view data) { return jpegSegment(data, 0xE1, xmpSegmentPrefix); }
 
 std::optional<Picture> decodeAndFit(std::string_view data) { return decodeAndFit(data, pixelBudget); }
 

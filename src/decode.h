@@ -40,9 +40,17 @@ std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget)
 // when there is none or it cannot be read.
 int exifOrientation(std::string_view app1);
 
-// The text of the first comment (COM) segment of the JPEG file `data`
-// before its first scan; empty when there is none or the data is not a
-// JPEG file. `data` may be just the start of the file.
+// The payload of the first segment with the marker `marker` (0xFE for a
+// comment, 0xE1 for APP1) whose payload begins with `prefix`, after that
+// prefix, in the JPEG file `data` before its first scan; empty when there
+// is none or the data is not a JPEG file. `data` may be just the start of
+// the file.
+std::string jpegSegment(std::string_view data, unsigned char marker, std::string_view prefix = {});
+
+// The text of the first comment segment.
 std::string jpegComment(std::string_view data);
+
+// The XMP packet of the JPEG file `data`, or empty.
+std::string jpegXMP(std::string_view data);
 
 }  // namespace vg

@@ -1,14 +1,20 @@
 // What the JPEG reader and writer share of libjpeg: an error manager that
 // jumps back to the caller instead of ending the process and prints
-// nothing, and owners that destroy the codec objects on every way out.
+// nothing, owners that destroy the codec objects on every way out, and the
+// mark of an XMP segment.
 #pragma once
 
 #include <csetjmp>
 #include <cstdio>
+#include <string_view>
 
 #include <jpeglib.h>
 
 namespace vg {
+
+// What an APP1 segment holding an XMP packet begins with, its final zero
+// byte included.
+inline constexpr std::string_view xmpSegmentPrefix{"http://ns.adobe.com/xap/1.0/\0", 29};
 
 // libjpeg's error manager and the place its errors jump back to (set with
 // setjmp before the first libjpeg call). `Manager` comes first: libjpeg

@@ -33,11 +33,12 @@ class Search {
     if (reached_) context_.Sleep(duration);
   }
 
-  // The fitted photo at `url` with the URL, but no source yet; or nothing.
+  // The fitted photo of `candidate`, but no source yet; or nothing.
   // A download that fails for the network is noted when `counts`; the
   // photographers' own hosts that Openverse points to are often gone for
   // good, and their failures say nothing of the network.
-  std::optional<FoundPhoto> tryURL(const std::string& url, bool counts = true) {
+  std::optional<FoundPhoto> tryURL(Candidate candidate, bool counts = true) {
+    const std::string& url = candidate.URL;
     if (url.empty() || !tried_.insert(url).second) return std::nullopt;
     const auto bytes = context_.Sources.Client.download(url);
     if (!bytes) {
@@ -47,13 +48,13 @@ class Search {
     if (bytes->size() < smallestCandidateBytes) return std::nullopt;
     auto picture = decodeAndFit(*bytes);
     if (!picture) return std::nullopt;
-    return FoundPhoto{std::move(*picture), {}, url};
+    return FoundPhoto{std::move(*picture), {}, std::move(candidate)};
   }
 
-  // The first of `urls` that passes, or nothing.
-  std::optional<FoundPhoto> tryEach(const std::vector<std::string>& urls, bool counts = true) {
-    for (const std::string& url : urls) {
-      if (auto photo = tryURL(url, counts)) return photo;
+  // The first of `candidates` that passes, or nothing.
+  std::optional<FoundPhoto> tryEach(std::vector<Candidate> candidates, bool counts = true) {
+    for (Candidate& candidate : candidates) {
+      if (auto photo = tryURL(std::move(candidate), counts)) return photo;
     }
     return std::nullopt;
   }
@@ -86,9 +87,12 @@ Result<std::optional<FoundPhoto>> found(std::optional<FoundPhoto>& photo, std::s
 Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic) {
   const Services& services = context.Sources;
   Search search(context);
+  const auto leadImage = [&](const std::string& title) {
+    return search.tryURL(leadImageCandidate(services, search.look(wikiLeadImage(services, title))));
+  };
 
   if (topic == Topic::Pokemon) {
-    if (auto photo = search.tryURL(search.look(pokeAPIOfficialArt(services, answer)))) {
+    if (auto photo = search.tryURL(pokeAPICandidate(search.look(pokeAPIOfficialArt(services, answer))))) {
       return found(photo, "pokeapi: " + answer);
     }
   }
@@ -96,7 +100,7 @@ Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::stri
   context.Sources.FlagPictures = topic == Topic::Flag;
 
   for (const std::string& title : titlesFor(answer, topic)) {
-    if (auto photo = search.tryURL(search.look(wikiLeadImage(services, title)))) {
+    if (auto photo = leadImage(title)) {
       return found(photo, "wikipedia: " + title);
     }
     search.pause(pauseAfterTitle);
@@ -122,7 +126,7 @@ Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::stri
         loweredTitle.find(loweredAnswer) == std::string::npos) {
       continue;  // a search hit for a fish word that names something else
     }
-    if (auto photo = search.tryURL(search.look(wikiLeadImage(services, title)))) {
+    if (auto photo = leadImage(title)) {
       return found(photo, "wikipedia: " + title);
     }
     search.pause(pauseAfterTitle);
@@ -136,8 +140,7 @@ Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::stri
   }
 
   for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {
-    const auto urls = search.look(openverseURLs(services, queries[index]));
-    if (auto photo = search.tryEach(urls, false)) {
+    if (auto photo = search.tryEach(search.look(openverseURLs(services, queries[index])), false)) {
       return found(photo, "openverse: " + queries[index]);
     }
   }

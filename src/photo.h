@@ -11,6 +11,7 @@
 
 #include "context.h"
 #include "picture.h"
+#include "sources.h"
 #include "topic.h"
 
 namespace vg {
@@ -18,7 +19,7 @@ namespace vg {
 struct FoundPhoto {
   Picture Photo;       // fitted: neither side above 1280 pixels
   std::string Source;  // where it came from, for the console line
-  std::string URL;     // the picture's address, as its source gave it
+  Candidate Picked;    // its address as its source gave it, and what is known of its credit
 };
 
 // Candidates smaller than this many bytes are not decoded.

@@ -84,6 +84,14 @@ inline constexpr std::string_view pathSeparators = "\\/";
 inline constexpr std::string_view pathSeparators = "/";
 #endif
 
+// How a line of a text file for people ends: CRLF on Windows, where
+// Notepad and friends expect it, and LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view textLineEnd = "\r\n";
+#else
+inline constexpr std::string_view textLineEnd = "\n";
+#endif
+
 // Writes `bytes` into the file `path` (created with mode 0666 where the
 // platform has modes, or truncated when it is there). The error names the
 // step that failed: "open", "write" or "close".

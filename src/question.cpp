@@ -74,8 +74,9 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
         << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
     outcome.Result = Outcome::AlreadyThere;
     if (options.Review) {
-      std::tie(outcome.Source, outcome.URL) =
-          splitCredit(jpegComment(readFileStart(pathText(outputPath), creditSearchBytes)));
+      const std::string start = readFileStart(pathText(outputPath), creditSearchBytes);
+      std::tie(outcome.Source, outcome.URL) = splitCredit(jpegComment(start));
+      if (const std::string xmp = jpegXMP(start); !xmp.empty()) outcome.Attribution = creditFromXMP(xmp);
     }
     return outcome;
   }
@@ -92,20 +93,28 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
     return outcome;
   }
   Picture picture;
+  std::string xmp;
   if (found->has_value()) {
     FoundPhoto& photo = **found;
     picture = std::move(photo.Photo);
     outcome.Source = std::move(photo.Source);
-    outcome.URL = std::move(photo.URL);
+    outcome.URL = photo.Picked.URL;
     outcome.Result = Outcome::Written;
+    if (options.Review) {
+      // The one request for the file's metadata comes after the photo was
+      // taken, so the search asks what it always asks.
+      outcome.Attribution = lookUpCredit(context.Sources, photo.Picked);
+      xmp = creditXMP(*outcome.Attribution);
+    }
   } else {
     picture = placeholder(item.Answer);
     outcome.Source = "label-card";
     outcome.Result = Outcome::LabelCard;
   }
 
-  // The JPEG's comment credits where the photo came from.
-  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL)); !saved) {
+  // The JPEG's comment says where the photo came from; its XMP packet, who
+  // made it and under which licence.
+  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp); !saved) {
     outcome.Error = saved.error().text();
     out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
     outcome.Result = Outcome::Failed;

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "credit.h"
 #include "options.h"
 #include "outcome.h"
 #include "photo.h"
@@ -31,6 +33,10 @@ struct QuestionOutcome {
   // from its comment when options.Review asks for it; may be empty.
   std::string Source;
   std::string URL;
+  // Who made a photo and under which licence, when options.Review asks
+  // for it: looked up for a photo written, read back from the XMP packet
+  // of a picture already there (nothing when it has none).
+  std::optional<Credit> Attribution;
   std::string Error;  // the save error's text, or why the network failed
   // The network failure is one that a sign-in page (venue Wi-Fi) or a
   // filter causes: an untrusted certificate or a page not the service's.

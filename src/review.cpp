@@ -3,6 +3,7 @@
 
 #include "fetch.h"
 #include "music.h"
+#include "platform.h"
 #include "question.h"
 #include "text.h"
 
@@ -27,7 +28,13 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:
 .file{color:#666}
 .failed{outline:2px solid #b3261e}
 .failed .outcome{color:#b3261e}
+.credit{font-size:13px}
+.check{outline:2px solid #b26a00}
+.attention{font-size:13px;font-weight:bold;color:#8a5200}
 audio{width:100%;margin-top:8px}
+.credits{margin-top:20px}
+.credits h2{font-size:18px;margin:0 0 8px}
+.credits p{margin:2px 0;font-size:14px}
 )";
 
 bool isWebAddress(std::string_view url) {
@@ -40,21 +47,26 @@ void appendParagraph(std::string& page, std::string_view kind, std::string_view 
   page.append("<p class=\"").append(kind).append("\">").append(escapeHTML(text)).append("</p>\n");
 }
 
+// `text` as a link to `url` when that is a web address, else as text.
+void appendLink(std::string& page, std::string_view text, std::string_view url) {
+  if (!isWebAddress(url)) {
+    page.append(escapeHTML(text));
+    return;
+  }
+  page.append("<a href=\"")
+      .append(escapeHTML(requestableURL(url)))
+      .append("\" rel=\"noreferrer\">")
+      .append(escapeHTML(text))
+      .append("</a>");
+}
+
 // Where the picture came from: the label, and the address as a link when it
 // is a web address (as text otherwise).
 void appendSource(std::string& page, const ReviewCard& card) {
   page.append(escapeHTML(card.Source));
   if (card.URL.empty()) return;
   if (!card.Source.empty()) page.push_back(' ');
-  if (isWebAddress(card.URL)) {
-    page.append("<a href=\"")
-        .append(escapeHTML(requestableURL(card.URL)))
-        .append("\" rel=\"noreferrer\">")
-        .append(escapeHTML(card.URL))
-        .append("</a>");
-  } else {
-    page.append(escapeHTML(card.URL));
-  }
+  appendLink(page, card.URL, card.URL);
 }
 
 void appendOutcome(std::string& page, const ReviewCard& card) {
@@ -85,9 +97,39 @@ void appendOutcome(std::string& page, const ReviewCard& card) {
   page.append("</p>\n");
 }
 
+// What the host should look at before showing the picture: a licence that
+// is not free or not known, or a photo from an earlier run without a
+// recorded credit. Empty when nothing.
+std::string attentionOf(const ReviewCard& card) {
+  if (card.Attribution) {
+    switch (reuseOf(*card.Attribution)) {
+      case Reuse::Free: return {};
+      case Reuse::NotFree: return "Check before showing: the licence is not free";
+      case Reuse::Unknown: return "Check before showing: " + licenceShown(*card.Attribution);
+    }
+  }
+  if (card.Result == Outcome::AlreadyThere && !card.Source.empty() && card.Source != "label-card") {
+    return "Check before showing: no credit recorded in the picture";
+  }
+  return {};
+}
+
+// The photo's author and licence, the licence linked to its terms.
+void appendCredit(std::string& page, const Credit& credit) {
+  page.append("<p class=\"credit\">Author: ")
+      .append(escapeHTML(credit.Author.empty() ? "unknown" : credit.Author))
+      .append("</p>\n<p class=\"credit\">Licence: ");
+  appendLink(page, licenceShown(credit), credit.LicenceURL);
+  if (!credit.Via.empty()) page.append(", via ").append(escapeHTML(credit.Via));
+  page.append("</p>\n");
+}
+
 void appendCard(std::string& page, std::string_view folderName, const ReviewCard& card) {
   const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
-  page.append(failed ? "<article class=\"card failed\">\n" : "<article class=\"card\">\n");
+  const std::string attention = card.Song ? std::string() : attentionOf(card);
+  page.append(failed              ? "<article class=\"card failed\">\n"
+              : attention.empty() ? "<article class=\"card\">\n"
+                                  : "<article class=\"card check\">\n");
   const std::string link = fileLink(folderName, card.FileName);
   if (card.Song) {
     page.append("<div class=\"thumb empty\">&#9835;</div>\n");
@@ -107,6 +149,8 @@ void appendCard(std::string& page, std::string_view folderName, const ReviewCard
     appendParagraph(page, "artist", "Artist: " + card.Artist);
   }
   appendOutcome(page, card);
+  if (card.Attribution) appendCredit(page, *card.Attribution);
+  if (!attention.empty()) appendParagraph(page, "attention", attention);
   appendParagraph(page, "file", card.FileName);
   if (card.Song && !failed) {
     page.append("<audio controls preload=\"none\" src=\"").append(escapeHTML(link)).append("\"></audio>\n");
@@ -117,6 +161,22 @@ void appendCard(std::string& page, std::string_view folderName, const ReviewCard
 }  // namespace
 
 std::string reviewPagePath(const std::string& outputFolder) { return outputFolder + " review.html"; }
+
+std::string creditsFilePath(const std::string& outputFolder) { return outputFolder + " credits.txt"; }
+
+std::vector<std::string> creditsLines(const std::vector<ReviewCard>& cards) {
+  std::vector<std::string> lines;
+  for (const ReviewCard& card : cards) {
+    if (card.Attribution) lines.push_back(creditsLine(card.Answer, *card.Attribution));
+  }
+  return lines;
+}
+
+std::string creditsText(const std::vector<ReviewCard>& cards) {
+  std::string text;
+  for (const std::string& line : creditsLines(cards)) text.append(line).append(textLineEnd);
+  return text;
+}
 
 std::string escapeHTML(std::string_view text) {
   std::string out;
@@ -145,6 +205,7 @@ ReviewCard reviewCard(const Item& item, const QuestionOutcome& outcome) {
   card.Answer = item.Answer;
   card.Source = outcome.Source;
   card.URL = outcome.URL;
+  card.Attribution = outcome.Attribution;
   card.Error = outcome.Error;
   return card;
 }
@@ -190,7 +251,14 @@ std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard
       .append(std::to_string(totals.Failed))
       .append("</p>\n</header>\n<main>\n");
   for (const ReviewCard& card : cards) appendCard(page, folderName, card);
-  page.append("</main>\n</body>\n</html>\n");
+  page.append("</main>\n");
+  if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {
+    // Plain lines, so that they paste onto a closing slide as they stand.
+    page.append("<section class=\"credits\">\n<h2>Credits</h2>\n");
+    for (const std::string& line : lines) appendParagraph(page, "line", line);
+    page.append("</section>\n");
+  }
+  page.append("</body>\n</html>\n");
   return page;
 }
 

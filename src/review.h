@@ -1,14 +1,18 @@
 // The review page: one self-contained HTML file beside the output folder
 // that shows every question of a run as a card (its picture or song, clue,
-// answer and where the picture came from), so that a quiz host can check
-// them all at a glance in a browser.
+// answer, where the picture came from and who made it under which
+// licence), so that a quiz host can check them all at a glance in a
+// browser; and the credits of its photos, on the page and in a text file
+// beside it.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "credit.h"
 #include "outcome.h"
 
 namespace vg {
@@ -29,6 +33,7 @@ struct ReviewCard {
   std::string Error;   // why the picture or the copy could not be written, or the network's failure
   std::string Title;   // a song's title and artist
   std::string Artist;
+  std::optional<Credit> Attribution;  // a photo's author and licence, when known
 };
 
 // The card of a question, from the question and what became of it.
@@ -48,7 +53,19 @@ std::string escapeHTML(std::string_view text);
 // `folderName`: both percent-encoded but for letters, digits and "-._~".
 std::string fileLink(std::string_view folderName, std::string_view fileName);
 
-// The whole page for the output folder named `folderName`.
+// The credits file's path for the output folder `outputFolder`: beside it,
+// its name followed by " credits.txt".
+std::string creditsFilePath(const std::string& outputFolder);
+
+// The lines of a closing slide: one per card with a credit, in the cards'
+// order.
+std::vector<std::string> creditsLines(const std::vector<ReviewCard>& cards);
+
+// The credits file: those lines, each ended by textLineEnd.
+std::string creditsText(const std::vector<ReviewCard>& cards);
+
+// The whole page for the output folder named `folderName`: a card per
+// question, then the credits.
 std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
                        const Tally& totals);
 

@@ -133,18 +133,25 @@ void printTotals(Console& console, const Totals& totals) {
               << "in the folder name, e.g.  REZA Capital Cities\n";
 }
 
-// Writes the review page beside the output folder and says where it is.
-void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
-                 const Totals& totals) {
-  const std::string path = reviewPagePath(outputFolder);
-  const std::string page = reviewPage(folderName, totals.cards, totals.tally);
-  if (auto written = writeFileThroughPart(path, page); !written) {
+// Writes `text` to `path` through a ".part" file and says where it is, or
+// why not: `what` is "Review page" or "Credits".
+void writeBeside(Console& console, std::string_view what, const std::string& path, std::string_view text) {
+  if (auto written = writeFileThroughPart(path, text); !written) {
     std::error_code ignored;
     fs::remove(toPath(path + ".part"), ignored);  // nothing half-done is left beside the output folder
-    console.out << "Review page not written: " << shown(written.error().text()) << '\n';
+    console.out << what << " not written: " << shown(written.error().text()) << '\n';
     return;
   }
-  console.out << "Review page: " << shown(path) << '\n';
+  console.out << what << ": " << shown(path) << '\n';
+}
+
+// Writes the credits of the run's photos and the review page beside the
+// output folder, the page last.
+void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
+                 const Totals& totals) {
+  writeBeside(console, "Credits", creditsFilePath(outputFolder), creditsText(totals.cards));
+  writeBeside(console, "Review page", reviewPagePath(outputFolder),
+              reviewPage(folderName, totals.cards, totals.tally));
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ bool onWhite(const std::uint8_t* row, int width, std::uint8_t* out) {
 }
 
 // `picture` coded as JPEG; the error names `partPath`, the file it was for.
-Result<std::string> encode(const Picture& picture, std::string_view comment, const std::string& partPath) {
+Result<std::string> encode(const Picture& picture, std::string_view comment, std::string_view xmp,
+                           const std::string& partPath) {
   if (picture.Width <= 0 || picture.Height <= 0 ||
       picture.Pixels.size() != static_cast<std::size_t>(picture.Width) * picture.Height * 4) {
     return std::unexpected(Error::failed("encode", partPath, "empty picture"));
@@ -90,9 +91,15 @@ Result<std::string> encode(const Picture& picture, std::string_view comment, con
   JpegCompressor jpeg;
   JpegErrors errors;
   TextDestination destination;
-  // Made before libjpeg can jump back here, so that no jump skips its
-  // destructor.
+  // Made before libjpeg can jump back here, so that no jump skips their
+  // destructors.
   std::vector<std::uint8_t> flattened(static_cast<std::size_t>(picture.Width) * 4);
+  // A segment holds at most 65,533 bytes of data after its length.
+  constexpr std::size_t segmentBytes = 65533;
+  std::string xmpSegment;  // left out when too large for one segment
+  if (!xmp.empty() && xmpSegmentPrefix.size() + xmp.size() <= segmentBytes) {
+    xmpSegment.append(xmpSegmentPrefix).append(xmp);
+  }
   attachJpegErrors(jpeg.Info, errors);
   if (setjmp(errors.Jump)) {
     char message[JMSG_LENGTH_MAX];
@@ -112,9 +119,12 @@ Result<std::string> encode(const Picture& picture, std::string_view comment, con
   jpeg_set_defaults(&jpeg.Info);
   jpeg_set_quality(&jpeg.Info, jpegQuality, TRUE);
   jpeg_start_compress(&jpeg.Info, TRUE);
+  if (!xmpSegment.empty()) {
+    jpeg_write_marker(&jpeg.Info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(xmpSegment.data()),
+                      static_cast<unsigned int>(xmpSegment.size()));
+  }
   if (!comment.empty()) {
-    // A segment holds at most 65,533 bytes of data after its length.
-    const std::string_view kept = comment.substr(0, 65533);
+    const std::string_view kept = comment.substr(0, segmentBytes);
     jpeg_write_marker(&jpeg.Info, JPEG_COM, reinterpret_cast<const JOCTET*>(kept.data()),
                       static_cast<unsigned int>(kept.size()));
   }
@@ -130,8 +140,9 @@ Result<std::string> encode(const Picture& picture, std::string_view comment, con
 
 }  // namespace
 
-Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment) {
-  const auto coded = encode(picture, comment, path + ".part");
+Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment,
+                  std::string_view xmp) {
+  const auto coded = encode(picture, comment, xmp, path + ".part");
   if (!coded) return std::unexpected(coded.error());
   return writeFileThroughPart(path, *coded);
 }

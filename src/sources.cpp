@@ -177,7 +177,7 @@ std::string searchTitleOf(const nlohmann::json& answer) {
   return {};
 }
 
-Result<std::vector<std::string>> commonsURLs(const Services& services, std::string_view phrase) {
+Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase) {
   return readAnswer(
       services,
       services.Addresses.Commons + "/w/api.php" +
@@ -190,16 +190,20 @@ Result<std::vector<std::string>> commonsURLs(const Services& services, std::stri
                        {"iiprop", "url|size|mime"},
                        {"iiurlwidth", "1280"},
                        {"prop", "imageinfo"}}),
-      [&services](const nlohmann::json& answer) { return commonsURLsOf(answer, services.FlagPictures); });
+      [&services](const nlohmann::json& answer) {
+        return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
+      });
 }
 
-std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures) {
-  std::vector<std::string> urls;
+std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
+                                     bool flagPictures) {
+  std::vector<Candidate> urls;
   const nlohmann::json* query = objectMember(answer, "query");
   const nlohmann::json* pages = query ? objectMember(*query, "pages") : nullptr;
   if (!pages) return urls;
   for (const auto& [id, page] : pages->items()) {
-    if (badTitle(textMember(page, "title"), flagPictures)) continue;
+    const std::string title = textMember(page, "title");
+    if (badTitle(title, flagPictures)) continue;
     const nlohmann::json* infos = arrayMember(page, "imageinfo");
     if (!infos || infos->empty()) continue;
     const nlohmann::json& info = infos->front();
@@ -207,12 +211,16 @@ std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPi
     if (std::find(commonsTypes.begin(), commonsTypes.end(), mime) == commonsTypes.end()) continue;
     std::string url = textMember(info, "thumburl");
     if (url.empty()) url = textMember(info, "url");
-    if (goodImageURL(url, flagPictures)) urls.push_back(beforeQuery(url));
+    if (!goodImageURL(url, flagPictures)) continue;
+    Candidate candidate{beforeQuery(url), {}, fileInfoURL(addresses.Commons, title)};
+    candidate.Attribution.Via = viaCommons;
+    candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
+    urls.push_back(std::move(candidate));
   }
   return urls;
 }
 
-Result<std::vector<std::string>> openverseURLs(const Services& services, std::string_view phrase) {
+Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase) {
   return readAnswer(
       services,
       services.Addresses.Openverse + "/v1/images/" +
@@ -220,16 +228,80 @@ Result<std::vector<std::string>> openverseURLs(const Services& services, std::st
       [&services](const nlohmann::json& answer) { return openverseURLsOf(answer, services.FlagPictures); });
 }
 
-std::vector<std::string> openverseURLsOf(const nlohmann::json& answer, bool flagPictures) {
-  std::vector<std::string> urls;
+std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPictures) {
+  std::vector<Candidate> urls;
   const nlohmann::json* results = arrayMember(answer, "results");
   if (!results) return urls;
   for (const nlohmann::json& result : *results) {
     if (badTitle(textMember(result, "title"), flagPictures)) continue;
     std::string url = textMember(result, "url");
-    if (goodImageURL(url, flagPictures)) urls.push_back(std::move(url));
+    if (goodImageURL(url, flagPictures)) urls.push_back({std::move(url), openverseCreditOf(result), {}});
   }
   return urls;
+}
+
+Candidate pokeAPICandidate(std::string url) {
+  Candidate candidate{std::move(url), {}, {}};
+  candidate.Attribution.Via = viaPokeAPI;
+  candidate.Attribution.SourcePage = webAddress(candidate.URL);
+  return candidate;
+}
+
+Candidate leadImageCandidate(const Services& services, std::string url) {
+  Candidate candidate{std::move(url), {}, {}};
+  candidate.Attribution.Via = viaWikipedia;
+  // ".../wikipedia/commons/a/ab/NAME" or, for a thumbnail,
+  // ".../wikipedia/commons/thumb/a/ab/NAME/330px-NAME".
+  const std::string path = beforeQuery(candidate.URL);
+  const std::size_t wiki = path.find("/wikipedia/");
+  if (wiki == std::string::npos) return candidate;
+  std::vector<std::string_view> parts;
+  for (std::string_view rest = std::string_view(path).substr(wiki + 1); !rest.empty();) {
+    const std::size_t slash = rest.find('/');
+    parts.push_back(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  // "wikipedia", the wiki, ["thumb",] two hash folders, the name.
+  const bool thumbnail = parts.size() > 2 && parts[2] == "thumb";
+  const std::size_t nameAt = thumbnail ? 5 : 4;
+  if (parts.size() <= nameAt) return candidate;
+  const std::string name = percentDecoded(parts[nameAt]);
+  if (name.empty()) return candidate;
+  const bool onCommons = parts[1] == "commons";
+  if (onCommons) candidate.Attribution.Via = viaCommons;
+  candidate.Attribution.SourcePage = webAddress(
+      (onCommons ? services.Addresses.Commons : services.Addresses.Wikipedia) + "/wiki/" +
+      escapePathSegment("File:" + name));
+  candidate.CreditRequest = fileInfoURL(services.Addresses.Wikipedia, "File:" + name);
+  return candidate;
+}
+
+std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
+  return std::string(wiki) + "/w/api.php" +
+         queryString({{"action", "query"},
+                      {"format", "json"},
+                      {"formatversion", "2"},
+                      {"iiextmetadatafilter", "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
+                                              "AttributionRequired|NonFree"},
+                      {"iiextmetadatalanguage", "en"},
+                      {"iiprop", "extmetadata|url"},
+                      {"prop", "imageinfo"},
+                      {"titles", std::string(fileTitle)}});
+}
+
+Credit lookUpCredit(const Services& services, const Candidate& candidate) {
+  Credit credit = candidate.Attribution;
+  if (candidate.CreditRequest.empty()) return credit;
+  const auto answer = services.Client.getJSON(candidate.CreditRequest);
+  if (!answer || !answer->has_value()) return credit;
+  const std::optional<Credit> facts = fileCreditOf(**answer);
+  if (!facts) return credit;
+  credit.Title = facts->Title;
+  credit.Author = facts->Author;
+  credit.Licence = facts->Licence;
+  credit.LicenceURL = facts->LicenceURL;
+  if (!facts->SourcePage.empty()) credit.SourcePage = facts->SourcePage;
+  return credit;
 }
 
 bool badTitle(std::string_view text, bool flagPictures) {

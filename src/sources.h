@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "credit.h"
 #include "fetch.h"
 
 namespace vg {
@@ -34,6 +35,17 @@ struct Services {
   WebClient& Client;
   ServiceAddresses Addresses;
   bool FlagPictures = false;
+};
+
+// A picture the search may take, and what is known of its credit.
+struct Candidate {
+  std::string URL;
+  // What the search's answer said of it: the service at least, and for
+  // Openverse the whole credit.
+  Credit Attribution;
+  // The one request for the file metadata that tells the rest (a Commons
+  // or Wikipedia file); empty when there is nothing more to ask.
+  std::string CreditRequest;
 };
 
 // `text` escaped as one URL path segment: letters, digits and "-._~$&+:=@"
@@ -62,18 +74,40 @@ Result<std::string> wikiLeadImage(const Services& services, std::string_view tit
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase);
 
 // Good JPEG, PNG or WebP files of a Commons search for `phrase`, their
-// URLs cut at the first "?", in no particular order.
-Result<std::vector<std::string>> commonsURLs(const Services& services, std::string_view phrase);
+// URLs cut at the first "?", in no particular order, each with its file
+// page and the request for its credit.
+Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase);
 
-// Good picture URLs of an Openverse photograph search, unchanged.
-Result<std::vector<std::string>> openverseURLs(const Services& services, std::string_view phrase);
+// Good picture URLs of an Openverse photograph search, unchanged, each
+// with the credit its result gives.
+Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase);
+
+// A PokeAPI artwork as a candidate: its own address as the source page.
+Candidate pokeAPICandidate(std::string url);
+
+// A Wikipedia lead image as a candidate: a file uploaded to Commons or to
+// Wikipedia (its address's "/wikipedia/commons/" or "/wikipedia/LANG/",
+// a thumbnail's too) is looked up on Wikipedia by its file name, whose
+// file pages answer for Commons files too.
+Candidate leadImageCandidate(const Services& services, std::string url);
+
+// The address of the request for the metadata of the file page
+// `fileTitle` ("File:…") of the wiki whose address is `wiki`.
+std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle);
+
+// The candidate's credit completed by its one metadata request, when it
+// has one. The request failing in any way, or an answer without the
+// file's metadata, leaves the credit as the search knew it: its licence
+// unknown.
+Credit lookUpCredit(const Services& services, const Candidate& candidate);
 
 // What each source takes from its service's answer, filters included.
 std::string officialArtOf(const nlohmann::json& pokemon);
 std::string leadImageOf(const nlohmann::json& summary, bool flagPictures = false);
 std::string searchTitleOf(const nlohmann::json& answer);
-std::vector<std::string> commonsURLsOf(const nlohmann::json& answer, bool flagPictures = false);
-std::vector<std::string> openverseURLsOf(const nlohmann::json& answer, bool flagPictures = false);
+std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
+                                     bool flagPictures = false);
+std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPictures = false);
 
 // True when the lower-cased text holds a phrase of maps, arms, logos,
 // portraits and the like, or (unless `flagPictures`) of flags.

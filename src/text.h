@@ -75,4 +75,8 @@ std::string shown(std::string_view text);
 // one encoding behind the program's URL paths, queries and page links.
 std::string percentEncoded(std::string_view text, std::string_view kept = {});
 
+// `text` with every "%" and two hex digits (either case) as the byte they
+// name; any other "%" stays.
+std::string percentDecoded(std::string_view text);
+
 }  // namespace vg

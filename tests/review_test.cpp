@@ -29,7 +29,7 @@ void expectOnlyOwnTags(const std::string& page) {
   static const std::regex tag(R"(<(/?)([!A-Za-z0-9]+)([^>]*)>)");
   static const std::set<std::string> own = {"!DOCTYPE", "html",   "head", "meta", "title", "style",
                                             "body",     "header", "h1",   "p",    "main",  "article",
-                                            "img",      "div",    "a",    "audio"};
+                                            "img",      "div",    "a",    "audio", "section", "h2"};
   for (auto match = std::sregex_iterator(page.begin(), page.end(), tag); match != std::sregex_iterator();
        ++match) {
     EXPECT_TRUE(own.contains((*match)[2].str())) << match->str();
@@ -184,8 +184,9 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(
       run.transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
-                               "Review page: " +
-                               page.string() + "\n\nPress Enter to close..."))
+                               "Credits: " +
+                               (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() +
+                               "\n\nPress Enter to close..."))
       << run.transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));
@@ -230,7 +231,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   const ReviewRun blocked = runWith(services, {(folder / "more").string(), "review"},
                                     (folder / "elsewhere").string() + "\nQuiz\nn\n");
   EXPECT_EQ(blocked.exitCode, 0);
-  EXPECT_NE(blocked.transcript.find("REZA Capital Cities\nReview page not written: rename " +
+  EXPECT_NE(blocked.transcript.find("\nReview page not written: rename " +
                                     (folder / "elsewhere/REZA_Quiz review.html.part").string() + " "),
             std::string::npos)
       << blocked.transcript;

@@ -134,6 +134,12 @@ TEST(WikiSearchTitle, FirstAcceptableHit) {
   }
 }
 
+std::vector<std::string> urlsOf(const Result<std::vector<Candidate>>& candidates) {
+  std::vector<std::string> urls;
+  for (const Candidate& candidate : candidates.value()) urls.push_back(candidate.URL);
+  return urls;
+}
+
 std::vector<std::string> sorted(std::vector<std::string> urls) {
   std::sort(urls.begin(), urls.end());
   return urls;
@@ -143,9 +149,14 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   LocalServices local;
   local.server.replyWithFixture(
       "/w/api.php", "commons_imageinfo/ASSEMBLED_commons_generator_search_imageinfo_iiurlwidth1280.json");
-  EXPECT_EQ(commonsURLs(local.services(), "x").value(),
+  EXPECT_EQ(urlsOf(commonsURLs(local.services(), "x")),
             (std::vector<std::string>{"https://upload.wikimedia.org/wikipedia/commons/thumb/1/1a/"
                                       "Example_landmark_at_dusk.jpg/1280px-Example_landmark_at_dusk.jpg"}));
+  // Each hit keeps its file page, where its credit is asked for if wanted.
+  const Candidate hit = commonsURLs(local.services(), "x").value().at(0);
+  EXPECT_EQ(hit.Attribution.Via, viaCommons);
+  EXPECT_EQ(hit.Attribution.SourcePage, "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
+  EXPECT_EQ(hit.CreditRequest, fileInfoURL(local.addresses.Commons, "File:Example landmark at dusk.jpg"));
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
   EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
@@ -168,7 +179,7 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
       "11": "not a page",
       "12": {"title": "File:Fake.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/fake.svg"}]}
     }}})j"});
-  EXPECT_EQ(sorted(commonsURLs(local.services(), "x").value()),
+  EXPECT_EQ(sorted(urlsOf(commonsURLs(local.services(), "x"))),
             (std::vector<std::string>{"https://u/Tower.jpg", "https://u/t.png", "https://u/w.webp"}));
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": [{"title": "File:A.jpg"}]}})j"});
   EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
@@ -178,7 +189,7 @@ TEST(OpenverseURLs, KeepsTheirQueries) {
   LocalServices local;
   local.server.replyWithFixture("/v1/images/",
                                 "openverse/images_q-outsourced-accountant_license-by_jpg_flickr.json");
-  EXPECT_EQ(openverseURLs(local.services(), "x").value(),
+  EXPECT_EQ(urlsOf(openverseURLs(local.services(), "x")),
             (std::vector<std::string>{"https://live.staticflickr.com/3549/3846977113_01933bdc66_b.jpg",
                                       "https://live.staticflickr.com/3494/3846977199_2c2a169e71_b.jpg",
                                       "https://live.staticflickr.com/3150/2930747100_b4156d77cb_b.jpg",
@@ -193,7 +204,7 @@ TEST(OpenverseURLs, KeepsTheirQueries) {
       {"url": "https://o/untitled.png"},
       {"title": "Bridge", "url": 12},
       "nothing"]})j"});
-  EXPECT_EQ(openverseURLs(local.services(), "x").value(),
+  EXPECT_EQ(urlsOf(openverseURLs(local.services(), "x")),
             (std::vector<std::string>{"https://o/photo.jpg?format=gif", "https://o/untitled.png"}));
   local.server.reply("/v1/images/", Reply{200, R"j({"results": {"url": "https://o/a.jpg"}})j"});
   EXPECT_TRUE(openverseURLs(local.services(), "x").value().empty());
