@@ -113,8 +113,9 @@ std::string tagName(std::string_view tag) {
 
 // Ends `text` with "; " unless it is empty or already ends a part.
 void endPart(std::string& text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
-  if (!text.empty() && text.back() != ';' && text.back() != ':') text.append("; ");
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  if (text.empty()) return;
+  text.append(text.back() == ';' || text.back() == ':' ? " " : "; ");
 }
 
 std::string textOf(const nlohmann::json& object, const char* name) {

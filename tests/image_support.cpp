@@ -8,6 +8,8 @@
 #include <jpeglib.h>
 #include <spng.h>
 
+#include "support.h"
+
 namespace vg::test {
 
 std::string encodeJPEG(int width, int height, const std::vector<std::uint8_t>& pixels,
@@ -178,6 +180,16 @@ std::string exifWithOrientation(int orientation, bool bigEndian, int type) {
 std::vector<int> pixelAt(const Picture& picture, int x, int y) {
   const std::uint8_t* pixel = picture.row(y) + static_cast<std::size_t>(x) * 4;
   return {pixel[0], pixel[1], pixel[2], pixel[3]};
+}
+
+nlohmann::json exiftoolTags(const std::filesystem::path& path) {
+  const TempFolder folder;
+  const std::string output = hostPath(folder / "tags.json");
+  if (hostShell("exiftool -json -G1 " + shellQuoted(hostPath(path)) + " > " + shellQuoted(output)) != 0) {
+    return nlohmann::json::object();
+  }
+  const auto tags = nlohmann::json::parse(readFile(folder / "tags.json"), nullptr, false);
+  return tags.is_array() && !tags.empty() ? tags[0] : nlohmann::json::object();
 }
 
 }  // namespace vg::test

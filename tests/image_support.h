@@ -1,10 +1,14 @@
 // Test helpers that make real JPEG and PNG files in memory with libjpeg
-// and libspng, in the layouts the program must read.
+// and libspng, in the layouts the program must read, and read a written
+// file's tags back with exiftool.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "picture.h"
 
@@ -57,6 +61,11 @@ std::string segment(const std::string& jpeg, unsigned char marker);
 // An EXIF APP1 payload holding just an orientation tag, of the TIFF type
 // `type` (3 SHORT, 4 LONG, 9 SLONG).
 std::string exifWithOrientation(int orientation, bool bigEndian, int type = 3);
+
+// The tags exiftool reads from the picture file `path`, named as its
+// "-json -G1" output names them ("XMP-dc:Creator"); an empty object when
+// it could not be run.
+nlohmann::json exiftoolTags(const std::filesystem::path& path);
 
 // The colour of a pixel as {R, G, B, A}.
 std::vector<int> pixelAt(const Picture& picture, int x, int y);
