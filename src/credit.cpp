@@ -159,14 +159,6 @@ std::optional<std::pair<const nlohmann::json*, const nlohmann::json*>> fileMetad
   return std::nullopt;
 }
 
-// A file page's title as a work's title: "File:Tour Eiffel.jpg" gives
-// "Tour Eiffel".
-std::string titleOfFilePage(std::string title) {
-  if (const auto colon = title.find(':'); colon != std::string::npos) title.erase(0, colon + 1);
-  if (const auto dot = title.rfind('.'); dot != std::string::npos && title.size() - dot <= 5) title.erase(dot);
-  return title;
-}
-
 // XML's five special characters as references; characters XML cannot
 // hold are already gone from a credit's texts.
 std::string escapeXML(std::string_view text) {
@@ -240,9 +232,12 @@ std::string licenceShown(const Credit& credit) {
   return std::string(credit.Via == viaPokeAPI ? noLicenceGiven : unknownLicence);
 }
 
+std::string authorShown(const Credit& credit) {
+  return credit.Author.empty() ? std::string(unknownAuthor) : credit.Author;
+}
+
 std::string rightsStatement(const Credit& credit) {
-  std::string statement = "Photo: ";
-  statement.append(credit.Author.empty() ? unknownAuthor : credit.Author).append(", ").append(licenceShown(credit));
+  std::string statement = "Photo: " + authorShown(credit) + ", " + licenceShown(credit);
   if (!credit.Via.empty()) statement.append(", via ").append(credit.Via);
   return statement;
 }
@@ -329,6 +324,14 @@ std::string webAddress(std::string_view url) {
   return isValidUTF8(address) ? address : std::string();
 }
 
+std::string workTitleOf(std::string_view filePageTitle) {
+  std::string title(filePageTitle);
+  if (const auto colon = title.find(':'); colon != std::string::npos) title.erase(0, colon + 1);
+  if (const auto dot = title.rfind('.'); dot != std::string::npos && title.size() - dot <= 5) title.erase(dot);
+  std::replace(title.begin(), title.end(), '_', ' ');
+  return safeText(title, titleLimit);
+}
+
 std::string openverseLicence(std::string_view code, std::string_view version) {
   const std::string lowered = lower(trim(code));
   if (lowered.empty()) return {};
@@ -358,7 +361,7 @@ std::optional<Credit> fileCreditOf(const nlohmann::json& answer) {
   const nlohmann::json& metadata = (*info)["extmetadata"];
   Credit credit;
   credit.Title = htmlText(fieldValue(metadata, "ObjectName"), titleLimit);
-  if (credit.Title.empty()) credit.Title = safeText(titleOfFilePage(textOf(*page, "title")), titleLimit);
+  if (credit.Title.empty()) credit.Title = workTitleOf(textOf(*page, "title"));
   credit.Author = htmlText(fieldValue(metadata, "Artist"), authorLimit);
   // Without an author the page's credit line ("Library of Congress") is
   // the best there is; AttributionRequired says nothing a line should

@@ -42,6 +42,9 @@ Reuse reuseOf(const Credit& credit);
 // for PokeAPI, whose artwork comes without one).
 std::string licenceShown(const Credit& credit);
 
+// The author as shown: the name, or "author unknown".
+std::string authorShown(const Credit& credit);
+
 // "Photo: AUTHOR, LICENCE, via SERVICE" ("author unknown" when nobody is
 // named): the rights statement a picture's file carries.
 std::string rightsStatement(const Credit& credit);
@@ -66,6 +69,10 @@ std::string safeText(std::string_view text, std::size_t limit);
 // spaces, controls, quotes or angle brackets (a protocol-relative "//…"
 // taken as https); else empty.
 std::string webAddress(std::string_view url);
+
+// The title of the work a wiki's file page shows, from the page's title:
+// "File:Tour Eiffel.jpg" or "File:Tour_Eiffel.jpg" gives "Tour Eiffel".
+std::string workTitleOf(std::string_view filePageTitle);
 
 // The licence's short name for an Openverse code and version ("by", "2.0"
 // gives "CC BY 2.0"; "cc0" gives "CC0 1.0"; "pdm" gives "Public Domain

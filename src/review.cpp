@@ -114,11 +114,10 @@ std::string attentionOf(const ReviewCard& card) {
   return {};
 }
 
-// The photo's author and licence, the licence linked to its terms.
+// The photo's author and licence as its file states them, the licence
+// linked to its terms.
 void appendCredit(std::string& page, const Credit& credit) {
-  page.append("<p class=\"credit\">Author: ")
-      .append(escapeHTML(credit.Author.empty() ? "unknown" : credit.Author))
-      .append("</p>\n<p class=\"credit\">Licence: ");
+  page.append("<p class=\"credit\">Photo: ").append(escapeHTML(authorShown(credit))).append(", ");
   appendLink(page, licenceShown(credit), credit.LicenceURL);
   if (!credit.Via.empty()) page.append(", via ").append(escapeHTML(credit.Via));
   page.append("</p>\n");

@@ -213,8 +213,12 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
     if (url.empty()) url = textMember(info, "url");
     if (!goodImageURL(url, flagPictures)) continue;
     Candidate candidate{beforeQuery(url), {}, fileInfoURL(addresses.Commons, title)};
+    candidate.Attribution.Title = workTitleOf(title);
     candidate.Attribution.Via = viaCommons;
     candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
+    if (candidate.Attribution.SourcePage.empty()) {
+      candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
+    }
     urls.push_back(std::move(candidate));
   }
   return urls;
@@ -269,11 +273,17 @@ Candidate leadImageCandidate(const Services& services, std::string url) {
   if (name.empty()) return candidate;
   const bool onCommons = parts[1] == "commons";
   if (onCommons) candidate.Attribution.Via = viaCommons;
-  candidate.Attribution.SourcePage = webAddress(
-      (onCommons ? services.Addresses.Commons : services.Addresses.Wikipedia) + "/wiki/" +
-      escapePathSegment("File:" + name));
+  candidate.Attribution.Title = workTitleOf("File:" + name);
+  candidate.Attribution.SourcePage =
+      filePageURL(onCommons ? services.Addresses.Commons : services.Addresses.Wikipedia, "File:" + name);
   candidate.CreditRequest = fileInfoURL(services.Addresses.Wikipedia, "File:" + name);
   return candidate;
+}
+
+std::string filePageURL(std::string_view wiki, std::string_view fileTitle) {
+  std::string title(fileTitle);
+  std::replace(title.begin(), title.end(), ' ', '_');
+  return webAddress(std::string(wiki) + "/wiki/" + escapePathSegment(title));
 }
 
 std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
@@ -296,7 +306,7 @@ Credit lookUpCredit(const Services& services, const Candidate& candidate) {
   if (!answer || !answer->has_value()) return credit;
   const std::optional<Credit> facts = fileCreditOf(**answer);
   if (!facts) return credit;
-  credit.Title = facts->Title;
+  if (!facts->Title.empty()) credit.Title = facts->Title;
   credit.Author = facts->Author;
   credit.Licence = facts->Licence;
   credit.LicenceURL = facts->LicenceURL;

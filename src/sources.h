@@ -91,6 +91,10 @@ Candidate pokeAPICandidate(std::string url);
 // file pages answer for Commons files too.
 Candidate leadImageCandidate(const Services& services, std::string url);
 
+// The address of the file page `fileTitle` ("File:…") of the wiki whose
+// address is `wiki`.
+std::string filePageURL(std::string_view wiki, std::string_view fileTitle);
+
 // The address of the request for the metadata of the file page
 // `fileTitle` ("File:…") of the wiki whose address is `wiki`.
 std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle);

@@ -9,11 +9,13 @@
 #include <set>
 #include <sstream>
 
+#include "credit.h"
 #include "decode.h"
 #include "image_support.h"
 #include "platform.h"
 #include "run.h"
 #include "save.h"
+#include "sources.h"
 #include "support.h"
 #include "text.h"
 #include "web_support.h"
@@ -236,6 +238,170 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
             std::string::npos)
       << blocked.transcript;
   EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz review.html.part"));
+}
+
+// Every line of the credits file, which ends each with the system's line
+// ending.
+std::vector<std::string> creditsFileLines(const fs::path& path) {
+  const std::string text = test::readFile(path);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find(textLineEnd, at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "an unended line in " << text;
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + textLineEnd.size();
+  }
+  return lines;
+}
+
+TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
+  test::TempFolder folder;
+  test::LocalServices services;
+  auto& server = services.server;
+  const auto serve = [&](const std::string& target, const std::string& body) {
+    server.reply(target, test::Reply{200, body});
+  };
+  const auto picture = [&](const std::string& path) {
+    server.reply(path, test::Reply{200, test::noiseJPEG(640, 480), "image/jpeg"});
+    return server.url() + path;
+  };
+  const auto target = [&](const std::string& url) { return url.substr(server.url().size()); };
+  // Pikachu from PokeAPI.
+  serve("/api/v2/pokemon/pikachu", R"({"sprites": {"front_default": ")" + picture("/art/25.jpg") + "\"}}");
+  // Cricket: a lead image that lives on Commons, looked up on Wikipedia.
+  serve("/w/api.php?action=query&format=json&list=search&srlimit=5&srsearch=Cricket+sport",
+        R"({"query": {"search": [{"title": "Cricket"}]}})");
+  serve("/api/rest_v1/page/summary/Cricket",
+        R"({"thumbnail": {"source": ")" +
+            picture("/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/330px-Mark_Selby.jpg") + "?w=330\"}}");
+  const std::string selby = fileInfoURL(services.addresses.Wikipedia, "File:Mark_Selby.jpg");
+  server.replyWithFixture(target(selby),
+                          "commons_extmetadata/enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json");
+  // Peru and Paris: Commons hits, looked up on Commons; Paris's look-up
+  // finds nothing.
+  const std::string commonsSearch =
+      "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=";
+  const std::string commonsInfo = "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo";
+  serve(commonsSearch + "Machu+Picchu" + commonsInfo,
+        R"({"query": {"pages": {"7": {"title": "File:M.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
+            picture("/files/m.jpg") + "\"}]}}}}");
+  const std::string adams = fileInfoURL(services.addresses.Commons, "File:M.jpg");
+  server.replyWithFixture(
+      target(adams), "commons_extmetadata/enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json");
+  serve(commonsSearch + "Eiffel+Tower" + commonsInfo,
+        R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
+            picture("/files/t.jpg") + "\"}]}}}}");
+  const std::string eiffel = fileInfoURL(services.addresses.Commons, "File:T.jpg");
+  // Pike: an Openverse result, which holds its own credit.
+  std::string openverse = test::fixture("openverse/images_q-dom-quixote_license-by_jpg_flickr.json");
+  const std::string flickr = "https://live.staticflickr.com/3151/2992443258_c7882e2d3e_b.jpg";
+  openverse.replace(openverse.find(flickr), flickr.size(), picture("/files/pike.jpg"));
+  serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph", openverse);
+  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt",
+                           "Countries/QQW_Which country^^_Peru.txt", "Fresh fish/QQW_Which fish^^_Pike.txt",
+                           "Pokemon/QQW_Who is it^^_Pikachu.txt", "QQW_Who^^_Nobody Known.txt",
+                           "Sport/QQW_Which sport^^_Cricket.txt"}) {
+    test::writeFile(folder / "round" / name);
+  }
+  const auto restoreQuestions = [&] {
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "round")) {
+      if (entry.path().extension() == ".off") {
+        fs::rename(entry.path(), entry.path().parent_path() / entry.path().stem());
+      }
+    }
+  };
+  const auto targetsSince = [&](std::size_t first) {
+    std::vector<std::string> targets;
+    const auto requests = server.requests();
+    for (std::size_t index = first; index < requests.size(); ++index) targets.push_back(requests[index].Target);
+    return targets;
+  };
+
+  const ReviewRun plain = runWith(services, {(folder / "round").string()}, folder.text() + "\nQuiz\nn\n");
+  ASSERT_EQ(plain.exitCode, 0) << plain.transcript;
+  const std::vector<std::string> plainTargets = targetsSince(0);
+  EXPECT_TRUE(jpegXMP(test::readFile(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg")).empty());
+  fs::remove_all(folder / "REZA_Quiz");
+  restoreQuestions();
+
+  const std::size_t first = server.requests().size();
+  const ReviewRun run =
+      runWith(services, {(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n");
+  ASSERT_EQ(run.exitCode, 0) << run.transcript;
+  // The same requests in the same order, and one more after each Commons
+  // or Wikipedia photo was taken: its file's metadata.
+  std::vector<std::string> reviewTargets = targetsSince(first);
+  for (const auto& [lookUp, photo] : {std::pair{eiffel, "/files/t.jpg"}, std::pair{adams, "/files/m.jpg"},
+                                      std::pair{selby, "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
+                                                       "330px-Mark_Selby.jpg"}}) {
+    const auto at = std::find(reviewTargets.begin(), reviewTargets.end(), target(lookUp));
+    ASSERT_NE(at, reviewTargets.end()) << lookUp;
+    ASSERT_NE(at, reviewTargets.begin());
+    EXPECT_EQ(*(at - 1), photo);
+    reviewTargets.erase(at);
+  }
+  EXPECT_EQ(reviewTargets, plainTargets);
+
+  const std::vector<std::string> expected = {
+      "Paris: \"T\", author unknown, licence unknown, via Wikimedia Commons: " + services.addresses.Commons +
+          "/wiki/File:T.jpg",
+      "Peru: \"Douglas adams portrait cropped\" by Douglas_adams_portrait.jpg: michael hughes from berlin, "
+      "germany; derivative work: Beao, CC BY-SA 2.0 (https://creativecommons.org/licenses/by-sa/2.0), via "
+      "Wikimedia Commons: https://commons.wikimedia.org/wiki/File:Douglas_adams_portrait_cropped.jpg",
+      "Pike: \"000742 - Alcal\u00E1 de Henares\" by M.Peinado, CC BY 2.0 "
+      "(https://creativecommons.org/licenses/by/2.0/), via Openverse: "
+      "https://www.flickr.com/photos/12066793@N05/2992443258",
+      "Pikachu: Photo, author unknown, no licence given, via PokeAPI: " + server.url() + "/art/25.jpg",
+      "Cricket: \"Mark Selby at Snooker German Masters (DerHexer) 2015-02-04 02\" by DerHexer, CC BY-SA 4.0 "
+      "(http://creativecommons.org/licenses/by-sa/4.0), via Wikimedia Commons: " +
+          services.addresses.Commons + "/wiki/File:Mark_Selby.jpg",
+  };
+  const fs::path credits = folder / "REZA_Quiz credits.txt";
+  EXPECT_EQ(creditsFileLines(credits), expected);
+  EXPECT_NE(run.transcript.find("\nCredits: " + credits.string() + "\nReview page: "), std::string::npos)
+      << run.transcript;
+
+  // The page shows each photo's author and licence, marks the two a host
+  // must check, and ends with the same lines.
+  const std::string html = test::readFile(folder / "REZA_Quiz review.html");
+  expectOnlyOwnTags(html);
+  const std::vector<std::string> cards = cardsOf(html);
+  ASSERT_EQ(cards.size(), 6u);
+  EXPECT_TRUE(cards[0].starts_with("<article class=\"card check\">")) << cards[0];
+  EXPECT_NE(cards[0].find("<p class=\"attention\">Check before showing: licence unknown</p>"), std::string::npos);
+  EXPECT_NE(cards[1].find("<p class=\"credit\">Photo: Douglas_adams_portrait.jpg: michael hughes from berlin, "
+                          "germany; derivative work: Beao, <a href=\"https://creativecommons.org/licenses/by-sa/2.0\" "
+                          "rel=\"noreferrer\">CC BY-SA 2.0</a>, via Wikimedia Commons</p>"),
+            std::string::npos)
+      << cards[1];
+  EXPECT_EQ(cards[1].find("attention"), std::string::npos);
+  EXPECT_NE(cards[3].find("Check before showing: no licence given"), std::string::npos) << cards[3];
+  EXPECT_EQ(cards[4].find("class=\"credit\""), std::string::npos) << cards[4];  // the label card
+  EXPECT_NE(cards[5].find("<p class=\"credit\">Photo: DerHexer, <a href="), std::string::npos) << cards[5];
+  std::string section = "<section class=\"credits\">\n<h2>Credits</h2>\n";
+  for (const std::string& line : expected) section += "<p class=\"line\">" + escapeHTML(line) + "</p>\n";
+  EXPECT_NE(html.find(section + "</section>\n</body>"), std::string::npos) << html;
+
+  // Explorer's Authors and Copyright, as another program reads them.
+  const nlohmann::json tags = test::exiftoolTags(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg");
+  if (!tags.empty()) {
+    EXPECT_EQ(tags.value("XMP-dc:Creator", ""), "DerHexer");
+    EXPECT_EQ(tags.value("XMP-dc:Rights", ""), "Photo: DerHexer, CC BY-SA 4.0, via Wikimedia Commons");
+    EXPECT_EQ(tags.value("XMP-xmpRights:WebStatement", ""), "http://creativecommons.org/licenses/by-sa/4.0");
+  }
+
+  // Run again, everything already there: the credits come back from the
+  // pictures themselves, without a request.
+  std::filesystem::remove(credits);
+  restoreQuestions();
+  const std::size_t before = server.requests().size();
+  const ReviewRun again =
+      runWith(services, {(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n");
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_EQ(creditsFileLines(credits), expected) << again.transcript;
 }
 
 #ifndef _WIN32

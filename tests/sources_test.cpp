@@ -258,6 +258,72 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
   EXPECT_EQ(wikiLeadImage(local.services(), "x").value(), "");
 }
 
+TEST(Credits, LeadImagesAreLookedUpByTheirFileName) {
+  LocalServices local;
+  const Services services = local.services();
+  const std::string wiki = local.addresses.Wikipedia, commons = local.addresses.Commons;
+  const struct {
+    std::string url, via, fileTitle, page, title;
+  } cases[] = {
+      {"https://upload.wikimedia.org/wikipedia/commons/thumb/a/a8/Tour_Eiffel_Wikimedia_Commons.jpg/"
+       "1280px-Tour_Eiffel_Wikimedia_Commons.jpg",
+       "Wikimedia Commons", "File:Tour_Eiffel_Wikimedia_Commons.jpg",
+       commons + "/wiki/File:Tour_Eiffel_Wikimedia_Commons.jpg", "Tour Eiffel Wikimedia Commons"},
+      {"https://upload.wikimedia.org/wikipedia/commons/6/69/Caf%C3%A9_%281%29.png", "Wikimedia Commons",
+       "File:Caf\u00E9_(1).png", commons + "/wiki/File:Caf%C3%A9_%281%29.png", "Caf\u00E9 (1)"},
+      {"https://upload.wikimedia.org/wikipedia/en/4/4a/Example_logo.png?x=1", "Wikipedia",
+       "File:Example_logo.png", wiki + "/wiki/File:Example_logo.png", "Example logo"},
+      {"https://example.org/pictures/photo.jpg", "Wikipedia", "", "", ""},
+      {"https://upload.wikimedia.org/wikipedia/commons/6/", "Wikipedia", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const Candidate candidate = leadImageCandidate(services, c.url);
+    EXPECT_EQ(candidate.URL, c.url);
+    EXPECT_EQ(candidate.Attribution.Via, c.via) << c.url;
+    EXPECT_EQ(candidate.CreditRequest, c.fileTitle.empty() ? "" : fileInfoURL(wiki, c.fileTitle)) << c.url;
+    EXPECT_EQ(candidate.Attribution.SourcePage, c.page) << c.url;
+    EXPECT_EQ(candidate.Attribution.Title, c.title) << c.url;
+  }
+  EXPECT_EQ(fileInfoURL("https://w", "File:A b.jpg"),
+            "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
+            "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
+            "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
+}
+
+TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
+  LocalServices local;
+  Candidate candidate = leadImageCandidate(local.services(), "https://u/wikipedia/commons/1/1a/T.jpg");
+  const std::string target = candidate.CreditRequest.substr(local.addresses.Wikipedia.size());
+  local.server.replyWithFixture(target,
+                                "commons_extmetadata/enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json");
+  const Credit found = lookUpCredit(local.services(), candidate);
+  EXPECT_EQ(found.Author, "DerHexer");
+  EXPECT_EQ(found.Licence, "CC BY-SA 4.0");
+  // The answer has no description page: the file's own stays.
+  EXPECT_EQ(found.SourcePage, local.addresses.Commons + "/wiki/File:T.jpg");
+  EXPECT_EQ(found.Via, viaCommons);
+
+  for (const Reply& reply : {Reply{404, "{}"}, Reply{429, "{}"}, Reply{500, "{}"},
+                             Reply{200, test::fixture("commons_extmetadata/"
+                                                      "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
+                                   "application/json", {}, std::chrono::milliseconds(0), true},
+                             Reply{200, "null"}, Reply{200, R"j({"batchcomplete": true})j"},
+                             Reply{200, "<html>Sign in</html>", "text/html"}}) {
+    local.server.reply(target, reply);
+    const Credit credit = lookUpCredit(local.services(), candidate);
+    EXPECT_EQ(licenceShown(credit), "licence unknown") << reply.Status << reply.Body.substr(0, 40);
+    EXPECT_EQ(credit.SourcePage, found.SourcePage);
+  }
+  // A 429 was asked again before it counted as a failure.
+  EXPECT_FALSE(local.pauses.empty());
+
+  // Nothing to look up: no request.
+  const std::size_t asked = local.server.requests().size();
+  candidate.CreditRequest.clear();
+  EXPECT_EQ(licenceShown(lookUpCredit(local.services(), candidate)), "licence unknown");
+  EXPECT_EQ(local.server.requests().size(), asked);
+}
+
 TEST(Filters, TitlesUrlsAndPeople) {
   for (const bool flags : {false, true}) {
     EXPECT_TRUE(badTitle("Iconic bridge", flags));
