@@ -12,8 +12,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg
-  # the review page is rendered in a real browser
-  chromium fonts-liberation
+  # the review page is rendered in a real browser; the photos' credits are
+  # read back by another program
+  chromium fonts-liberation libimage-exiftool-perl
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -32,6 +32,7 @@ failures=0
 check() {  # check DESCRIPTION COMMAND...
   if "${@:2}"; then echo "ok: $1"; else echo "FAILED: $1"; failures=$((failures + 1)); fi
 }
+crlf() { ! grep -qv $'\r$' "$1"; }
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 check "only Windows' own DLLs ($imports)" test "$imports" = "advapi32.dll bcrypt.dll crypt32.dll kernel32.dll msvcrt.dll shell32.dll winhttp.dll ws2_32.dll "
 for text in 'level="asInvoker"' 'PerMonitorV2' '<longPathAware' 'Microsoft.Windows.Common-Controls' \
@@ -73,6 +74,32 @@ check "same review page" cmp -s "$work/linux/out/$page" "$work/windows/out/$page
 for file in "$work"/linux/out/ré/*/*; do
   check "same bytes: ${file##*/}" cmp -s "$file" "$work/windows/out/ré/${file#"$work"/linux/out/ré/}"
 done
+# Credits read back from the pictures: a run without refresh over the same
+# folders finds every picture there, and one of them now carries an author
+# and licence written by another program. The credits file differs only in
+# its line ends.
+paris="ré/REZA_Quiz Ünï/QQW_Capital of France^^_Paris.jpg"
+exiftool -q -overwrite_original -XMP-dc:Creator='Jane Doe & Co' -XMP-dc:Title='Zürich <old town>' \
+  -XMP-dc:Rights='Photo: Jane Doe & Co, CC BY-SA 4.0, via Wikimedia Commons' \
+  -XMP-dc:Source='https://commons.wikimedia.org/wiki/File:Z%C3%BCrich.jpg' -XMP-xmpRights:UsageTerms='CC BY-SA 4.0' \
+  -XMP-xmpRights:WebStatement='https://creativecommons.org/licenses/by-sa/4.0' \
+  -XMP-photoshop:Credit='Wikimedia Commons' "$work/linux/out/$paris"
+cp "$work/linux/out/$paris" "$work/windows/out/$paris"
+for side in linux windows; do
+  find "$work/$side/in" -name '*.off' -exec sh -c 'mv "$1" "${1%.off}"' _ {} \;
+done
+printf '%s\nQuiz Ünï\nn\n\n' "$work/linux/out/ré" |
+  build/vinegrid_offline "$work/linux/in" review > "$work/linux-again.txt" || true
+printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
+  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" review > "$work/windows-again.txt" 2> /dev/null || true
+check "same transcript, pictures there" diff <(normalise "$work/linux-again.txt" linux) <(normalise "$work/windows-again.txt" windows)
+credits="ré/REZA_Quiz Ünï credits.txt"
+check "credits read back from the picture" grep -qF 'Paris: "Zürich <old town>" by Jane Doe & Co, CC BY-SA 4.0' "$work/linux/out/$credits"
+check "same credits" diff "$work/linux/out/$credits" <(tr -d '\r' < "$work/windows/out/$credits")
+check "credits file has CRLF line ends on Windows" crlf "$work/windows/out/$credits"
+check "same review page with credits" cmp -s "$work/linux/out/$page" "$work/windows/out/$page"
+check "review page shows the credits" grep -qF '<p class="line">Paris: &quot;Zürich &lt;old town&gt;&quot; by Jane Doe &amp; Co' "$work/linux/out/$page"
+
 # The release package. Its program runs over the same questions into a copy
 # of the Linux run's output, so every picture is already there and nothing
 # is asked of the web.
@@ -82,7 +109,6 @@ unzip -q "$package" -d "$work/package"
 check "package holds its three files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
   "README.txt THIRD-PARTY-NOTICES.txt vinegrid.exe "
 check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
-crlf() { ! grep -qv $'\r$' "$1"; }
 check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
 check "guide titled with version $version" grep -q "^Vinegrid Converter $version"$'\r'"\$" "$work/package/README.txt"
 linked=$(bash scripts/linked-libraries.sh "$VINEGRID_MINGW_PREFIX")
