@@ -4,7 +4,11 @@
 // and writing the same pictures), one round trip per request and two per
 // host for the handshakes of its connection:
 //
-//   build/vinegrid_run_bench [ROUND_TRIP_MS]   (50 by default; 0 for none)
+//   build/vinegrid_run_bench [ROUND_TRIP_MS] [review]   (50 ms by default; 0 for none)
+//
+// With "review" the run also writes the review page and the credits: one
+// more request for each photo from Commons or Wikipedia, its file's
+// metadata.
 //
 // Five hosts play PokeAPI, Wikipedia, Commons, Openverse and the picture
 // host. The photos are 4000 × 3000. 25 Pokémon found at once, 25 capitals
@@ -12,6 +16,7 @@
 // their first Wikipedia title and 25 found nowhere (label cards).
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include "image_support.h"
 #include "run.h"
 #include "save.h"
+#include "sources.h"
 #include "support.h"
 #include "web_support.h"
 
@@ -34,6 +40,7 @@ using std::chrono::milliseconds;
 
 int main(int argc, char** argv) {
   const milliseconds roundTrip(argc > 1 ? std::stol(argv[1]) : 50);
+  const bool review = argc > 2 && std::string(argv[2]) == "review";
   vg::test::TempFolder folder;
   // The servers outlive the client, which lets its connections go. They
   // keep idle connections for a minute, so that a folder that asks other
@@ -61,10 +68,18 @@ int main(int argc, char** argv) {
   }();
   pictures.reply("/photo.jpg", vg::test::Reply{200, photo, "image/jpeg"});
   const std::string photoURL = pictures.url() + "/photo.jpg";
+  // The lead image lives on Commons, as most of Wikipedia's do.
+  const std::string leadPath = "/wikipedia/commons/a/ab/Mount_Widget.jpg";
+  pictures.reply(leadPath, vg::test::Reply{200, photo, "image/jpeg"});
+  const std::string metadata = vg::test::fixture(
+      "commons_extmetadata/enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json");
+  for (auto [host, file] : {std::pair{&wikipedia, "File:Mount_Widget.jpg"}, std::pair{&commons, "File:T.jpg"}}) {
+    host->reply(vg::fileInfoURL("", file), vg::test::Reply{200, metadata});
+  }
   pokeAPI.reply("/api/v2/pokemon/pikachu",
                 vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
   wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
-                  vg::test::Reply{200, R"({"originalimage": {"source": ")" + photoURL + "\"}}"});
+                  vg::test::Reply{200, R"({"originalimage": {"source": ")" + pictures.url() + leadPath + "\"}}"});
   const std::string capitalQuery = "/w/api.php" + vg::queryString({{"action", "query"},
                                                                    {"format", "json"},
                                                                    {"generator", "search"},
@@ -110,7 +125,9 @@ int main(int argc, char** argv) {
   std::istringstream answers(folder.text() + "\nBench\nn\n");
   std::ostringstream transcript;
   const auto start = Clock::now();
-  const int exitCode = vg::runVinegrid({(folder / "in").string()}, answers, transcript, environment);
+  std::vector<std::string> arguments{(folder / "in").string()};
+  if (review) arguments.emplace_back("review");
+  const int exitCode = vg::runVinegrid(arguments, answers, transcript, environment);
   const auto wall = Clock::now() - start;
   running = false;
   sampler.join();
@@ -123,9 +140,12 @@ int main(int argc, char** argv) {
   const auto imageWork = Clock::now() - imageStart;
 
   const auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
-  std::size_t requests = 0, connections = 0;
+  std::size_t requests = 0, connections = 0, creditRequests = 0;
   for (const auto* host : hosts) {
-    requests += host->requests().size();
+    for (const auto& request : host->requests()) {
+      ++requests;
+      creditRequests += request.Query.find("prop=imageinfo&titles=File") != std::string::npos;
+    }
     connections += host->connections();
   }
   const double distance = ms(roundTrip) * static_cast<double>(requests + 2 * hosts.size());
@@ -134,7 +154,7 @@ int main(int argc, char** argv) {
   std::printf("exit code            %d (%s)\n", exitCode,
               text.find("  photos          75\n") != std::string::npos ? "75 photos" : "unexpected totals");
   std::printf("round trip           %8.0f ms\n", ms(roundTrip));
-  std::printf("requests             %8zu\n", requests);
+  std::printf("requests             %8zu (%zu of them for credits)\n", requests, creditRequests);
   std::printf("connections          %8zu (to %zu hosts)\n", connections, hosts.size());
   std::printf("wall time            %8.0f ms\n", ms(wall));
   std::printf("pauses               %8.0f ms\n", ms(pauses));
@@ -145,6 +165,10 @@ int main(int argc, char** argv) {
   std::printf("photo size           %8zu bytes\n", photo.size());
   std::printf("peak resident size   %8ld KB during the run (test servers included)\n",
               peakPages.load() * ::sysconf(_SC_PAGESIZE) / 1024);
+  if (review) {
+    const auto credits = vg::test::readFile(folder / "REZA_Bench credits.txt");
+    std::printf("credits lines        %8zd\n", std::count(credits.begin(), credits.end(), '\n'));
+  }
   if (text.find("  photos          75\n") == std::string::npos) std::fputs(text.c_str(), stderr);
   return exitCode;
 }
