@@ -1,4 +1,5 @@
-// Arbitrary bytes as a service's JSON answer, read by every source.
+// Arbitrary bytes as a service's JSON answer, read by every source and as
+// a file's metadata.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,9 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vg::officialArtOf(value);
     vg::leadImageOf(value, flags);
     vg::searchTitleOf(value);
-    vg::commonsURLsOf(value, flags);
+    vg::commonsURLsOf(vg::ServiceAddresses{}, value, flags);
     vg::openverseURLsOf(value, flags);
     vg::personPage(value);
   }
+  if (const auto credit = vg::fileCreditOf(value)) vg::creditXMP(*credit);
   return 0;
 }

@@ -1,10 +1,11 @@
-// Arbitrary bytes as file names, answers, titles and artists, and as the
-// answer on a label card.
+// Arbitrary bytes as file names, answers, titles and artists, as the answer
+// on a label card, and as a photo's credit in markup or XMP.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "card.h"
+#include "credit.h"
 #include "music.h"
 #include "qqw.h"
 #include "text.h"
@@ -31,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!vg::isValidUTF8(vg::readableStem(text))) __builtin_trap();
   vg::namesNothing(text);
   if (vg::isValidUTF8(text) != vg::isValidUTF8(vg::nfc(text))) __builtin_trap();
+
+  // A credit's text from outside comes out valid, short and without
+  // control characters, whatever markup it was.
+  for (const std::string& credit : {vg::htmlText(text, 40), vg::safeText(text, 40)}) {
+    if (!vg::isValidUTF8(credit) || vg::countCharacters(credit) > 40) __builtin_trap();
+    for (const char c : credit) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+    }
+  }
+  if (const auto credit = vg::creditFromXMP(text)) vg::creditsLine(text, *credit);
+  vg::webAddress(text);
 
   // Every glyph box of a card lies inside the band and the card. (Drawing
   // a whole card for every input would take most of the fuzzing time.)

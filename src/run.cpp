@@ -145,11 +145,13 @@ void writeBeside(Console& console, std::string_view what, const std::string& pat
   console.out << what << ": " << shown(path) << '\n';
 }
 
-// Writes the credits of the run's photos and the review page beside the
-// output folder, the page last.
+// Writes the credits of the run's photos (when it has any) and the review
+// page beside the output folder, the page last.
 void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
                  const Totals& totals) {
-  writeBeside(console, "Credits", creditsFilePath(outputFolder), creditsText(totals.cards));
+  if (const std::string credits = creditsText(totals.cards); !credits.empty()) {
+    writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
+  }
   writeBeside(console, "Review page", reviewPagePath(outputFolder),
               reviewPage(folderName, totals.cards, totals.tally));
 }

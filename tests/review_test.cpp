@@ -233,11 +233,12 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   const ReviewRun blocked = runWith(services, {(folder / "more").string(), "review"},
                                     (folder / "elsewhere").string() + "\nQuiz\nn\n");
   EXPECT_EQ(blocked.exitCode, 0);
-  EXPECT_NE(blocked.transcript.find("\nReview page not written: rename " +
+  EXPECT_NE(blocked.transcript.find("REZA Capital Cities\nReview page not written: rename " +
                                     (folder / "elsewhere/REZA_Quiz review.html.part").string() + " "),
             std::string::npos)
       << blocked.transcript;
   EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz review.html.part"));
+  EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz credits.txt"));  // no photo to credit
 }
 
 // Every line of the credits file, which ends each with the system's line
