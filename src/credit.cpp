@@ -69,10 +69,7 @@ std::optional<char32_t> referenced(std::string_view name) {
   if (digits.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (const char digit : digits) {
-    const int d = digit >= '0' && digit <= '9'   ? digit - '0'
-                  : hex && digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
-                  : hex && digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
-                                                        : -1;
+    const int d = hex ? hexDigitValue(digit) : digit >= '0' && digit <= '9' ? digit - '0' : -1;
     if (d < 0) return std::nullopt;
     value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
   }

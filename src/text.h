@@ -75,6 +75,10 @@ std::string shown(std::string_view text);
 // one encoding behind the program's URL paths, queries and page links.
 std::string percentEncoded(std::string_view text, std::string_view kept = {});
 
+// The value of a hexadecimal digit (either case), or -1 for another
+// character.
+int hexDigitValue(char c);
+
 // `text` with every "%" and two hex digits (either case) as the byte they
 // name; any other "%" stays.
 std::string percentDecoded(std::string_view text);

@@ -100,20 +100,6 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
   EXPECT_EQ(std::count(page.begin(), page.end(), '<'), std::count(page.begin(), page.end(), '>'));
 }
 
-// Percent-decoding of a link the page holds.
-std::string decoded(const std::string& link) {
-  std::string out;
-  for (std::size_t at = 0; at < link.size(); ++at) {
-    if (link[at] == '%' && at + 2 < link.size()) {
-      out.push_back(static_cast<char>(std::stoi(link.substr(at + 1, 2), nullptr, 16)));
-      at += 2;
-    } else {
-      out.push_back(link[at]);
-    }
-  }
-  return out;
-}
-
 // The values of `attribute` in the page's tags, in order.
 std::vector<std::string> attributes(const std::string& page, const std::string& attribute) {
   std::vector<std::string> values;
@@ -224,7 +210,7 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   }
   // Every link leads from the page's folder to a file the run left there.
   for (const std::string& link : attributes(html, "src")) {
-    EXPECT_TRUE(fs::is_regular_file(folder.path() / toPath(decoded(link)))) << link;
+    EXPECT_TRUE(fs::is_regular_file(folder.path() / toPath(percentDecoded(link)))) << link;
   }
 
   // A page that cannot be written is said so, and the run ends as before.
