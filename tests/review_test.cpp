@@ -80,6 +80,9 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
   hostile.URL = "https://example.org/a b\"onmouseover=\"alert(1)<>";
   ReviewCard scriptAddress = hostile;
   scriptAddress.URL = "javascript:alert(1)";
+  // A credit read back from a picture another program wrote holds any text.
+  scriptAddress.Attribution =
+      Credit{"<b>T</b>", "<img src=x onerror=alert(1)>", "CC <BY>", "javascript:alert(1)", "", "W"};
   ReviewCard dataAddress = hostile;
   dataAddress.Result = Outcome::AlreadyThere;
   dataAddress.URL = " data:text/html,<script>alert(1)</script>";
@@ -97,6 +100,13 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
       std::string::npos)
       << page;
   EXPECT_NE(page.find("wikipedia: &lt;b&gt; javascript:alert(1)</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<p class=\"credit\">Photo: &lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt;, via W</p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<p class=\"line\">&quot;&gt;&lt;svg onload=alert(1)&gt;: &quot;&lt;b&gt;T&lt;/b&gt;&quot; by "
+                      "&lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt; (javascript:alert(1)), via W</p>"),
+            std::string::npos)
+      << page;
   EXPECT_EQ(std::count(page.begin(), page.end(), '<'), std::count(page.begin(), page.end(), '>'));
 }
 
