@@ -212,12 +212,15 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
     std::string url = textMember(info, "thumburl");
     if (url.empty()) url = textMember(info, "url");
     if (!goodImageURL(url, flagPictures)) continue;
-    Candidate candidate{beforeQuery(url), {}, fileInfoURL(addresses.Commons, title)};
-    candidate.Attribution.Title = workTitleOf(title);
+    Candidate candidate{beforeQuery(url), {}, {}};
     candidate.Attribution.Via = viaCommons;
     candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
-    if (candidate.Attribution.SourcePage.empty()) {
-      candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
+    if (!title.empty()) {  // a page without its title cannot be asked about
+      candidate.Attribution.Title = workTitleOf(title);
+      if (candidate.Attribution.SourcePage.empty()) {
+        candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
+      }
+      candidate.CreditRequest = fileInfoURL(addresses.Commons, title);
     }
     urls.push_back(std::move(candidate));
   }

@@ -179,8 +179,13 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
       "11": "not a page",
       "12": {"title": "File:Fake.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/fake.svg"}]}
     }}})j"});
-  EXPECT_EQ(sorted(urlsOf(commonsURLs(local.services(), "x"))),
+  const auto hits = commonsURLs(local.services(), "x");
+  EXPECT_EQ(sorted(urlsOf(hits)),
             (std::vector<std::string>{"https://u/Tower.jpg", "https://u/t.png", "https://u/w.webp"}));
+  for (const Candidate& candidate : hits.value()) {
+    // The hit whose title is no text has no file page to ask about.
+    EXPECT_EQ(candidate.CreditRequest.empty(), candidate.URL == "https://u/t.png") << candidate.URL;
+  }
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": [{"title": "File:A.jpg"}]}})j"});
   EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
 }
