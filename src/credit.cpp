@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "json_members.h"
 #include "text.h"
 
 namespace vg {
@@ -115,24 +116,17 @@ void endPart(std::string& text) {
   text.append(text.back() == ';' || text.back() == ':' ? " " : "; ");
 }
 
-std::string textOf(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return {};
-  const auto found = object.find(name);
-  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
 // The value of the file metadata field `name`: its text, a number as
 // written, or (several languages) the English or else the first text.
 std::string fieldValue(const nlohmann::json& metadata, const char* name) {
-  const auto field = metadata.find(name);
-  if (field == metadata.end() || !field->is_object()) return {};
-  const auto value = field->find("value");
-  if (value == field->end()) return {};
-  if (value->is_string()) return value->get<std::string>();
-  if (value->is_number()) return value->dump();
-  if (!value->is_object()) return {};
-  if (std::string english = textOf(*value, "en"); !english.empty()) return english;
-  for (const auto& [language, text] : value->items()) {
+  const nlohmann::json* field = objectMember(metadata, name);
+  if (!field || !field->contains("value")) return {};
+  const nlohmann::json& value = (*field)["value"];
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  if (!value.is_object()) return {};
+  if (std::string english = textMember(value, "en"); !english.empty()) return english;
+  for (const auto& [language, text] : value.items()) {
     if (language != "_type" && text.is_string()) return text.get<std::string>();
   }
   return {};
@@ -142,35 +136,16 @@ std::string fieldValue(const nlohmann::json& metadata, const char* name) {
 // object keyed by page id (format version 1) or an array (version 2).
 std::optional<std::pair<const nlohmann::json*, const nlohmann::json*>> fileMetadata(
     const nlohmann::json& answer) {
-  if (!answer.is_object() || !answer.contains("query") || !answer["query"].is_object()) return std::nullopt;
-  const nlohmann::json& query = answer["query"];
-  if (!query.contains("pages")) return std::nullopt;
-  for (const nlohmann::json& page : query["pages"]) {
-    if (!page.is_object() || !page.contains("imageinfo") || !page["imageinfo"].is_array()) continue;
-    for (const nlohmann::json& info : page["imageinfo"]) {
-      if (info.is_object() && info.contains("extmetadata") && info["extmetadata"].is_object()) {
-        return std::pair{&page, &info};
-      }
+  const nlohmann::json* query = objectMember(answer, "query");
+  if (!query || !query->contains("pages")) return std::nullopt;
+  for (const nlohmann::json& page : (*query)["pages"]) {
+    const nlohmann::json* infos = arrayMember(page, "imageinfo");
+    if (!infos) continue;
+    for (const nlohmann::json& info : *infos) {
+      if (objectMember(info, "extmetadata")) return std::pair{&page, &info};
     }
   }
   return std::nullopt;
-}
-
-// XML's five special characters as references; characters XML cannot
-// hold are already gone from a credit's texts.
-std::string escapeXML(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&apos;"); break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
 }
 
 void appendProperty(std::string& packet, std::string_view name, std::string_view text,
@@ -178,11 +153,11 @@ void appendProperty(std::string& packet, std::string_view name, std::string_view
   if (text.empty()) return;
   packet.append("   <").append(name).append(">");
   if (container.empty()) {
-    packet.append(escapeXML(text));
+    packet.append(escapeHTML(text));
   } else {
     const bool alternatives = container == "rdf:Alt";
     packet.append("<").append(container).append(alternatives ? "><rdf:li xml:lang=\"x-default\">" : "><rdf:li>");
-    packet.append(escapeXML(text)).append("</rdf:li></").append(container).append(">");
+    packet.append(escapeHTML(text)).append("</rdf:li></").append(container).append(">");
   }
   packet.append("</").append(name).append(">\n");
 }
@@ -342,11 +317,11 @@ std::string openverseLicence(std::string_view code, std::string_view version) {
 
 Credit openverseCreditOf(const nlohmann::json& result) {
   Credit credit;
-  credit.Title = safeText(textOf(result, "title"), titleLimit);
-  credit.Author = safeText(textOf(result, "creator"), authorLimit);
-  credit.Licence = openverseLicence(textOf(result, "license"), textOf(result, "license_version"));
-  credit.LicenceURL = webAddress(textOf(result, "license_url"));
-  credit.SourcePage = webAddress(textOf(result, "foreign_landing_url"));
+  credit.Title = safeText(textMember(result, "title"), titleLimit);
+  credit.Author = safeText(textMember(result, "creator"), authorLimit);
+  credit.Licence = openverseLicence(textMember(result, "license"), textMember(result, "license_version"));
+  credit.LicenceURL = webAddress(textMember(result, "license_url"));
+  credit.SourcePage = webAddress(textMember(result, "foreign_landing_url"));
   credit.Via = viaOpenverse;
   return credit;
 }
@@ -358,7 +333,7 @@ std::optional<Credit> fileCreditOf(const nlohmann::json& answer) {
   const nlohmann::json& metadata = (*info)["extmetadata"];
   Credit credit;
   credit.Title = htmlText(fieldValue(metadata, "ObjectName"), titleLimit);
-  if (credit.Title.empty()) credit.Title = workTitleOf(textOf(*page, "title"));
+  if (credit.Title.empty()) credit.Title = workTitleOf(textMember(*page, "title"));
   credit.Author = htmlText(fieldValue(metadata, "Artist"), authorLimit);
   // Without an author the page's credit line ("Library of Congress") is
   // the best there is; AttributionRequired says nothing a line should
@@ -372,7 +347,7 @@ std::optional<Credit> fileCreditOf(const nlohmann::json& answer) {
     credit.Licence = credit.Licence.empty() ? std::string(notFreeAlone) : credit.Licence + std::string(notFreeMark);
   }
   credit.LicenceURL = webAddress(fieldValue(metadata, "LicenseUrl"));
-  credit.SourcePage = webAddress(textOf(*info, "descriptionurl"));
+  credit.SourcePage = webAddress(textMember(*info, "descriptionurl"));
   return credit;
 }
 

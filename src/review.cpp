@@ -177,21 +177,6 @@ std::string creditsText(const std::vector<ReviewCard>& cards) {
   return text;
 }
 
-std::string escapeHTML(std::string_view text) {
-  std::string out;
-  for (const char c : shown(text)) {
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&#39;"); break;
-      default: out.push_back(c);
-    }
-  }
-  return out;
-}
-
 std::string fileLink(std::string_view folderName, std::string_view fileName) {
   return percentEncoded(folderName) + "/" + percentEncoded(fileName);
 }

@@ -45,10 +45,6 @@ ReviewCard reviewCard(const SongOutcome& song);
 // name followed by " review.html".
 std::string reviewPagePath(const std::string& outputFolder);
 
-// `text` with the five characters that mean something in HTML written as
-// references and control characters as U+FFFD, as the console shows them.
-std::string escapeHTML(std::string_view text);
-
 // A relative link from the page to the file `fileName` in the output folder
 // `folderName`: both percent-encoded but for letters, digits and "-._~".
 std::string fileLink(std::string_view folderName, std::string_view fileName);

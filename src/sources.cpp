@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "json_members.h"
 #include "text.h"
 
 namespace vg {
@@ -47,28 +48,6 @@ std::string escapeQueryPart(std::string_view text) {
 }
 
 std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
-
-// The member `name` of `object` when it is of the wanted kind, else null.
-const nlohmann::json* member(const nlohmann::json& object, const char* name, nlohmann::json::value_t kind) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  if (found == object.end() || found->type() != kind) return nullptr;
-  return &*found;
-}
-
-const nlohmann::json* objectMember(const nlohmann::json& object, const char* name) {
-  return member(object, name, nlohmann::json::value_t::object);
-}
-
-const nlohmann::json* arrayMember(const nlohmann::json& object, const char* name) {
-  return member(object, name, nlohmann::json::value_t::array);
-}
-
-// A text member, or empty text when it is absent or not a text.
-std::string textMember(const nlohmann::json& object, const char* name) {
-  const nlohmann::json* value = member(object, name, nlohmann::json::value_t::string);
-  return value ? value->get_ref<const std::string&>() : std::string();
-}
 
 // The JSON object at `url`; nothing when the service answered without one
 // (no such page, null); the error when the network kept the answer away.

@@ -207,6 +207,21 @@ std::string shown(std::string_view text) {
   return out;
 }
 
+std::string escapeHTML(std::string_view text) {
+  std::string out;
+  for (const char c : shown(text)) {
+    switch (c) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append("&quot;"); break;
+      case '\'': out.append("&#39;"); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::string percentEncoded(std::string_view text, std::string_view kept) {
   constexpr char hex[] = "0123456789ABCDEF";
   std::string out;

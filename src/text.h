@@ -70,6 +70,11 @@ std::string utf8OrWindows1252(std::string_view text);
 // For console lines only; names on disk keep their bytes.
 std::string shown(std::string_view text);
 
+// `text` with the five characters that mean something in HTML and XML
+// written as references, and control characters as U+FFFD (as shown()
+// gives them): text safe inside an element or a quoted attribute.
+std::string escapeHTML(std::string_view text);
+
 // `text` with every byte percent-encoded ("%" and two upper-case hex
 // digits) except ASCII letters, digits, "-._~" and the bytes in `kept`: the
 // one encoding behind the program's URL paths, queries and page links.
