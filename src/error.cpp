@@ -27,4 +27,12 @@ Error Error::failed(std::string operation, std::string path, std::string reason)
   return error;
 }
 
+Error Error::web(std::string operation, std::string url, std::string reason, int status,
+                 NetworkTrouble network) {
+  Error error = failed(std::move(operation), std::move(url), std::move(reason));
+  error.Status = status;
+  error.Network = network;
+  return error;
+}
+
 }  // namespace vg

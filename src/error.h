@@ -1,7 +1,7 @@
 // The one shape of a failure: what was being done, on which file or
 // address, and why. Errors are made one way, by the named constructors
-// below (system and library codes with `fromSystem`, a refused HTTP answer
-// with `httpErr` in fetch.h, anything else with `failed`); everything else
+// below (system and library codes with `fromSystem`, a failed web request
+// with `web`, anything else with `failed`); everything else
 // only passes Errors on, and the console shows `text()` or the reason alone.
 #pragma once
 
@@ -12,11 +12,26 @@
 namespace vg {
 
 // What a failed web request tells of the network rather than of what was
-// asked: no HTTP answer at all (name lookup, connection, proxy, TLS, time
-// limit before an answer), a certificate the machine does not trust, an
-// answer that broke off, or a 200 answer that is not what the service
-// sends (a sign-in or filter page).
-enum class NetworkTrouble { None, NoAnswer, Untrusted, BrokenOff, NotTheService };
+// asked.
+enum class NetworkTrouble {
+  None,
+  // No connection to the host could be made: its name was not found, the
+  // connection was refused, or the connect or TLS handshake ran out of time.
+  NoAnswer,
+  // The host showed a certificate the machine does not trust.
+  Untrusted,
+  // A connection was made but the exchange failed on it: no answer in
+  // time, the connection closed without one, or a body cut short.
+  BrokenOff,
+  // An answer that is not what the service sends: a sign-in, filter or
+  // error page in place of its JSON or its picture.
+  NotTheService,
+  // The proxy refused to pass the request on (its status in Status).
+  ProxyRefused,
+  // The service answered that it cannot serve now (a wiki's "ratelimited",
+  // "maxlag" and the like, its code in Reason).
+  Busy,
+};
 
 struct Error {
   std::string Operation;  // "open", "rename", "get" … ; may be empty
@@ -32,6 +47,11 @@ struct Error {
   static Error fromSystem(std::string operation, std::string path, std::error_code code);
   // Any other failure of `operation` on `path`, with its reason in words.
   static Error failed(std::string operation, std::string path, std::string reason);
+  // A failed web request for `url`: its reason, the HTTP status of an
+  // answer that was refused (0 when there was none), and what it tells of
+  // the network.
+  static Error web(std::string operation, std::string url, std::string reason, int status,
+                   NetworkTrouble network);
 
   // "operation path [target]: reason", leaving out what is empty.
   std::string text() const;

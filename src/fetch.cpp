@@ -13,10 +13,7 @@
 namespace vg {
 
 Error httpErr(int status) {
-  Error error;
-  error.Reason = "http " + std::to_string(status);
-  error.Status = status;
-  return error;
+  return Error::web({}, {}, "http " + std::to_string(status), status, NetworkTrouble::None);
 }
 
 long tlsOptionBits() { return CURLSSLOPT_REVOKE_BEST_EFFORT; }
@@ -25,14 +22,15 @@ bool isNetworkFailure(const Error& error) {
   return error.Network != NetworkTrouble::None || error.Status >= 500 || error.Status == 429;
 }
 
-bool isOutOfReach(const Error& error) {
-  return error.Network == NetworkTrouble::NoAnswer || error.Network == NetworkTrouble::Untrusted;
+bool wantsSignIn(const Error& error) {
+  return error.Network == NetworkTrouble::Untrusted || error.Network == NetworkTrouble::NotTheService ||
+         error.Network == NetworkTrouble::ProxyRefused;
 }
 
 namespace {
 
 // "scheme://host[:port]" of `url`, lower-cased: the key under which the
-// client remembers hosts out of reach and their proxies.
+// client remembers resting hosts and their proxies.
 std::string originOf(std::string_view url) {
   const std::size_t scheme = url.find("://");
   if (scheme == std::string_view::npos) return lower(url.substr(0, url.find_first_of("/?#")));
@@ -51,16 +49,32 @@ std::string hostOf(std::string_view url) {
   return scheme == std::string::npos ? origin : origin.substr(scheme + 3);
 }
 
+// What a status says beside its number, where a host can act on it.
+std::string statusMeaning(int status) {
+  switch (status) {
+    case 407: return ": it wants a sign-in";
+    case 511: return ": the network wants a sign-in";
+    default: return "";
+  }
+}
+
 }  // namespace
 
 std::string networkReason(const Error& error) {
   std::string host = hostOf(error.Path);
   if (host.empty()) host = "the service";
-  if (error.Status == 429) return host + " asked to slow down (" + error.Reason + ")";
-  if (error.Status >= 500) return host + " had a server error (" + error.Reason + ")";
+  const std::string status = " (http " + std::to_string(error.Status) + statusMeaning(error.Status) + ")";
   switch (error.Network) {
-    case NetworkTrouble::NotTheService: return host + " sent a page that is not the service's answer";
-    case NetworkTrouble::None: return host + ": " + error.Reason;
+    case NetworkTrouble::NotTheService:
+      return host + " sent a page that is not the service's answer" + (error.Status == 0 ? "" : status);
+    case NetworkTrouble::ProxyRefused: return "the proxy refused to pass the request on to " + host + status;
+    case NetworkTrouble::Busy:
+      return error.Reason == "ratelimited" ? host + " asked to slow down (ratelimited)"
+                                           : host + " could not serve the request now (" + error.Reason + ")";
+    case NetworkTrouble::None:
+      if (error.Status == 429) return host + " asked to slow down (" + error.Reason + ")";
+      if (error.Status >= 500) return host + " had a server error (" + error.Reason + ")";
+      return host + ": " + error.Reason;
     default: return error.Reason;  // written in plain words where the failure was seen
   }
 }
@@ -90,11 +104,12 @@ constexpr std::size_t drainLimit = 64 * 1024;
 // The body of one answer, as the write callback collects it.
 struct Body {
   CURL* curl = nullptr;
-  std::string bytes;
+  std::string bytes;  // of a refusal, its first drainLimit bytes
   std::size_t limit = 0;
   std::size_t drained = 0;  // bytes read and thrown away
   bool full = false;        // the limit was reached; the rest is not kept
-  bool refused = false;     // the status was not 200; the body is not kept
+  bool refused = false;     // the status was not 200
+  int requestsSent = 0;     // requests that found their connection ready
 };
 
 // Throws `length` bytes away; false once more than drainLimit went so.
@@ -109,7 +124,10 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   long status = 0;
   curl_easy_getinfo(body->curl, CURLINFO_RESPONSE_CODE, &status);
   if (status != 200) {
+    // The start of a refusal is kept: whether it is the service's JSON or
+    // a page tells who refused.
     body->refused = true;
+    body->bytes.append(data, std::min(length, drainLimit - std::min(drainLimit, body->bytes.size())));
     return drain(*body, length) ? length : 0;
   }
   if (body->full) return drain(*body, length) ? length : 0;
@@ -123,35 +141,79 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
   return length;
 }
 
+// Called when a request's connection is ready (made, through any proxy and
+// TLS, or kept from before), just before the request goes out.
+int countRequest(void* user, char*, char*, int, int) {
+  ++static_cast<Body*>(user)->requestsSent;
+  return CURL_PREREQFUNC_OK;
+}
+
+// How a failed exchange went: whether its request reached the host and
+// whether an HTTP answer had begun.
+struct Progress {
+  bool reached = false;
+  bool answered = false;
+  long proxyStatus = 0;  // the proxy's answer to CONNECT, 0 without one
+};
+
 // A failure without an HTTP answer, in plain words for the console, and
-// what it says of the network.
-Error transportError(const std::string& url, CURLcode code, const std::string& detail, bool answered) {
+// what it says of the network: no connection (NoAnswer, Untrusted,
+// ProxyRefused) or a failed exchange on a working one (BrokenOff).
+Error transportError(const std::string& url, CURLcode code, const std::string& detail, Progress progress) {
   const std::string host = hostOf(url);
-  Error error = Error::failed("get", url, {});
-  error.Network = answered ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
+  const NetworkTrouble trouble = progress.reached ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
+  const auto failure = [&url](std::string reason, NetworkTrouble network, int status = 0) {
+    return Error::web("get", url, std::move(reason), status, network);
+  };
+  if (progress.proxyStatus >= 300) {
+    return failure("the proxy refused", NetworkTrouble::ProxyRefused, static_cast<int>(progress.proxyStatus));
+  }
   switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST: error.Reason = "the name " + host + " was not found"; break;
-    case CURLE_COULDNT_RESOLVE_PROXY: error.Reason = "the name of the proxy was not found"; break;
-    case CURLE_COULDNT_CONNECT: error.Reason = host + " could not be reached"; break;
+    case CURLE_COULDNT_RESOLVE_HOST: return failure("the name " + host + " was not found", trouble);
+    case CURLE_COULDNT_RESOLVE_PROXY: return failure("the name of the proxy was not found", trouble);
+    case CURLE_COULDNT_CONNECT: return failure(host + " could not be reached", trouble);
     case CURLE_OPERATION_TIMEDOUT:
-      error.Reason =
-          answered ? host + " did not finish its answer in time" : host + " did not answer in time";
-      break;
+      return failure(
+          progress.answered ? host + " did not finish its answer in time" : host + " did not answer in time",
+          trouble);
     case CURLE_PEER_FAILED_VERIFICATION:
-      error.Reason = host + " showed a certificate this computer does not trust";
-      error.Network = NetworkTrouble::Untrusted;
-      break;
-    case CURLE_SSL_CONNECT_ERROR: error.Reason = "no secure connection to " + host; break;
+      return failure(host + " showed a certificate this computer does not trust", NetworkTrouble::Untrusted);
+    case CURLE_SSL_CONNECT_ERROR: return failure("no secure connection to " + host, trouble);
 #if LIBCURL_VERSION_NUM >= 0x074900
-    case CURLE_PROXY: error.Reason = "the proxy did not pass the request on to " + host; break;
+    case CURLE_PROXY: return failure("the proxy did not pass the request on to " + host, trouble);
 #endif
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: error.Reason = "the connection to " + host + " broke off"; break;
-    default: error.Reason = host + ": " + detail; break;
+    case CURLE_PARTIAL_FILE: return failure("the connection to " + host + " broke off", trouble);
+    default: return failure(host + ": " + detail, trouble);
   }
-  return error;
+}
+
+// True when `body` is one JSON value, as a service's own error answers are.
+bool isJSON(std::string_view body) { return nlohmann::json::accept(body); }
+
+// True when a picture's bytes are a web page: its type is text, or it
+// begins, after white space, with markup.
+bool isWebPage(std::string_view bytes, std::string_view contentType) {
+  if (lower(contentType).starts_with("text/")) return true;
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && bytes[first] == '<';
+}
+
+// What a refused answer (a status other than 200) tells: a 404 or 410 that
+// the thing asked for is not there, a 429 or a 5xx that the service is
+// busy, 407 and 511 that the network stands in the way. Any other status
+// says nothing of what was asked when it came with a page rather than the
+// service's JSON, or, for a picture, when it is a refusal of access (a
+// filter's 401, 403 or 451).
+NetworkTrouble refusalTrouble(int status, std::string_view body, bool json) {
+  if (status == 407) return NetworkTrouble::ProxyRefused;
+  if (status == 511) return NetworkTrouble::NotTheService;
+  if (status == 404 || status == 410 || status == 429 || status >= 500) return NetworkTrouble::None;
+  if (json) return isJSON(body) ? NetworkTrouble::None : NetworkTrouble::NotTheService;
+  return status == 401 || status == 403 || status == 451 ? NetworkTrouble::NotTheService
+                                                         : NetworkTrouble::None;
 }
 
 struct HeaderList {
@@ -189,12 +251,25 @@ const std::optional<std::string>& WebClient::systemProxy(const std::string& orig
   return found->second;
 }
 
-Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit) {
+bool WebClient::rests(std::string_view url) const {
+  const auto found = resting_.find(originOf(url));
+  return found != resting_.end() && std::chrono::steady_clock::now() < found->second.Until;
+}
+
+void WebClient::rest(std::string_view url, const Error& failure, std::chrono::milliseconds duration) {
+  resting_.insert_or_assign(originOf(url), Rest{failure, std::chrono::steady_clock::now() + duration});
+}
+
+Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit,
+                                   std::chrono::milliseconds& retryAfter) {
+  retryAfter = {};
   CURL* curl = handle_->curl;
   if (curl == nullptr) return std::unexpected(Error::failed("get", url, "cannot start the web client"));
   const std::string origin = originOf(url);
-  if (const auto known = outOfReach_.find(origin); known != outOfReach_.end()) {
-    return std::unexpected(known->second);
+  if (const auto resting = resting_.find(origin); resting != resting_.end()) {
+    if (std::chrono::steady_clock::now() < resting->second.Until)
+      return std::unexpected(resting->second.Failure);
+    resting_.erase(resting);  // rested: asked again
   }
   // Every request starts from the defaults; the connection cache survives.
   curl_easy_reset(curl);
@@ -242,6 +317,8 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, countRequest);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, &body);
 
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
@@ -249,13 +326,26 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   // The headers list and the body live on this frame: let go of them.
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+  curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
 
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && (body.full || body.refused))) {
+    stalls_.erase(origin);
+    const char* type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
     if (status != 200) {
-      Error refused = httpErr(static_cast<int>(status));
-      refused.Operation = "get";
-      refused.Path = url;
-      return std::unexpected(std::move(refused));
+      if (status == 429) {
+        // libcurl reads both forms, seconds and a date; a day is longer
+        // than any run.
+        curl_off_t seconds = 0;
+        curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &seconds);
+        retryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
+      }
+      const int code = static_cast<int>(status);
+      return std::unexpected(Error::web("get", url, "http " + std::to_string(code), code,
+                                        refusalTrouble(code, body.bytes, json)));
+    }
+    if (!json && isWebPage(body.bytes, type != nullptr ? type : "")) {
+      return std::unexpected(Error::web("get", url, "a web page", 0, NetworkTrouble::NotTheService));
     }
     return std::move(body.bytes);
   }
@@ -263,25 +353,50 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &last);
   const std::string failedURL = last != nullptr ? last : url;
   std::string detail = handle_->errors[0] != '\0' ? handle_->errors : curl_easy_strerror(result);
-  Error error = transportError(failedURL, result, detail, status != 0);
   if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT ||
       result == CURLE_TOO_MANY_REDIRECTS) {
-    error.Network = NetworkTrouble::None;  // a bad address, not the network
-    error.Reason = std::move(detail);
+    // A bad address, not the network.
+    return std::unexpected(Error::web("get", failedURL, std::move(detail), 0, NetworkTrouble::None));
   }
-  // A host that gave no answer at all is not asked again: every later
-  // request to it would cost its time limit once more.
-  if (isOutOfReach(error)) outOfReach_.emplace(originOf(failedURL), error);
+  // Each request of a redirect chain finds its connection ready before it
+  // goes out; one more than the redirects followed means the last one did.
+  long redirects = 0;
+  curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+  Progress progress{body.requestsSent > redirects, status != 0, 0};
+  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &progress.proxyStatus);
+  Error error = transportError(failedURL, result, detail, progress);
+  if (progress.answered) stalls_.erase(originOf(failedURL));
+  if (error.Network != NetworkTrouble::BrokenOff) {
+    // No connection could be made: every request to the host would cost
+    // its limit once more.
+    rest(failedURL, error, settings_.CoolDown);
+  } else if (result == CURLE_OPERATION_TIMEDOUT && !progress.answered &&
+             ++stalls_[originOf(failedURL)] >= 2) {
+    // A host that takes requests and answers none: one silence is a slow
+    // answer, two in a row a host that is not serving.
+    rest(failedURL, error, settings_.CoolDown);
+  }
   return std::unexpected(std::move(error));
 }
 
 Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {
+  std::chrono::milliseconds waited{0};
   for (int attempt = 0;; ++attempt) {
-    auto body = get(url, true, largestJSONBody);
+    std::chrono::milliseconds retryAfter{0};
+    auto body = get(url, true, largestJSONBody, retryAfter);
     if (!body) {
-      if (body.error().Status == 429 && attempt < repeatsAfter429) {
-        sleep_(waitAfter429);
-        continue;
+      // A resting host's 429 is the one that put it to rest: no request
+      // went out, and none is repeated.
+      if (body.error().Status == 429 && !rests(url)) {
+        const std::chrono::milliseconds wait = retryAfter.count() > 0 ? retryAfter : waitAfter429;
+        if (attempt < repeatsAfter429 && waited + wait <= longestWaitFor429) {
+          sleep_(wait);
+          waited += wait;
+          continue;
+        }
+        // Asked to slow down for longer than a request may wait: the host
+        // rests, as long as it asked if that is longer.
+        rest(url, body.error(), std::max(settings_.CoolDown, retryAfter));
       }
       return std::unexpected(body.error());
     }
@@ -289,9 +404,7 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
     // A body that is no JSON object is not what these services send: a
     // sign-in or filter page stands in their place.
     const auto notTheService = [&url](const char* reason) {
-      Error error = Error::failed("read", url, reason);
-      error.Network = NetworkTrouble::NotTheService;
-      return std::unexpected(std::move(error));
+      return std::unexpected(Error::web("read", url, reason, 0, NetworkTrouble::NotTheService));
     };
     if (value.is_discarded()) return notTheService("invalid JSON");
     if (value.is_null()) return std::optional<nlohmann::json>();
@@ -301,7 +414,11 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
 }
 
 Result<std::string> WebClient::download(const std::string& url) {
-  return get(url.substr(0, url.find('?')), false, largestPictureBody);
+  std::chrono::milliseconds retryAfter{0};
+  auto bytes = get(url.substr(0, url.find('?')), false, largestPictureBody, retryAfter);
+  if (!bytes && bytes.error().Status == 429)
+    rest(url, bytes.error(), std::max(settings_.CoolDown, retryAfter));
+  return bytes;
 }
 
 }  // namespace vg

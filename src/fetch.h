@@ -1,9 +1,10 @@
 // The web client: one libcurl handle shared by every request of the process
 // (so connections are kept), fetching JSON answers of the image services
 // and the bytes of candidate pictures. Both operations accept status 200
-// only, cap what they read, and print nothing. A host that gave no answer
-// at all is not asked again by the same client, and each failure says
-// whether it tells anything of what was asked or only of the network.
+// only, cap what they read, and print nothing. A host that cannot be
+// reached, or that keeps refusing with 429, rests for a while: the client
+// does not ask it again until the rest is over. Each failure says whether
+// it tells anything of what was asked or only of the network.
 #pragma once
 
 #include <chrono>
@@ -25,9 +26,12 @@ inline constexpr std::string_view userAgent = "VinegridImages/1.0 (standalone Ra
 inline constexpr std::size_t largestJSONBody = 4 * 1024 * 1024;
 inline constexpr std::size_t largestPictureBody = 12 * 1024 * 1024;
 // How often getJSON asks again after a service answered 429 (too many
-// requests), waiting before each repeat.
+// requests), waiting before each repeat: as long as the answer's
+// Retry-After says, else waitAfter429, and never more than
+// longestWaitFor429 in all for one request.
 inline constexpr int repeatsAfter429 = 3;
 inline constexpr std::chrono::seconds waitAfter429{3};
+inline constexpr std::chrono::seconds longestWaitFor429{10};
 
 // The error of an answer with a status other than 200: its Status, and
 // the reason "http 404" and so on. A transport or parse failure has
@@ -35,14 +39,16 @@ inline constexpr std::chrono::seconds waitAfter429{3};
 Error httpErr(int status);
 
 // True when `error` says nothing of what was asked, only that the service
-// could not be heard: no answer at all, an untrusted certificate, an answer
-// that broke off or is not the service's, a server error (5xx) or a 429
+// could not be heard: any NetworkTrouble (no connection, an untrusted
+// certificate, an exchange that broke off, a page that is not the
+// service's, a refusing proxy, a busy wiki), a server error (5xx) or a 429
 // that outlasted its repeats.
 bool isNetworkFailure(const Error& error);
 
-// True when the failure came before any HTTP answer: the host is out of
-// reach from here (name, connection, proxy, TLS or time limit).
-bool isOutOfReach(const Error& error);
+// True when the failure is what a network that wants a sign-in first
+// (venue Wi-Fi), a filter or a proxy causes: an untrusted certificate, a
+// page in place of the service's answer, or a refusing proxy.
+bool wantsSignIn(const Error& error);
 
 // A network failure in a few plain words, naming the host: "the name
 // en.wikipedia.org was not found", "commons.wikimedia.org had a server
@@ -79,6 +85,13 @@ struct WebClientSettings {
   // handshake on a poor link; short enough that a host whose packets are
   // dropped costs seconds, not the whole exchange limit.
   std::chrono::milliseconds ConnectTimeout{std::chrono::seconds(8)};
+  // How long a host rests after no connection could be made to it, or
+  // after its 429 outlasted the repeats. A minute: a dead network then
+  // costs each silent host one connect limit a minute, and Wi-Fi that
+  // comes back (a host who signs in mid-run) is used within a minute; the
+  // services' rate limits are counted per minute, so a 429 that lasted
+  // through its repeats seldom ends sooner.
+  std::chrono::milliseconds CoolDown{std::chrono::minutes(1)};
   // Certificate authorities to trust instead of the system's (tests).
   std::string CertificateAuthorities;
 };
@@ -92,31 +105,52 @@ class WebClient {
   WebClient& operator=(const WebClient&) = delete;
 
   // The JSON object at `url`: nothing (and no error) when the body is null.
-  // Errors: the transport's, httpErr for a status other than 200 (429 is
-  // waited for and repeated up to `repeatsAfter429` times first), or a
-  // parse error (NotTheService) when the body (read up to 4 MiB) is not
-  // exactly one JSON object or null. A host out of reach earlier gives its
-  // first failure again at once, without a request.
+  // Errors: the transport's; httpErr for a status other than 200 (429 is
+  // waited for and repeated first, see repeatsAfter429), marked
+  // NotTheService when the refusal's body is not JSON (a 404 or a 5xx
+  // stays what it is; 407 and 511 come from the network whatever their
+  // body); or NotTheService when a 200 body (read up to 4 MiB) is not
+  // exactly one JSON object or null. A resting host gives its failure
+  // again at once, without a request.
   Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
   // silently). Errors: the transport's, or httpErr for a status other than
-  // 200, 429 included, without a repeat.
+  // 200, 429 included, without a repeat; a 200 web page in place of a
+  // picture, or a 401, 403, 407, 451 or 511, is marked NotTheService. A
+  // 429 makes the host rest.
   Result<std::string> download(const std::string& url);
 
+  // True while the host of `url` rests: a request to it gives its last
+  // failure at once, without going out.
+  bool rests(std::string_view url) const;
+
  private:
-  Result<std::string> get(const std::string& url, bool json, std::size_t limit);
+  // One exchange. Sets `retryAfter` to what a 429 answer asked for, or
+  // zero.
+  Result<std::string> get(const std::string& url, bool json, std::size_t limit,
+                          std::chrono::milliseconds& retryAfter);
+  // The host of `url` is not asked for `duration`, each request given
+  // `failure` instead.
+  void rest(std::string_view url, const Error& failure, std::chrono::milliseconds duration);
   // The proxy for requests to `origin` when no proxy variable is set: the
   // system's, asked once per origin; nothing leaves libcurl to decide.
   const std::optional<std::string>& systemProxy(const std::string& origin);
+
+  struct Rest {
+    Error Failure;
+    std::chrono::steady_clock::time_point Until;
+  };
 
   WebClientSettings settings_;
   SleepFunction sleep_;
   struct Handle;
   std::unique_ptr<Handle> handle_;
-  // Origins that gave no answer, with the failure each gave: not asked
-  // again by this client.
-  std::map<std::string, Error> outOfReach_;
+  // Resting origins with the failure that put each to rest.
+  std::map<std::string, Rest> resting_;
+  // Origins whose last exchanges ran out of time without an answer after
+  // the request went out, and how many in a row: two rest the host.
+  std::map<std::string, int> stalls_;
   std::map<std::string, std::optional<std::string>> proxies_;
 };
 

@@ -21,14 +21,15 @@ class Search {
   // The value a lookup gave, or its empty value after noting the failure.
   template <class T>
   T look(Result<T> looked) {
-    reached_ = looked.has_value() || !isOutOfReach(looked.error());
+    reached_ = looked.has_value() || !context_.Sources.Client.rests(looked.error().Path);
     if (looked) return std::move(*looked);
     note(looked.error());
     return T();
   }
 
   // Pauses between attempts at a service, unless the last lookup found its
-  // host out of reach: no request went out, and the ladder goes on at once.
+  // host resting: no more requests go to it for a while, and the ladder
+  // goes on at once.
   void pause(std::chrono::milliseconds duration) {
     if (reached_) context_.Sleep(duration);
   }

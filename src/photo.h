@@ -35,8 +35,8 @@ inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 // per call. When no photo was found and a request failed for the network
 // (see isNetworkFailure), the first such failure is the result instead of
 // nothing: the services could not say that there is no photo. The pause
-// after an attempt is left out when its service was out of reach. Prints
-// nothing.
+// after an attempt is left out when its service's host rests (see
+// WebClient::rests). Prints nothing.
 Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic);
 
 }  // namespace vg

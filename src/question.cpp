@@ -87,8 +87,7 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
     // services never said: the question waits for the next run.
     outcome.Result = Outcome::LeftForNetwork;
     outcome.Error = networkReason(found.error());
-    outcome.SignInHint = found.error().Network == NetworkTrouble::Untrusted ||
-                         found.error().Network == NetworkTrouble::NotTheService;
+    outcome.SignInHint = wantsSignIn(found.error());
     out << outcomeIndent << "kept for the next run: " << shown(outcome.Error) << '\n';
     return outcome;
   }
@@ -114,7 +113,8 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
 
   // The JPEG's comment says where the photo came from; its XMP packet, who
   // made it and under which licence.
-  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp); !saved) {
+  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp);
+      !saved) {
     outcome.Error = saved.error().text();
     out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
     outcome.Result = Outcome::Failed;

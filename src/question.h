@@ -38,8 +38,8 @@ struct QuestionOutcome {
   // of a picture already there (nothing when it has none).
   std::optional<Credit> Attribution;
   std::string Error;  // the save error's text, or why the network failed
-  // The network failure is one that a sign-in page (venue Wi-Fi) or a
-  // filter causes: an untrusted certificate or a page not the service's.
+  // The network failure is one that a sign-in page (venue Wi-Fi), a
+  // filter or a proxy causes (see wantsSignIn).
   bool SignInHint = false;
 };
 

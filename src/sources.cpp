@@ -49,13 +49,35 @@ std::string escapeQueryPart(std::string_view text) {
 
 std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
 
+// The codes of a wiki's error answer that say it cannot serve now rather
+// than that the request is wrong; "internal_api_error_" begins a family.
+constexpr std::array<std::string_view, 3> busyCodes{"ratelimited", "maxlag", "readonly"};
+constexpr std::string_view internalErrorCode = "internal_api_error_";
+
+// The code of a wiki's error answer ({"error": {"code": …}}) when it says
+// the wiki cannot serve now; empty otherwise.
+std::string busyCodeOf(const nlohmann::json& answer) {
+  const nlohmann::json* error = objectMember(answer, "error");
+  if (!error) return {};
+  std::string code = textMember(*error, "code");
+  const bool busy = std::find(busyCodes.begin(), busyCodes.end(), code) != busyCodes.end() ||
+                    code.starts_with(internalErrorCode);
+  return busy ? code : std::string();
+}
+
 // The JSON object at `url`; nothing when the service answered without one
-// (no such page, null); the error when the network kept the answer away.
+// (no such page, null); the error when the network kept the answer away
+// or the service said it cannot serve now.
 Result<std::optional<nlohmann::json>> askFor(const Services& services, const std::string& url) {
   auto answer = services.Client.getJSON(url);
   if (!answer) {
     if (isNetworkFailure(answer.error())) return std::unexpected(std::move(answer.error()));
     return std::nullopt;
+  }
+  if (answer->has_value()) {
+    if (std::string code = busyCodeOf(**answer); !code.empty()) {
+      return std::unexpected(Error::web("read", url, std::move(code), 0, NetworkTrouble::Busy));
+    }
   }
   return std::move(*answer);
 }
@@ -157,21 +179,20 @@ std::string searchTitleOf(const nlohmann::json& answer) {
 }
 
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase) {
-  return readAnswer(
-      services,
-      services.Addresses.Commons + "/w/api.php" +
-          queryString({{"action", "query"},
-                       {"format", "json"},
-                       {"generator", "search"},
-                       {"gsrlimit", "8"},
-                       {"gsrnamespace", "6"},
-                       {"gsrsearch", std::string(phrase)},
-                       {"iiprop", "url|size|mime"},
-                       {"iiurlwidth", "1280"},
-                       {"prop", "imageinfo"}}),
-      [&services](const nlohmann::json& answer) {
-        return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
-      });
+  return readAnswer(services,
+                    services.Addresses.Commons + "/w/api.php" +
+                        queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"generator", "search"},
+                                     {"gsrlimit", "8"},
+                                     {"gsrnamespace", "6"},
+                                     {"gsrsearch", std::string(phrase)},
+                                     {"iiprop", "url|size|mime"},
+                                     {"iiurlwidth", "1280"},
+                                     {"prop", "imageinfo"}}),
+                    [&services](const nlohmann::json& answer) {
+                      return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
+                    });
 }
 
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
@@ -273,8 +294,9 @@ std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
          queryString({{"action", "query"},
                       {"format", "json"},
                       {"formatversion", "2"},
-                      {"iiextmetadatafilter", "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
-                                              "AttributionRequired|NonFree"},
+                      {"iiextmetadatafilter",
+                       "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
+                       "AttributionRequired|NonFree"},
                       {"iiextmetadatalanguage", "en"},
                       {"iiprop", "extmetadata|url"},
                       {"prop", "imageinfo"},

@@ -1,9 +1,10 @@
 // The image services and the filters on their answers: PokeAPI artwork,
 // Wikipedia lead images and search titles, Wikimedia Commons and Openverse
 // searches. A failure that says nothing of the answer (the network, a
-// server error, a page that is not the service's) is given back as that
-// Error; every other (no such page, an unexpected JSON shape, a
-// filtered-out answer) gives the empty result. Nothing is printed.
+// server error, a page that is not the service's, a wiki that says it
+// cannot serve now) is given back as that Error; every other (no such
+// page, an unexpected JSON shape, a filtered-out answer) gives the empty
+// result. Nothing is printed.
 #pragma once
 
 #include <string>

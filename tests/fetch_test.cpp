@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <thread>
+
 #include "web_support.h"
 
 namespace vg {
@@ -233,26 +236,55 @@ TEST(WebClient, TransportFailuresAreErrors) {
 TEST(WebClient, FailuresSayWhetherTheNetworkOrTheServiceSpoke) {
   TestServer server;
   server.reply("/busy", Reply{503, "<html>busy</html>", "text/html"});
-  server.reply("/slow-down", Reply{429, "{}"});
   server.reply("/portal", Reply{200, "<html>Sign in</html>", "text/html"});
+  server.reply("/not-found", Reply{404, "Not Found", "text/plain"});
+  server.reply("/blocked", Reply{403, "<html><h1>Blocked</h1></html>", "text/html"});
+  server.reply("/forbidden", Reply{403, R"({"error": "forbidden"})"});
+  server.reply("/unauthorized", Reply{401, "Sign in first", "text/plain"});
+  server.reply("/censored", Reply{451, "<html>Unavailable</html>", "text/html"});
+  server.reply("/sign-in", Reply{511, R"({"portal": "https://wifi.example"})"});
+  server.reply("/proxy", Reply{407, "{}"});
+  server.reply("/teapot.jpg", Reply{418, "<html>short and stout</html>", "text/html"});
+  server.reply("/picture.jpg", Reply{200, "\n <!DOCTYPE html><title>Blocked</title>", "image/jpeg"});
+  server.reply("/picture.png", Reply{200, std::string(5000, 'p'), "text/plain"});
+  server.reply("/slow-down", Reply{429, "{}"});
   Client client;
   const std::string host = server.url().substr(8);
+  const std::string page = host + " sent a page that is not the service's answer";
   const struct {
     std::string path;
+    bool json;
     bool network;
+    bool signIn;
     std::string reason;
   } cases[] = {
-      {"/missing", false, host + ": http 404"},
-      {"/busy", true, host + " had a server error (http 503)"},
-      {"/slow-down", true, host + " asked to slow down (http 429)"},  // after its repeats
-      {"/portal", true, host + " sent a page that is not the service's answer"},
+      {"/missing", true, false, false, host + ": http 404"},
+      {"/not-found", true, false, false, host + ": http 404"},  // a 404 says "no such thing" in any body
+      {"/busy", true, true, false, host + " had a server error (http 503)"},
+      {"/portal", true, true, true, page},
+      {"/blocked", true, true, true, page + " (http 403)"},
+      {"/forbidden", true, false, false, host + ": http 403"},  // the service's own refusal
+      {"/unauthorized", true, true, true, page + " (http 401)"},
+      {"/censored", true, true, true, page + " (http 451)"},
+      {"/sign-in", true, true, true, page + " (http 511: the network wants a sign-in)"},
+      {"/proxy", true, true, true,
+       "the proxy refused to pass the request on to " + host + " (http 407: it wants a sign-in)"},
+      // Pictures: a refusal of access or a page in place of the picture.
+      {"/missing", false, false, false, host + ": http 404"},
+      {"/teapot.jpg", false, false, false, host + ": http 418"},
+      {"/blocked", false, true, true, page + " (http 403)"},
+      {"/picture.jpg", false, true, true, page},
+      {"/picture.png", false, true, true, page},
+      // Last: a lasting 429 rests the host.
+      {"/slow-down", true, true, false, host + " asked to slow down (http 429)"},
   };
   for (const auto& c : cases) {
-    const auto answer = client->getJSON(server.url() + c.path);
-    ASSERT_FALSE(answer) << c.path;
-    EXPECT_EQ(isNetworkFailure(answer.error()), c.network) << c.path;
-    EXPECT_FALSE(isOutOfReach(answer.error())) << c.path;
-    EXPECT_EQ(networkReason(answer.error()), c.reason);
+    const auto error = c.json ? client->getJSON(server.url() + c.path).error()
+                              : client->download(server.url() + c.path).error();
+    EXPECT_EQ(isNetworkFailure(error), c.network) << c.path;
+    EXPECT_EQ(wantsSignIn(error), c.signIn) << c.path;
+    EXPECT_EQ(networkReason(error), c.reason);
+    EXPECT_EQ(client->rests(server.url()), c.path == "/slow-down") << c.path;
   }
   // A bad address is no failure of the network.
   EXPECT_FALSE(isNetworkFailure(client->getJSON("offline:/api").error()));
@@ -266,25 +298,25 @@ TEST(WebClient, RevocationIsCheckedAsFarAsItsServersCanBeReached) {
   EXPECT_EQ(tlsOptionBits() & CURLSSLOPT_NO_REVOKE, 0);
 }
 
-TEST(WebClient, AHostWithoutAnswerCostsOneConnectLimitOnce) {
+TEST(WebClient, AHostWithoutAnswerRestsForItsCoolDown) {
   test::SilentHost silent;
   const std::string refused = test::refusedAddress();
-  Client client;
-  // A short limit in place of the real one, which is well under the 25
-  // seconds of an exchange.
+  // Short limits in place of the real ones; the real connect limit is well
+  // under the 25 seconds of an exchange.
   WebClientSettings settings;
   EXPECT_LE(settings.ConnectTimeout * 3, settings.Timeout);
   settings.ConnectTimeout = milliseconds(400);
+  settings.CoolDown = milliseconds(1000);
   settings.CertificateAuthorities = test::testAuthorityFile();
   WebClient quick(settings);
 
   for (const std::string& host : {silent.url(), refused}) {
     const auto start = std::chrono::steady_clock::now();
     const auto first = quick.getJSON(host + "/a");
-    const auto firstTime = std::chrono::steady_clock::now() - start;
     ASSERT_FALSE(first);
-    EXPECT_TRUE(isOutOfReach(first.error())) << host;
-    EXPECT_LT(firstTime, milliseconds(2000)) << host;
+    EXPECT_EQ(first.error().Network, NetworkTrouble::NoAnswer) << host;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000)) << host;
+    EXPECT_TRUE(quick.rests(host + "/other")) << host;
     // Asked again, on any path and by either operation: the same failure
     // at once, without a connection.
     const auto again = std::chrono::steady_clock::now();
@@ -294,6 +326,99 @@ TEST(WebClient, AHostWithoutAnswerCostsOneConnectLimitOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - again, milliseconds(100)) << host;
   }
   EXPECT_EQ(silent.listener.connections(), 1u);
+  // Once rested, the host is asked again.
+  std::this_thread::sleep_for(settings.CoolDown + milliseconds(100));
+  EXPECT_FALSE(quick.rests(silent.url()));
+  EXPECT_FALSE(quick.getJSON(silent.url() + "/a"));
+  EXPECT_EQ(silent.listener.connections(), 2u);
+}
+
+TEST(WebClient, AStallOrADropOnAWorkingConnectionFailsThatExchangeAlone) {
+  TestServer server;
+  server.reply("/slow", Reply{200, "{}", "application/json", {}, milliseconds(900)});
+  server.reply("/ok", Reply{200, "{}"});
+  Client client(milliseconds(300));
+  const auto slow = client->getJSON(server.url() + "/slow");
+  ASSERT_FALSE(slow);
+  EXPECT_EQ(slow.error().Network, NetworkTrouble::BrokenOff);
+  EXPECT_EQ(networkReason(slow.error()), server.url().substr(8) + " did not answer in time");
+  EXPECT_FALSE(client->rests(server.url()));
+  EXPECT_TRUE(client->getJSON(server.url() + "/ok"));
+  // Two silences in a row: a host that takes requests and serves none.
+  EXPECT_FALSE(client->getJSON(server.url() + "/slow"));
+  EXPECT_FALSE(client->rests(server.url()));
+  EXPECT_FALSE(client->download(server.url() + "/slow"));
+  EXPECT_TRUE(client->rests(server.url()));
+
+  // A connection closed without an answer.
+  TestServer plain(TestServer::Kind::Http);
+  plain.reply("/ok", Reply{200, "{}"});
+  test::DroppingFront front(plain);
+  const auto dropped = client->getJSON(front.url() + "/ok");
+  ASSERT_FALSE(dropped);
+  EXPECT_EQ(dropped.error().Network, NetworkTrouble::BrokenOff);
+  EXPECT_EQ(networkReason(dropped.error()), "the connection to " + front.url().substr(7) + " broke off");
+  EXPECT_FALSE(client->rests(front.url()));
+  EXPECT_TRUE(client->getJSON(front.url() + "/ok"));
+  EXPECT_EQ(plain.requests().size(), 1u);
+}
+
+TEST(WebClient, ALasting429RestsTheHostAndRetryAfterSetsTheWaits) {
+  using std::chrono::seconds;
+  TestServer server;
+  const auto retryAfter = [](std::string value) {
+    return Reply{429, "{}", "application/json", {{"Retry-After", std::move(value)}}};
+  };
+  server.replies("/two", {retryAfter("2"), retryAfter("2"), Reply{200, "{}"}});
+  Client client;
+  EXPECT_TRUE(client->getJSON(server.url() + "/two"));
+  EXPECT_EQ(client.waits, (std::vector<milliseconds>{seconds(2), seconds(2)}));
+
+  // The waits of one request stay within longestWaitFor429; beyond it the
+  // host rests, and a later request goes nowhere.
+  const struct {
+    std::string retryAfter;
+    std::vector<milliseconds> waits;
+  } cases[] = {
+      {"", std::vector<milliseconds>(repeatsAfter429, waitAfter429)},
+      {"1", std::vector<milliseconds>(repeatsAfter429, seconds(1))},
+      {"5", {seconds(5), seconds(5)}},
+      {"0", std::vector<milliseconds>(repeatsAfter429, waitAfter429)},
+      {"3600", {}},
+      {"soon", std::vector<milliseconds>(repeatsAfter429, waitAfter429)},
+  };
+  for (const auto& c : cases) {
+    TestServer busy;
+    busy.reply("/always", c.retryAfter.empty() ? Reply{429, "{}"} : retryAfter(c.retryAfter));
+    Client patient;
+    const auto refused = patient->getJSON(busy.url() + "/always");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Status, 429);
+    EXPECT_EQ(patient.waits, c.waits) << c.retryAfter;
+    EXPECT_TRUE(patient->rests(busy.url())) << c.retryAfter;
+    EXPECT_FALSE(patient->download(busy.url() + "/other.jpg"));
+    EXPECT_EQ(busy.requests().size(), c.waits.size() + 1) << c.retryAfter;
+  }
+
+  // A date: the wait is the time until then.
+  TestServer dated;
+  char date[64];
+  const std::time_t then = std::time(nullptr) + 6;
+  std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&then));
+  dated.replies("/later", {retryAfter(date), Reply{200, "{}"}});
+  Client waiting;
+  EXPECT_TRUE(waiting->getJSON(dated.url() + "/later"));
+  ASSERT_EQ(waiting.waits.size(), 1u);
+  EXPECT_GE(waiting.waits[0], seconds(4));
+  EXPECT_LE(waiting.waits[0], seconds(6));
+
+  // A picture's 429 is not repeated, and rests its host too.
+  TestServer pictures;
+  pictures.reply("/a.jpg", retryAfter("1"));
+  Client downloader;
+  EXPECT_EQ(downloader->download(pictures.url() + "/a.jpg").error().Status, 429);
+  EXPECT_TRUE(downloader.waits.empty());
+  EXPECT_TRUE(downloader->rests(pictures.url()));
 }
 
 TEST(WebClient, JsonMustBeOneObjectOrNull) {

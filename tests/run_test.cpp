@@ -229,23 +229,23 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   }
   // Wikipedia (the local services' server) and Commons refuse everything
   // with 404 pages; some lookups are refused with 429 first, or always:
-  // Paris, whose first title is always refused, is left for the next run.
+  // Rome, the last question, whose first title is always refused, is left
+  // for the next run.
   // (The servers outlive the client, which lets its connections go.)
   test::TestServer commons, openverse;
   test::LocalServices services;
   services.addresses.Commons = commons.url();
   services.addresses.Openverse = openverse.url();
-  services.server.reply("/api/rest_v1/page/summary/Eiffel%20Tower",
-                        test::Reply{429, "slow down", "text/plain"});
-  services.server.replies("/api/rest_v1/page/summary/Colosseum",
+  services.server.replies("/api/rest_v1/page/summary/Eiffel%20Tower",
                           {test::Reply{429, "slow down", "text/plain"}, test::Reply{404, "{}"}});
+  services.server.reply("/api/rest_v1/page/summary/Colosseum", test::Reply{429, "slow down", "text/plain"});
   commons.reply("/w/api.php", test::Reply{404, std::string(5000, '-'), "text/html"});
   openverse.replies("/v1/images/", {test::Reply{429, "{}"}, test::Reply{404, "{}"}});
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
   EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 1})) << run.transcript;
-  EXPECT_TRUE(fs::exists(folder / "in/Capital cities/QQW_Capital^^_Paris.txt"));
-  EXPECT_EQ(run.waitsAfter429, 3 + 1 + 1);  // the client's, through the run's one sleep
+  EXPECT_TRUE(fs::exists(folder / "in/Capital cities/QQW_Capital^^_Rome.txt"));
+  EXPECT_EQ(run.waitsAfter429, 1 + 3 + 1);  // the client's, through the run's one sleep
   for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
     EXPECT_GT(server->requests().size(), 5u);
     EXPECT_EQ(server->connections(), 1u);

@@ -155,7 +155,8 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   // Each hit keeps its file page, where its credit is asked for if wanted.
   const Candidate hit = commonsURLs(local.services(), "x").value().at(0);
   EXPECT_EQ(hit.Attribution.Via, viaCommons);
-  EXPECT_EQ(hit.Attribution.SourcePage, "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
+  EXPECT_EQ(hit.Attribution.SourcePage,
+            "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
   EXPECT_EQ(hit.CreditRequest, fileInfoURL(local.addresses.Commons, "File:Example landmark at dusk.jpg"));
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
@@ -233,18 +234,27 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
         emptyOf(openverseURLs(services, "x"))};
   };
   // The service answered and has nothing: the empty result.
-  for (const Reply& reply : {Reply{404, "{}"}, Reply{200, "null"}, Reply{403, "<html>"},
-                             Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
+  for (const Reply& reply :
+       {Reply{404, "{}"}, Reply{404, "Not Found", "text/plain"}, Reply{200, "null"},
+        Reply{403, R"({"error": "forbidden"})"},
+        Reply{200, R"({"error": {"code": "nosrsearch", "info": "The search parameter must be set."}})"},
+        Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
     for (const char* path : paths) local.server.reply(path, reply);
     for (const auto& result : askAll()) {
       ASSERT_TRUE(result) << reply.Body << ": " << result.error().text();
       EXPECT_TRUE(*result) << reply.Body;
     }
   }
-  // It could not be heard: a server error, or a page that is not its answer.
+  // It could not be heard: a server error, a page that is not its answer
+  // (whatever its status), or a wiki that says it cannot serve now.
   for (const Reply& reply :
        {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"}, Reply{200, "[]"}, Reply{200, "{"},
-        Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"}}) {
+        Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"},
+        Reply{403, "<html>Blocked</html>", "text/html"}, Reply{511, "{}"},
+        Reply{200, R"({"error": {"code": "ratelimited", "info": "You've exceeded your rate limit."}})"},
+        Reply{200, R"({"error": {"code": "maxlag"}, "servedby": "mw1"})"},
+        Reply{200, R"({"error": {"code": "readonly"}})"},
+        Reply{200, R"({"error": {"code": "internal_api_error_DBQueryError"}})"}}) {
     for (const char* path : paths) local.server.reply(path, reply);
     for (const auto& result : askAll()) {
       ASSERT_FALSE(result) << reply.Body;
@@ -289,10 +299,11 @@ TEST(Credits, LeadImagesAreLookedUpByTheirFileName) {
     EXPECT_EQ(candidate.Attribution.SourcePage, c.page) << c.url;
     EXPECT_EQ(candidate.Attribution.Title, c.title) << c.url;
   }
-  EXPECT_EQ(fileInfoURL("https://w", "File:A b.jpg"),
-            "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
-            "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
-            "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
+  EXPECT_EQ(
+      fileInfoURL("https://w", "File:A b.jpg"),
+      "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
+      "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
+      "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
 }
 
 TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
@@ -309,9 +320,13 @@ TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
   EXPECT_EQ(found.Via, viaCommons);
 
   for (const Reply& reply : {Reply{404, "{}"}, Reply{429, "{}"}, Reply{500, "{}"},
-                             Reply{200, test::fixture("commons_extmetadata/"
-                                                      "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
-                                   "application/json", {}, std::chrono::milliseconds(0), true},
+                             Reply{200,
+                                   test::fixture("commons_extmetadata/"
+                                                 "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
+                                   "application/json",
+                                   {},
+                                   std::chrono::milliseconds(0),
+                                   true},
                              Reply{200, "null"}, Reply{200, R"j({"batchcomplete": true})j"},
                              Reply{200, "<html>Sign in</html>", "text/html"}}) {
     local.server.reply(target, reply);

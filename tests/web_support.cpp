@@ -312,8 +312,10 @@ std::string refusedAddress() {
   return std::string("https://") + TestServer::defaultHost + ":" + std::to_string(port);
 }
 
-ConnectProxy::ConnectProxy(std::map<std::string, int> routes)
-    : routes_(std::move(routes)), listener_([this](std::intptr_t socket) { serve(socket); }) {}
+ConnectProxy::ConnectProxy(std::map<std::string, int> routes, int refusal)
+    : routes_(std::move(routes)),
+      refusal_(refusal),
+      listener_([this](std::intptr_t socket) { serve(socket); }) {}
 
 std::string ConnectProxy::url() const { return "http://127.0.0.1:" + std::to_string(listener_.port()); }
 
@@ -322,15 +324,52 @@ std::vector<std::string> ConnectProxy::targets() const {
   return targets_;
 }
 
-void ConnectProxy::serve(std::intptr_t handle) {
-  const auto client = static_cast<socket_t>(handle);
+namespace {
+
+// The head of the request that arrives on `socket` (up to its blank line).
+std::string requestHead(socket_t socket) {
   std::string head;
   char c = 0;
-  while (head.find("\r\n\r\n") == std::string::npos && ::recv(client, &c, 1, 0) == 1) head.push_back(c);
+  while (head.find("\r\n\r\n") == std::string::npos && ::recv(socket, &c, 1, 0) == 1) head.push_back(c);
+  return head;
+}
+
+bool sendText(socket_t socket, const std::string& text) { return sendAll(socket, text.data(), text.size()); }
+
+// A connection to `port` of 127.0.0.1, or INVALID_SOCKET.
+socket_t connectTo(int port) {
+  const socket_t upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    closeSocket(upstream);
+    return INVALID_SOCKET;
+  }
+  return upstream;
+}
+
+// Copies both ways between `client` and `upstream` until both are done,
+// `first` (what arrived already) sent ahead.
+void relayBoth(socket_t client, socket_t upstream, const std::string& first = {}) {
+  if (!first.empty() && !sendText(upstream, first)) return;
+  std::thread back([upstream, client] { relay(upstream, client); });
+  relay(client, upstream);
+  back.join();
+}
+
+int portOf(const std::string& url) { return std::stoi(url.substr(url.rfind(':') + 1)); }
+
+}  // namespace
+
+void ConnectProxy::serve(std::intptr_t handle) {
+  const auto client = static_cast<socket_t>(handle);
+  const std::string head = requestHead(client);
   // "CONNECT host:port HTTP/1.1"
   const std::size_t space = head.find(' ');
   if (head.rfind("CONNECT ", 0) != 0 || space == std::string::npos) {
-    sendAll(client, "HTTP/1.1 405 No\r\nContent-Length: 0\r\n\r\n", 44);
+    sendText(client, "HTTP/1.1 405 No\r\nContent-Length: 0\r\n\r\n");
     return;
   }
   const std::string target = head.substr(space + 1, head.find(' ', space + 1) - space - 1);
@@ -338,23 +377,42 @@ void ConnectProxy::serve(std::intptr_t handle) {
     std::lock_guard lock(mutex_);
     targets_.push_back(target);
   }
-  const auto route = routes_.find(target);
-  const int port = route != routes_.end() ? route->second : std::stoi(target.substr(target.rfind(':') + 1));
-  const socket_t upstream = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    sendAll(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", 47);
-    closeSocket(upstream);
+  if (refusal_ != 0) {
+    const std::string signIn = refusal_ == 407 ? "Proxy-Authenticate: Basic realm=\"school\"\r\n" : "";
+    sendText(client,
+             "HTTP/1.1 " + std::to_string(refusal_) + " Refused\r\n" + signIn + "Content-Length: 0\r\n\r\n");
     return;
   }
-  const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
-  sendAll(client, established.data(), established.size());
-  std::thread back([upstream, client] { relay(upstream, client); });
-  relay(client, upstream);
-  back.join();
+  const auto route = routes_.find(target);
+  const socket_t upstream = connectTo(route != routes_.end() ? route->second : portOf(target));
+  if (upstream == INVALID_SOCKET) {
+    sendText(client, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
+    return;
+  }
+  sendText(client, "HTTP/1.1 200 Connection established\r\n\r\n");
+  relayBoth(client, upstream);
+  closeSocket(upstream);
+}
+
+DroppingFront::DroppingFront(const TestServer& server)
+    : serverPort_(portOf(server.url())), listener_([this](std::intptr_t socket) { serve(socket); }) {}
+
+std::string DroppingFront::url() const { return "http://127.0.0.1:" + std::to_string(listener_.port()); }
+
+void DroppingFront::serve(std::intptr_t handle) {
+  const auto client = static_cast<socket_t>(handle);
+  const std::string head = requestHead(client);
+  {
+    std::lock_guard lock(mutex_);
+    if (!dropped_) {
+      dropped_ = true;
+      ::shutdown(client, shutBoth);  // the request came; no answer goes back
+      return;
+    }
+  }
+  const socket_t upstream = connectTo(serverPort_);
+  if (upstream == INVALID_SOCKET) return;
+  relayBoth(client, upstream, head);
   closeSocket(upstream);
 }
 

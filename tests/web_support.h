@@ -121,18 +121,36 @@ std::string refusedAddress();
 
 // A small HTTP proxy that tunnels CONNECT requests: to the port `routes`
 // names for the requested "host:port", else to the host and port asked
-// for. It records every CONNECT target.
+// for. It records every CONNECT target. With `refusal` (a status such as
+// 407), it refuses every CONNECT with that status instead.
 class ConnectProxy {
  public:
-  explicit ConnectProxy(std::map<std::string, int> routes = {});
+  explicit ConnectProxy(std::map<std::string, int> routes = {}, int refusal = 0);
   std::string url() const;  // "http://127.0.0.1:PORT"
   std::vector<std::string> targets() const;
 
  private:
   void serve(std::intptr_t socket);
   std::map<std::string, int> routes_;
+  int refusal_ = 0;
   mutable std::mutex mutex_;
   std::vector<std::string> targets_;
+  Listener listener_;
+};
+
+// A plain HTTP front for `server` (a TestServer of Kind::Http): its first
+// connection is closed as soon as a request has come, without an answer;
+// every later one is relayed to the server.
+class DroppingFront {
+ public:
+  explicit DroppingFront(const TestServer& server);
+  std::string url() const;  // "http://127.0.0.1:PORT"
+
+ private:
+  void serve(std::intptr_t socket);
+  int serverPort_ = 0;
+  std::mutex mutex_;
+  bool dropped_ = false;
   Listener listener_;
 };
 
