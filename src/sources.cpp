@@ -179,20 +179,21 @@ std::string searchTitleOf(const nlohmann::json& answer) {
 }
 
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase) {
-  return readAnswer(services,
-                    services.Addresses.Commons + "/w/api.php" +
-                        queryString({{"action", "query"},
-                                     {"format", "json"},
-                                     {"generator", "search"},
-                                     {"gsrlimit", "8"},
-                                     {"gsrnamespace", "6"},
-                                     {"gsrsearch", std::string(phrase)},
-                                     {"iiprop", "url|size|mime"},
-                                     {"iiurlwidth", "1280"},
-                                     {"prop", "imageinfo"}}),
-                    [&services](const nlohmann::json& answer) {
-                      return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
-                    });
+  return readAnswer(
+      services,
+      services.Addresses.Commons + "/w/api.php" +
+          queryString({{"action", "query"},
+                       {"format", "json"},
+                       {"generator", "search"},
+                       {"gsrlimit", "8"},
+                       {"gsrnamespace", "6"},
+                       {"gsrsearch", std::string(phrase)},
+                       {"iiprop", "url|size|mime"},
+                       {"iiurlwidth", "1280"},
+                       {"prop", "imageinfo"}}),
+      [&services](const nlohmann::json& answer) {
+        return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
+      });
 }
 
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
@@ -294,9 +295,8 @@ std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
          queryString({{"action", "query"},
                       {"format", "json"},
                       {"formatversion", "2"},
-                      {"iiextmetadatafilter",
-                       "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
-                       "AttributionRequired|NonFree"},
+                      {"iiextmetadatafilter", "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
+                                              "AttributionRequired|NonFree"},
                       {"iiextmetadatalanguage", "en"},
                       {"iiprop", "extmetadata|url"},
                       {"prop", "imageinfo"},

@@ -155,8 +155,7 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   // Each hit keeps its file page, where its credit is asked for if wanted.
   const Candidate hit = commonsURLs(local.services(), "x").value().at(0);
   EXPECT_EQ(hit.Attribution.Via, viaCommons);
-  EXPECT_EQ(hit.Attribution.SourcePage,
-            "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
+  EXPECT_EQ(hit.Attribution.SourcePage, "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
   EXPECT_EQ(hit.CreditRequest, fileInfoURL(local.addresses.Commons, "File:Example landmark at dusk.jpg"));
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
@@ -299,11 +298,10 @@ TEST(Credits, LeadImagesAreLookedUpByTheirFileName) {
     EXPECT_EQ(candidate.Attribution.SourcePage, c.page) << c.url;
     EXPECT_EQ(candidate.Attribution.Title, c.title) << c.url;
   }
-  EXPECT_EQ(
-      fileInfoURL("https://w", "File:A b.jpg"),
-      "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
-      "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
-      "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
+  EXPECT_EQ(fileInfoURL("https://w", "File:A b.jpg"),
+            "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
+            "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
+            "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
 }
 
 TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
@@ -320,13 +318,9 @@ TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
   EXPECT_EQ(found.Via, viaCommons);
 
   for (const Reply& reply : {Reply{404, "{}"}, Reply{429, "{}"}, Reply{500, "{}"},
-                             Reply{200,
-                                   test::fixture("commons_extmetadata/"
-                                                 "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
-                                   "application/json",
-                                   {},
-                                   std::chrono::milliseconds(0),
-                                   true},
+                             Reply{200, test::fixture("commons_extmetadata/"
+                                                      "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
+                                   "application/json", {}, std::chrono::milliseconds(0), true},
                              Reply{200, "null"}, Reply{200, R"j({"batchcomplete": true})j"},
                              Reply{200, "<html>Sign in</html>", "text/html"}}) {
     local.server.reply(target, reply);
