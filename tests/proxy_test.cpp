@@ -16,6 +16,7 @@
 
 #include "fetch.h"
 #include "platform.h"
+#include "support.h"
 #include "web_support.h"
 
 namespace vg {
@@ -60,28 +61,6 @@ TEST(Proxy, ManualSettingsAsWindowsWritesThem) {
   }
 }
 
-// Sets an environment variable for one test, and takes it away after.
-class Variable {
- public:
-  Variable(const char* name, const std::string& value) : name_(name) {
-#ifdef _WIN32
-    _putenv_s(name, value.c_str());
-#else
-    setenv(name, value.c_str(), 1);
-#endif
-  }
-  ~Variable() {
-#ifdef _WIN32
-    _putenv_s(name_, "");
-#else
-    unsetenv(name_);
-#endif
-  }
-
- private:
-  const char* name_;
-};
-
 // A local server reached two ways: as "services.vinegrid.test", a name
 // that does not resolve here, only through the CONNECT proxy, which
 // tunnels it to the server; and as "localhost", directly.
@@ -114,8 +93,8 @@ TEST(Proxy, TheStandardVariablesAreFollowedWithTheirExceptions) {
   // A host named in NO_PROXY is asked directly.
   ProxiedServer services;
   EXPECT_FALSE(proxyVariableSet("https://services.vinegrid.test/a"));
-  const Variable https("https_proxy", services.proxy.url());
-  const Variable exceptions("NO_PROXY", "localhost");
+  const test::ScopedVariable https("https_proxy", services.proxy.url());
+  const test::ScopedVariable exceptions("NO_PROXY", "localhost");
   EXPECT_TRUE(proxyVariableSet("https://services.vinegrid.test/a"));
   EXPECT_FALSE(proxyVariableSet("http://services.vinegrid.test/a"));
   services.expectProxiedAndDirect();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #endif
 #include <array>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,7 @@ struct ScriptedRun {
                                [this](std::chrono::milliseconds duration) {
                                  if (duration == std::chrono::milliseconds(180)) ++questionPauses;
                                  if (duration == waitAfter429) ++waitsAfter429;
+                                 slept += duration;
                                },
                                services->web, services->addresses};
     exitCode = runVinegrid(arguments, in, out, environment);
@@ -69,7 +71,33 @@ struct ScriptedRun {
   std::string unreadAnswers;
   int questionPauses = 0;  // sleeps of 180 ms
   int waitsAfter429 = 0;
+  std::chrono::milliseconds slept{0};  // every pause of the run, summed
 };
+
+// `count` questions "QQW_Question N^^_Answer N.txt" in `folder`.
+void writeQuestions(const fs::path& folder, int count) {
+  for (int n = 1; n <= count; ++n) {
+    test::writeFile(folder /
+                    ("QQW_Question " + std::to_string(n) + "^^_Answer " + std::to_string(n) + ".txt"));
+  }
+}
+
+std::size_t filesIn(const fs::path& folder) {
+  std::size_t files = 0;
+  if (fs::exists(folder)) {
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+  }
+  return files;
+}
+
+// A page summary whose lead image is `picture`.
+test::Reply summaryWithImage(const std::string& picture) {
+  return test::Reply{200, R"({"type": "standard", "originalimage": {"source": ")" + picture + "\"}}"};
+}
+
+const std::string signInHint =
+    "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
+    "  shows this: opening a web page in a browser first usually helps.\n";
 
 TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
   test::TempFolder folder;
@@ -220,6 +248,147 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
       std::string::npos)
       << again.transcript;
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));
+}
+
+TEST(RunFlow, PagesInPlaceOfTheServicesAnswersKeepEveryQuestionAndItsFile) {
+  const test::Reply blocked{403, "<html><h1>Blocked</h1></html>", "text/html"};
+  const struct {
+    std::string condition;
+    std::function<void(test::LocalServices&)> setUp;
+    std::string reason;  // after the host's name
+    bool signIn;
+  } cases[] = {
+      {"a filter's 403 page for every request", [&](test::LocalServices& s) { s.server.replyToAll(blocked); },
+       " sent a page that is not the service's answer (http 403)", true},
+      {"a network that wants a sign-in first",
+       [](test::LocalServices& s) {
+         s.server.replyToAll({511, "<html>Sign in</html>", "text/html"});
+       },
+       " sent a page that is not the service's answer (http 511: the network wants a sign-in)", true},
+      {"the picture host blocked with a page",
+       [](test::LocalServices& s) {
+         s.server.replyToAll(summaryWithImage(s.server.url() + "/upload/a.jpg"));
+         s.server.reply("/upload/a.jpg", {200, "<html>Blocked</html>" + std::string(5000, ' '), "text/html"});
+       },
+       " sent a page that is not the service's answer", true},
+      {"the picture host blocked with a 403",
+       [&](test::LocalServices& s) {
+         s.server.replyToAll(summaryWithImage(s.server.url() + "/upload/a.jpg"));
+         s.server.reply("/upload/a.jpg", blocked);
+       },
+       " sent a page that is not the service's answer (http 403)", true},
+      {"a wiki's rate limit in its own words",
+       [](test::LocalServices& s) {
+         s.server.reply("/w/api.php", {200, R"({"error": {"code": "ratelimited", "info": "Slow down."}})"});
+         s.server.reply("/v1/images/", {200, R"({"results": []})"});
+       },
+       " asked to slow down (ratelimited)", false},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    writeQuestions(folder / "in", 3);
+    test::LocalServices services;
+    c.setUp(services);
+    const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
+    const std::string reason = services.server.url().substr(8) + c.reason;
+    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 3})) << c.condition << '\n' << run.transcript;
+    EXPECT_TRUE(
+        run.transcript.contains("  [3/3] Answer 3\n           kept for the next run: " + reason + "\n"))
+        << c.condition << '\n'
+        << run.transcript;
+    EXPECT_TRUE(
+        run.transcript.contains("Network trouble: 3 question(s) were left as they were, for the next run.\n"
+                                "  First reason: " +
+                                reason + ".\n"))
+        << c.condition;
+    EXPECT_EQ(run.transcript.contains(signInHint), c.signIn) << c.condition;
+    // No card stands for an answer the services never gave, and `replace`
+    // deleted nothing.
+    EXPECT_EQ(filesIn(folder / "in"), 3u) << c.condition;
+    EXPECT_EQ(filesIn(folder / "REZA_Quiz"), 0u) << c.condition;
+  }
+}
+
+TEST(RunFlow, ALasting429CostsSecondsAndKeepsEveryQuestion) {
+  using std::chrono::milliseconds;
+  for (const std::string retryAfter : {"", "1"}) {
+    test::TempFolder folder;
+    writeQuestions(folder / "in", 10);
+    // Wikipedia (with PokeAPI), Commons and Openverse each on its own host,
+    // every one refusing every request.
+    test::LocalServices services;
+    test::TestServer commons, openverse;
+    services.addresses.Commons = commons.url();
+    services.addresses.Openverse = openverse.url();
+    test::Reply slowDown{429, "Too many requests", "text/plain"};
+    if (!retryAfter.empty()) slowDown.Headers = {{"Retry-After", retryAfter}};
+    for (test::TestServer* server : {&services.server, &commons, &openverse}) server->replyToAll(slowDown);
+
+    const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 10})) << run.transcript;
+    EXPECT_TRUE(run.transcript.contains("  First reason: " + services.server.url().substr(8) +
+                                        " asked to slow down (http 429).\n"));
+    // Each host is asked once and repeated three times, then rests: the
+    // run waits for nothing else than those repeats and the pause after
+    // each question.
+    for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
+      EXPECT_EQ(server->requests().size(), 1u + repeatsAfter429) << retryAfter;
+    }
+    const milliseconds wait = retryAfter.empty() ? milliseconds(waitAfter429) : milliseconds(1000);
+    EXPECT_EQ(run.slept, 3 * repeatsAfter429 * wait + 10 * milliseconds(180)) << retryAfter;
+    EXPECT_EQ(filesIn(folder / "in"), 10u);
+  }
+}
+
+TEST(RunFlow, OneSlowOrDroppedAnswerCostsNoOtherQuestion) {
+  // The lead image of "Answer 5" is asked for and answered after the
+  // exchange limit; every other summary at once.
+  test::TempFolder folder;
+  writeQuestions(folder / "in", 21);
+  test::LocalServices services;
+  services.web.Timeout = std::chrono::milliseconds(400);
+  services.server.replyToAll(summaryWithImage(services.server.url() + "/photo.jpg"));
+  test::Reply late = summaryWithImage(services.server.url() + "/photo.jpg");
+  late.Delay = std::chrono::milliseconds(1200);
+  services.server.reply("/api/rest_v1/page/summary/Answer%205", late);
+  services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{21, 0, 0, 0})) << run.transcript;
+  // The question whose summary was late found its photo under its next
+  // title.
+  EXPECT_TRUE(run.transcript.contains("] Answer 5\n           wikipedia: ")) << run.transcript;
+
+  // The first request to the services closed without an answer.
+  test::TempFolder other;
+  writeQuestions(other / "in", 3);
+  test::TestServer plain(test::TestServer::Kind::Http);
+  test::DroppingFront front(plain);
+  plain.replyToAll(summaryWithImage(plain.url() + "/photo.jpg"));
+  plain.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
+  test::LocalServices dropping;
+  dropping.addresses = {front.url(), front.url(), front.url(), front.url()};
+  const ScriptedRun again({(other / "in").string()}, other.text() + "\nQuiz\nn\n", &dropping);
+  EXPECT_EQ(totalsOf(again.transcript), (Counts{3, 0, 0, 0})) << again.transcript;
+}
+
+TEST(RunFlow, AProxyThatRefusesIsNamedAndEveryQuestionKept) {
+  test::TempFolder folder;
+  writeQuestions(folder / "in", 2);
+  test::ConnectProxy proxy({}, 407);
+  const test::ScopedVariable https("https_proxy", proxy.url());
+  test::LocalServices services;
+  // A name that does not resolve here: only the proxy could reach it.
+  const std::string host = "services.vinegrid.test";
+  services.addresses = {"https://" + host, "https://" + host, "https://" + host, "https://" + host};
+  const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 2})) << run.transcript;
+  EXPECT_TRUE(run.transcript.contains("  First reason: the proxy refused to pass the request on to " + host +
+                                      " (http 407: it wants a sign-in).\n" +
+                                      "  Check the connection and run again.\n" + signInHint))
+      << run.transcript;
+  // Asked once: the host rests after the proxy's refusal.
+  EXPECT_EQ(proxy.targets(), std::vector<std::string>{host + ":443"});
+  EXPECT_EQ(filesIn(folder / "in"), 2u);
 }
 
 TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {

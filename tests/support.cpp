@@ -40,6 +40,22 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
+ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+ScopedVariable::~ScopedVariable() {
+#ifdef _WIN32
+  _putenv_s(name_, "");
+#else
+  unsetenv(name_);
+#endif
+}
+
 void writeFile(const fs::path& path, std::string_view content) {
   fs::create_directories(path.parent_path());
   std::ofstream file(path, std::ios::binary);

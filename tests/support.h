@@ -42,6 +42,19 @@ struct ScriptedConsole {
   Console console{in, out};
 };
 
+// Sets an environment variable (a proxy, as a user sets one) for one
+// test, and takes it away after.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+};
+
 // Writes `content` to `path`, creating missing parent folders.
 void writeFile(const std::filesystem::path& path, std::string_view content = "x");
 

@@ -92,6 +92,7 @@ struct TestServer::State {
   std::vector<LoggedRequest> log;
   std::map<std::string, std::vector<Reply>> replies;
   std::map<std::string, std::size_t> used;
+  Reply fallback{404, "{}"};
   std::set<int> clientPorts;
   std::chrono::milliseconds roundTrip{0};
 };
@@ -133,7 +134,7 @@ TestServer::TestServer(Kind kind, std::chrono::seconds idleLimit) : state_(std::
       auto found = state->replies.find(logged.Target);
       if (found == state->replies.end()) found = state->replies.find(logged.Path);
       if (found == state->replies.end()) {
-        reply = Reply{404, "{}"};
+        reply = state->fallback;
       } else {
         std::size_t& used = state->used[found->first];
         reply = found->second[std::min(used, found->second.size() - 1)];
@@ -177,6 +178,11 @@ void TestServer::replies(const std::string& path, std::vector<Reply> replies) {
   std::lock_guard lock(state_->mutex);
   state_->replies[path] = std::move(replies);
   state_->used[path] = 0;
+}
+
+void TestServer::replyToAll(Reply reply) {
+  std::lock_guard lock(state_->mutex);
+  state_->fallback = std::move(reply);
 }
 
 void TestServer::replyWithFixture(const std::string& path, const std::string& name) {

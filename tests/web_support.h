@@ -73,6 +73,9 @@ class TestServer {
   // Answers requests for `path` with `replies` in turn, the last one again
   // and again once the others are used.
   void replies(const std::string& path, std::vector<Reply> replies);
+  // Answers every request that has no reply of its own with `reply`
+  // (404 "{}" until this is set).
+  void replyToAll(Reply reply);
   // Answers requests for `path` with the file of the recorded responses.
   void replyWithFixture(const std::string& path, const std::string& fixture);
   // Every request so far, oldest first.
