@@ -1,17 +1,23 @@
-// Whole runs of 100 questions with the real pauses and the real connect
-// limit, on networks as a quiz host meets them: every service out of reach
-// (one refusing, one never completing its handshake, one whose name does
-// not resolve), one service that never answers, the same service refusing
-// instead, and every service answering (with nothing: label cards).
-// Prints each run's wall time and its totals line.
+// Whole runs of 100 questions with the real pauses and the real limits, on
+// networks as a quiz host meets them: every service out of reach (one
+// refusing, one never completing its handshake, one whose name does not
+// resolve), one service that never answers, the same service refusing
+// instead, every service answering (with nothing: label cards), a filter's
+// 403 page for every request, every service answering 429 (with and
+// without Retry-After), and a good run in which one answer comes after 30
+// seconds. Prints each run's wall time and its totals. QUESTIONS sets
+// another number of questions; CONDITION runs only the networks whose
+// names contain it.
 //
-//   build/vinegrid_network_bench
+//   build/vinegrid_network_bench [QUESTIONS [CONDITION]]
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "image_support.h"
 #include "run.h"
 #include "support.h"
 #include "web_support.h"
@@ -20,9 +26,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int questions = 100;
+std::string only;
+
+// The number printed after `label` in the totals.
+std::string total(const std::string& transcript, const std::string& label) {
+  const auto at = transcript.rfind(label);
+  if (at == std::string::npos) return "?";
+  const auto from = at + label.size();
+  return transcript.substr(from, transcript.find_first_of(" \n", from) - from);
+}
+
 void timeRun(const char* name, vg::test::LocalServices& services) {
+  if (std::string(name).find(only) == std::string::npos) return;
   vg::test::TempFolder folder;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < questions; ++i) {
     vg::test::writeFile(folder /
                         ("in/QQW_Question " + std::to_string(i) + "^^_Answer " + std::to_string(i) + ".txt"));
   }
@@ -35,17 +53,28 @@ void timeRun(const char* name, vg::test::LocalServices& services) {
   vg::runVinegrid({(folder / "in").string()}, answers, transcript, environment);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   const std::string text = transcript.str();
-  const auto cards = text.find("  label cards     ");
-  const auto failed = text.find("  failed          ");
-  std::printf("%-40s %7.1f s   label cards %s, failed %s\n", name, seconds.count(),
-              text.substr(cards + 18, text.find(' ', cards + 18) - cards - 18).c_str(),
-              text.substr(failed + 18, text.find('\n', failed) - failed - 18).c_str());
+  std::printf("%-44s %7.1f s   photos %s, label cards %s, failed %s\n", name, seconds.count(),
+              total(text, "  photos          ").c_str(), total(text, "  label cards     ").c_str(),
+              total(text, "  failed          ").c_str());
   std::fflush(stdout);
+}
+
+// Wikipedia (with PokeAPI), Commons and Openverse on hosts of their own,
+// each answering every request with `reply`.
+void timeEveryServiceAnswering(const char* name, const vg::test::Reply& reply) {
+  vg::test::LocalServices services;
+  vg::test::TestServer commons, openverse;
+  services.addresses.Commons = commons.url();
+  services.addresses.Openverse = openverse.url();
+  for (vg::test::TestServer* server : {&services.server, &commons, &openverse}) server->replyToAll(reply);
+  timeRun(name, services);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) questions = std::atoi(argv[1]);
+  if (argc > 2) only = argv[2];
   vg::test::SilentHost silent;
   {
     vg::test::LocalServices services;
@@ -66,5 +95,23 @@ int main() {
   {
     vg::test::LocalServices services;
     timeRun("every service answering 404", services);
+  }
+  timeEveryServiceAnswering("every request a filter's 403 page",
+                            {403, "<html><h1>Blocked</h1></html>", "text/html"});
+  timeEveryServiceAnswering("every service answering 429", {429, "Too many requests", "text/plain"});
+  timeEveryServiceAnswering("every service answering 429, Retry-After: 1",
+                            {429, "Too many requests", "text/plain", {{"Retry-After", "1"}}});
+  {
+    // Every answer has its photo; one summary, in the middle, comes after
+    // 30 seconds (the exchange limit is 25).
+    vg::test::LocalServices services;
+    const std::string photo = services.server.url() + "/photo.jpg";
+    const std::string summary = R"({"type": "standard", "originalimage": {"source": ")" + photo + "\"}}";
+    services.server.replyToAll({200, summary});
+    services.server.reply("/photo.jpg", {200, vg::test::noiseJPEG(640, 480), "image/jpeg"});
+    vg::test::Reply late{200, summary};
+    late.Delay = std::chrono::seconds(30);
+    services.server.reply("/api/rest_v1/page/summary/Answer%20" + std::to_string(questions / 2), late);
+    timeRun("good run, one answer after 30 s", services);
   }
 }

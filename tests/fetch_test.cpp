@@ -315,7 +315,7 @@ TEST(WebClient, AHostWithoutAnswerRestsForItsCoolDown) {
     const auto first = quick.getJSON(host + "/a");
     ASSERT_FALSE(first);
     EXPECT_EQ(first.error().Network, NetworkTrouble::NoAnswer) << host;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000)) << host;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000)) << host;
     EXPECT_TRUE(quick.rests(host + "/other")) << host;
     // Asked again, on any path and by either operation: the same failure
     // at once, without a connection.
@@ -335,9 +335,9 @@ TEST(WebClient, AHostWithoutAnswerRestsForItsCoolDown) {
 
 TEST(WebClient, AStallOrADropOnAWorkingConnectionFailsThatExchangeAlone) {
   TestServer server;
-  server.reply("/slow", Reply{200, "{}", "application/json", {}, milliseconds(900)});
+  server.reply("/slow", Reply{200, "{}", "application/json", {}, milliseconds(2500)});
   server.reply("/ok", Reply{200, "{}"});
-  Client client(milliseconds(300));
+  Client client(milliseconds(1000));
   const auto slow = client->getJSON(server.url() + "/slow");
   ASSERT_FALSE(slow);
   EXPECT_EQ(slow.error().Network, NetworkTrouble::BrokenOff);

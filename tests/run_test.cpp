@@ -346,10 +346,10 @@ TEST(RunFlow, OneSlowOrDroppedAnswerCostsNoOtherQuestion) {
   test::TempFolder folder;
   writeQuestions(folder / "in", 21);
   test::LocalServices services;
-  services.web.Timeout = std::chrono::milliseconds(400);
+  services.web.Timeout = std::chrono::milliseconds(1000);
   services.server.replyToAll(summaryWithImage(services.server.url() + "/photo.jpg"));
   test::Reply late = summaryWithImage(services.server.url() + "/photo.jpg");
-  late.Delay = std::chrono::milliseconds(1200);
+  late.Delay = std::chrono::milliseconds(2000);
   services.server.reply("/api/rest_v1/page/summary/Answer%205", late);
   services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
