@@ -23,8 +23,10 @@ bool isNetworkFailure(const Error& error) {
 }
 
 bool wantsSignIn(const Error& error) {
+  // A proxy's 5xx says it could not reach the host, not that it wants more
+  // of the user.
   return error.Network == NetworkTrouble::Untrusted || error.Network == NetworkTrouble::NotTheService ||
-         error.Network == NetworkTrouble::ProxyRefused;
+         (error.Network == NetworkTrouble::ProxyRefused && error.Status < 500);
 }
 
 namespace {

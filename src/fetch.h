@@ -47,7 +47,8 @@ bool isNetworkFailure(const Error& error);
 
 // True when the failure is what a network that wants a sign-in first
 // (venue Wi-Fi), a filter or a proxy causes: an untrusted certificate, a
-// page in place of the service's answer, or a refusing proxy.
+// page in place of the service's answer, or a proxy's refusal other than
+// a 5xx.
 bool wantsSignIn(const Error& error);
 
 // A network failure in a few plain words, naming the host: "the name

@@ -100,6 +100,26 @@ TEST(Proxy, TheStandardVariablesAreFollowedWithTheirExceptions) {
   services.expectProxiedAndDirect();
 }
 
+TEST(Proxy, ARefusingProxyIsNamedWithItsStatus) {
+  const struct {
+    int status;
+    std::string meaning;
+    bool signIn;  // a proxy's 5xx is no sign-in page
+  } cases[] = {{407, ": it wants a sign-in", true}, {403, "", true}, {502, "", false}};
+  for (const auto& c : cases) {
+    test::ConnectProxy proxy({}, c.status);
+    const test::ScopedVariable https("https_proxy", proxy.url());
+    WebClient client;
+    const auto refused = client.getJSON("https://services.vinegrid.test/a");
+    ASSERT_FALSE(refused) << c.status;
+    EXPECT_EQ(networkReason(refused.error()),
+              "the proxy refused to pass the request on to services.vinegrid.test (http " +
+                  std::to_string(c.status) + c.meaning + ")");
+    EXPECT_EQ(wantsSignIn(refused.error()), c.signIn) << c.status;
+    EXPECT_TRUE(client.rests("https://services.vinegrid.test/b")) << c.status;
+  }
+}
+
 #ifdef _WIN32
 // The signed-in user's proxy settings, as the Internet Options dialog
 // writes them, for one test; what was there before is put back after.
