@@ -56,6 +56,14 @@ std::pair<std::string, std::string> splitCredit(std::string_view credit) {
   return {std::string(credit), {}};
 }
 
+// True when the question is a picture (any question file but a text file)
+// lying in the output folder itself.
+bool isOwnPicture(const Item& item, const std::string& outputFolder) {
+  if (lower(extensionOf(lastElement(item.Path))) == ".txt") return false;
+  std::error_code notTheSame;
+  return fs::equivalent(toPath(item.Path).parent_path(), toPath(outputFolder), notTheSame) && !notTheSame;
+}
+
 }  // namespace
 
 QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
@@ -63,12 +71,16 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
   QuestionOutcome outcome;
   outcome.FileName = questionFileName(item.Clue, item.Answer, ".jpg",
                                       options.Numbered ? std::optional(position) : std::nullopt);
-  const fs::path outputPath = toPath(outputFolder) / toPath(outcome.FileName);
+  fs::path outputPath = toPath(outputFolder) / toPath(outcome.FileName);
   // A question that is the host's own picture, in a folder that is also the
-  // output folder, would be written over itself: whatever its size and
-  // with refresh too, it is the question's picture already.
-  std::error_code notTheSame;
-  const bool ownPicture = fs::equivalent(toPath(item.Path), outputPath, notTheSame) && !notTheSame;
+  // output folder, would be written over itself or get a twin beside it
+  // (a .jpg beside its .png): whatever its size and with refresh too, it
+  // is the question's picture already.
+  const bool ownPicture = isOwnPicture(item, outputFolder);
+  if (ownPicture) {
+    outcome.FileName = std::string(lastElement(item.Path));
+    outputPath = toPath(item.Path);
+  }
   if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
     out << outcomeIndent
         << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");

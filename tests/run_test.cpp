@@ -559,28 +559,44 @@ TEST(RunFlow, NumberingShufflesTheQuestions) {
 
 // A folder of the host's own pictures that is also the output folder: no
 // picture is written over, whatever its size, with refresh or without.
-TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOver) {
+TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOverNorTwinned) {
   test::TempFolder folder;
   const fs::path art = folder / "REZA_Art";
   const std::string painting = test::solidJPEG(2000, 1500, 90, 60, 30, {.quality = 100});
-  test::writeFile(art / "QQW_Who painted this^^_Monet.jpg", painting);
-  test::writeFile(art / "QQW_Small^^_Tiny.jpg", painting.substr(0, 3000));  // 4,000 bytes or less
+  // Pictures of every extension a question may have: a photo of the
+  // answer written beside one as a .jpg would be a second question that
+  // gives the first one's answer away.
+  const std::vector<std::pair<std::string, std::string>> pictures{
+      {"QQW_Who painted this^^_Monet.jpg", painting},
+      {"QQW_Small^^_Tiny.jpg", painting.substr(0, 3000)},  // 4,000 bytes or less
+      {"QQW_Who sculpted this^^_Rodin.png", std::string(5000, 'p')},
+      {"QQW_Which bridge^^_Tower Bridge.jpeg", painting},
+      {"QQW_Which tower^^_Eiffel.JPG", painting},
+  };
+  for (const auto& [name, content] : pictures) test::writeFile(art / name, content);
   test::writeFile(art / "QQW_Capital of France^^_Paris.txt");
-  // The second run, with refresh, finds the first run's label card of
-  // Paris in the folder too: a third picture of the host's own.
-  int ownPictures = 2;
+  // The services have a photo for every answer.
+  test::LocalServices services;
+  services.server.replyToAll(summaryWithImage(services.server.url() + "/photo.jpg"));
+  services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
+  // The second run, with refresh, finds the first run's photo of Paris in
+  // the folder too: one more picture of the host's own.
+  std::size_t ownPictures = pictures.size();
   for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"refresh"}}) {
     std::vector<std::string> arguments = words;
     arguments.push_back(art.string());
-    const ScriptedRun run(arguments, folder.text() + "\nArt\nn\n\n");
-    EXPECT_EQ(test::readFile(art / "QQW_Who painted this^^_Monet.jpg"), painting);
-    EXPECT_EQ(test::readFile(art / "QQW_Small^^_Tiny.jpg"), painting.substr(0, 3000));
-    const std::string own = "           already has an image: the question's own picture\n";
-    EXPECT_NE(run.transcript.find("  [1/3] Paris\n"), std::string::npos) << run.transcript;
-    EXPECT_NE(run.transcript.find("  [2/3] Tiny\n" + own + "  [3/3] Monet\n" + own), std::string::npos)
-        << run.transcript;
-    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, ownPictures, 3 - ownPictures, 0}));
-    ownPictures = 3;
+    const ScriptedRun run(arguments, folder.text() + "\nArt\nn\n\n", &services);
+    for (const auto& [name, content] : pictures) EXPECT_EQ(test::readFile(art / name), content) << name;
+    const std::string own = "\n           already has an image: the question's own picture\n";
+    EXPECT_TRUE(run.transcript.contains("] Tiny" + own)) << run.transcript;
+    for (const std::string answer : {"Monet", "Rodin", "Tower Bridge", "Eiffel"}) {
+      EXPECT_TRUE(run.transcript.contains("] " + answer + own)) << answer << '\n' << run.transcript;
+    }
+    EXPECT_EQ(totalsOf(run.transcript), (Counts{static_cast<int>(pictures.size() + 1 - ownPictures),
+                                                static_cast<int>(ownPictures), 0, 0}));
+    // The pictures, Paris's photo and its retired text file: nothing else.
+    EXPECT_EQ(filesIn(art), pictures.size() + 2);
+    ownPictures = pictures.size() + 1;
   }
 }
 
