@@ -34,6 +34,8 @@ struct Totals {
   // such failure looked like a sign-in page.
   std::string firstNetworkReason;
   bool signInHint = false;
+  // Questions that have their picture now, written or found there.
+  std::int64_t questionPictures = 0;
   std::vector<ReviewCard> cards;  // every question in the run's order, when a review page is asked for
 };
 
@@ -64,6 +66,10 @@ void count(const QuestionOutcome& outcome, Totals& totals) {
   if (outcome.Result == Outcome::LeftForNetwork) {
     if (totals.tally.LeftForNetwork == 0) totals.firstNetworkReason = outcome.Error;
     totals.signInHint = totals.signInHint || outcome.SignInHint;
+  }
+  if (outcome.Result == Outcome::Written || outcome.Result == Outcome::LabelCard ||
+      outcome.Result == Outcome::AlreadyThere) {
+    ++totals.questionPictures;
   }
   totals.tally.add(outcome.Result);
 }
@@ -127,9 +133,12 @@ void printTotals(Console& console, const Totals& totals) {
                   << "  shows this: opening a web page in a browser first usually helps.\n";
     }
   }
-  console.out << '\n'
-              << "Each question is now a .jpg with the original QQW filename.\n"
-              << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
+  console.out << '\n';
+  // Said only when true: not after a run of songs alone, nor when every
+  // question was kept for the next run.
+  if (totals.questionPictures > 0)
+    console.out << "Each question is now a .jpg with the original QQW filename.\n";
+  console.out << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
               << "in the folder name, e.g.  REZA Capital Cities\n";
 }
 

@@ -302,6 +302,8 @@ TEST(RunFlow, PagesInPlaceOfTheServicesAnswersKeepEveryQuestionAndItsFile) {
                                 reason + ".\n"))
         << c.condition;
     EXPECT_EQ(run.transcript.contains(signInHint), c.signIn) << c.condition;
+    // Nor does the run claim that the questions are pictures now.
+    EXPECT_FALSE(run.transcript.contains("Each question is now a .jpg")) << c.condition;
     // No card stands for an answer the services never gave, and `replace`
     // deleted nothing.
     EXPECT_EQ(filesIn(folder / "in"), 3u) << c.condition;
