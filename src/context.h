@@ -1,11 +1,14 @@
 // What a run's work asks through: the image services with the filters'
-// flag switch, the pauses, and the random source. The run flow makes one
-// per run and hands it down; tests make their own.
+// flag switch, the pauses, the random source, and the picture names given
+// so far. The run flow makes one per run and hands it down; tests make
+// their own.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <random>
+#include <string>
 
 #include "shuffle.h"
 #include "sources.h"
@@ -19,6 +22,10 @@ struct RunContext {
   SleepFunction Sleep;
   // Orders numbered questions; seeded anew in every process.
   std::mt19937_64 Random = newRandomSource();
+  // The picture names this run gave its questions so far, lower-cased (a
+  // Windows disk does not tell them apart by case), each with the file of
+  // the question that has it.
+  std::map<std::string, std::string> PictureNames = {};
 };
 
 }  // namespace vg

@@ -81,6 +81,20 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
     outcome.FileName = std::string(lastElement(item.Path));
     outputPath = toPath(item.Path);
   }
+  // Two questions whose names make the same picture name (answers of
+  // punctuation alone, names that differ in case): the second would
+  // overwrite the first's picture, or be told it has one. A name of its
+  // own would change the answer its name carries; the host renames one.
+  if (!ownPicture) {
+    const auto [first, isNew] = context.PictureNames.try_emplace(lower(outcome.FileName), item.Path);
+    if (!isNew) {
+      outcome.Error = "its picture " + outcome.FileName + " would overwrite that of " + first->second +
+                      "; give one of them another clue or answer";
+      out << outcomeIndent << "not written: " << shown(outcome.Error) << '\n';
+      outcome.Result = Outcome::Failed;
+      return outcome;
+    }
+  }
   if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
     out << outcomeIndent
         << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");

@@ -350,16 +350,18 @@ TEST(WebClient, AStallOrADropOnAWorkingConnectionFailsThatExchangeAlone) {
   EXPECT_FALSE(client->download(server.url() + "/slow"));
   EXPECT_TRUE(client->rests(server.url()));
 
-  // A connection closed without an answer.
+  // A connection closed without an answer. (The client goes before the
+  // front, which waits for the connections it relays to end.)
   TestServer plain(TestServer::Kind::Http);
   plain.reply("/ok", Reply{200, "{}"});
   test::DroppingFront front(plain);
-  const auto dropped = client->getJSON(front.url() + "/ok");
+  Client another;
+  const auto dropped = another->getJSON(front.url() + "/ok");
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error().Network, NetworkTrouble::BrokenOff);
   EXPECT_EQ(networkReason(dropped.error()), "the connection to " + front.url().substr(7) + " broke off");
-  EXPECT_FALSE(client->rests(front.url()));
-  EXPECT_TRUE(client->getJSON(front.url() + "/ok"));
+  EXPECT_FALSE(another->rests(front.url()));
+  EXPECT_TRUE(another->getJSON(front.url() + "/ok"));
   EXPECT_EQ(plain.requests().size(), 1u);
 }
 

@@ -602,6 +602,37 @@ TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOverNorTwinned) {
   }
 }
 
+TEST(RunFlow, TwoQuestionsOfOnePictureNameAreNeverTakenForEachOther) {
+  // Names that differ in case alone are one file on a Windows disk;
+  // answers of punctuation alone (possible in POSIX file names) are all
+  // "Unknown".
+  test::TempFolder folder;
+  test::writeFile(folder / "in/a/QQW_Capital^^_Paris.txt");
+  test::writeFile(folder / "in/b/QQW_capital^^_paris.txt");
+#ifndef _WIN32
+  test::writeFile(folder / "in/c/QQW_A^^_***.txt");
+  test::writeFile(folder / "in/c/QQW_A^^_?.txt");
+#endif
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n");
+  const auto refused = [&](const std::string& second, const std::string& first, const std::string& picture) {
+    EXPECT_TRUE(run.transcript.contains("] " + second + "\n           not written: its picture " + picture +
+                                        " would overwrite that of " + (folder / first).string() +
+                                        "; give one of them another clue or answer\n"))
+        << run.transcript;
+  };
+  // The second of each pair fails and keeps its file for the host to
+  // rename; the first has its card.
+  refused("paris", "in/a/QQW_Capital^^_Paris.txt", "QQW_capital^^_paris.jpg");
+  EXPECT_TRUE(fs::exists(folder / "in/b/QQW_capital^^_paris.txt"));
+#ifndef _WIN32
+  refused("?", "in/c/QQW_A^^_***.txt", "QQW_A^^_Unknown.jpg");
+  EXPECT_TRUE(fs::exists(folder / "in/c/QQW_A^^_?.txt"));
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 2}));
+#else
+  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 1, 1}));
+#endif
+}
+
 // An output folder inside the input folder holds earlier runs' pictures,
 // which are no new questions: numbered runs do not multiply them.
 TEST(RunFlow, AnOutputFolderInsideTheInputIsNotScanned) {
