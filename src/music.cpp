@@ -121,7 +121,7 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
   if (sameFile(toPath(source), toPath(destination))) {
     return std::unexpected(Error::failed("copy", source, "it is the destination itself"));
   }
-  const std::string part = destination + ".part";
+  const std::string part = partPathOf(destination);
   if (auto copied = copyFileBytes(source, part); !copied) return copied;
   auto renamed = renameFile(part, destination);
   if (!renamed) {

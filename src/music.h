@@ -60,8 +60,9 @@ std::string gridWord(std::string_view text);
 // winning; prints a line on `out` for each track skipped for its answer.
 std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks, MusicMode mode);
 
-// Copies `source` to `destination` through `destination`.part, renamed into
-// place, so that no partial copy ever stands under the final name. Refuses
+// Copies `source` to `destination` through its temporary file (partPathOf),
+// renamed into place, so that no partial copy ever stands under the final
+// name. Refuses
 // to copy a file onto itself.
 Result<> copyFile(const std::string& source, const std::string& destination);
 

@@ -1,9 +1,12 @@
-// Path texts, the ordered folder walk and writing through a ".part" file.
+// Path texts, the ordered folder walk and writing through a temporary
+// ".part" file.
 #include "paths.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "platform.h"
@@ -71,8 +74,20 @@ std::string readFileStart(const std::string& path, std::size_t limit) {
   return bytes;
 }
 
+std::string partPathOf(const std::string& path) {
+  // 255 bytes is the limit of a name's UTF-8 bytes on Linux and of its
+  // UTF-16 units on Windows; a name never has more units than bytes.
+  constexpr std::size_t longestName = 255;
+  const std::string_view name = lastElement(path);
+  if (name.size() + 5 <= longestName) return path + ".part";
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(std::hash<std::string_view>{}(name)));
+  return path.substr(0, path.size() - name.size()) + ".vinegrid-" + hash + ".part";
+}
+
 Result<> writeFileThroughPart(const std::string& path, std::string_view bytes) {
-  const std::string partPath = path + ".part";
+  const std::string partPath = partPathOf(path);
   if (auto written = writeFile(partPath, bytes); !written) {
     std::error_code ignored;
     fs::remove(toPath(partPath), ignored);

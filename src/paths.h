@@ -41,10 +41,16 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 // cannot be read.
 std::string readFileStart(const std::string& path, std::size_t limit);
 
-// Writes `bytes` into `path`.part and renames it to `path`, replacing what
-// stands there. A failed write removes the ".part" file; a failed rename
-// leaves it (its error names both files). Nothing is ever left under `path`
-// by a failed write.
+// The temporary file a write to `path` goes through: `path`.part, or, when
+// that name would pass the file systems' limit of 255 bytes (a question
+// name of 251 bytes or more), a short hidden name in the same folder,
+// ".vinegrid-" and 16 hex digits of the name's hash, then ".part".
+std::string partPathOf(const std::string& path);
+
+// Writes `bytes` into partPathOf(`path`) and renames it to `path`,
+// replacing what stands there. A failed write removes the temporary file;
+// a failed rename leaves it (its error names both files). Nothing is ever
+// left under `path` by a failed write.
 Result<> writeFileThroughPart(const std::string& path, std::string_view bytes);
 
 }  // namespace vg

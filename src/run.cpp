@@ -147,7 +147,7 @@ void printTotals(Console& console, const Totals& totals) {
 void writeBeside(Console& console, std::string_view what, const std::string& path, std::string_view text) {
   if (auto written = writeFileThroughPart(path, text); !written) {
     std::error_code ignored;
-    fs::remove(toPath(path + ".part"), ignored);  // nothing half-done is left beside the output folder
+    fs::remove(toPath(partPathOf(path)), ignored);  // nothing half-done is left beside the output folder
     console.out << what << " not written: " << shown(written.error().text()) << '\n';
     return;
   }

@@ -142,7 +142,7 @@ Result<std::string> encode(const Picture& picture, std::string_view comment, std
 
 Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment,
                   std::string_view xmp) {
-  const auto coded = encode(picture, comment, xmp, path + ".part");
+  const auto coded = encode(picture, comment, xmp, partPathOf(path));
   if (!coded) return std::unexpected(coded.error());
   return writeFileThroughPart(path, *coded);
 }

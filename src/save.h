@@ -14,8 +14,8 @@ namespace vg {
 // see-through areas shown on white, through writeFileThroughPart. Unless
 // they are empty, the XMP packet `xmp` goes in an APP1 segment (left out
 // when it would not fit one) and `comment` (UTF-8 text, cut at 65,533
-// bytes) in a comment segment. An encoding error names `path`.part, where
-// the picture would have been written.
+// bytes) in a comment segment. An encoding error names the temporary file
+// (partPathOf), where the picture would have been written.
 Result<> saveJPEG(const Picture& picture, const std::string& path, std::string_view comment = {},
                   std::string_view xmp = {});
 

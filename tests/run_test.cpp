@@ -633,6 +633,15 @@ TEST(RunFlow, TwoQuestionsOfOnePictureNameAreNeverTakenForEachOther) {
 #endif
 }
 
+TEST(RunFlow, AQuestionNameOfTheLongestKindGetsItsPicture) {
+  test::TempFolder folder;
+  const std::string name = "QQW_" + std::string(239, 'C') + "^^_Paris";  // 251 bytes, 255 with ".jpg"
+  test::writeFile(folder / ("in/" + name + ".txt"));
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n");
+  EXPECT_TRUE(run.transcript.contains("           label-card  \u2192  " + name + ".jpg\n")) << run.transcript;
+  EXPECT_TRUE(decodeAndFit(test::readFile(folder / ("REZA_Quiz/" + name + ".jpg"))));
+}
+
 // An output folder inside the input folder holds earlier runs' pictures,
 // which are no new questions: numbered runs do not multiply them.
 TEST(RunFlow, AnOutputFolderInsideTheInputIsNotScanned) {

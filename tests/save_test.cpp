@@ -6,6 +6,8 @@
 
 #include "decode.h"
 #include "image_support.h"
+#include "music.h"
+#include "paths.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +148,44 @@ TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
       << notRenamed.error().text();
   EXPECT_TRUE(fs::is_directory(folderInTheWay));
   EXPECT_TRUE(fs::exists(folderInTheWay + ".part"));
+}
+
+TEST(SaveJPEG, NamesUpToTheLimitAreWrittenThroughAShortTemporaryName) {
+  test::TempFolder folder;
+  const std::string in = (folder / "").string();
+  const std::string longest(251, 'n');  // with ".part", 256 bytes: one too many
+  const struct {
+    std::string name;
+    bool ownPart;  // the temporary file is the name and ".part"
+  } cases[] = {
+      {"QQW_a^^_b.jpg", true},
+      {std::string(250, 'n'), true},  // 255 with ".part"
+      {longest, false},
+      {std::string(255, 'n'), false},
+  };
+  for (const auto& c : cases) {
+    const std::string part = partPathOf(in + c.name);
+    if (c.ownPart) {
+      EXPECT_EQ(part, in + c.name + ".part");
+    } else {
+      EXPECT_TRUE(part.starts_with(in + ".vinegrid-")) << part;
+      EXPECT_TRUE(part.ends_with(".part")) << part;
+      EXPECT_EQ(std::string_view(part).substr(in.size()).size(), 31u) << part;
+    }
+  }
+  EXPECT_NE(partPathOf(in + longest), partPathOf(in + std::string(252, 'n')));
+
+  // A picture and a song copy under a name of 255 bytes.
+  const std::string picture = in + std::string(251, 'p') + ".jpg";
+  ASSERT_TRUE(saveJPEG(solidPicture(300, 200, 1, 2, 3), picture));
+  EXPECT_TRUE(decodeAndFit(test::readFile(picture)));
+  test::writeFile(folder / "song.mp3", test::songBytes(5000));
+  const std::string song = in + std::string(251, 's') + ".mp3";
+  ASSERT_TRUE(copyFile((folder / "song.mp3").string(), song));
+  EXPECT_EQ(test::readFile(song), test::songBytes(5000));
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.path())) ++files;
+  EXPECT_EQ(files, 3u);  // no temporary file is left
 }
 
 }  // namespace
