@@ -10,6 +10,7 @@
 #include "paths.h"
 #include "platform.h"
 #include "qqw.h"
+#include "round.h"
 #include "shuffle.h"
 #include "text.h"
 
@@ -117,6 +118,18 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
   return questions;
 }
 
+namespace {
+
+// The extension of a song's copy: its own, lower-cased, when it is one of
+// the audio extensions, else ".mp3".
+std::string songExtension(const musicQ& question) {
+  std::string extension = lower(extensionOf(lastElement(question.Audio)));
+  if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
+  return extension;
+}
+
+}  // namespace
+
 Result<> copyFile(const std::string& source, const std::string& destination) {
   if (sameFile(toPath(source), toPath(destination))) {
     return std::unexpected(Error::failed("copy", source, "it is the destination itself"));
@@ -149,18 +162,25 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
 
   const fs::path out = outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
   (void)createFolders(pathText(out));  // a failure shows up in each copy
-  if (options.Numbered) shuffleInPlace(questions, random);
+  std::vector<Position> positions;
+  if (options.Numbered) {
+    shuffleInPlace(questions, random);
+    std::vector<std::string> names;
+    for (const musicQ& question : questions) {
+      names.push_back(
+          questionFileName(question.Clue, question.Answer, songExtension(question), std::nullopt));
+    }
+    positions = roundPositions(pathText(out), names);
+  }
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(question.Answer) << "\n"
                 << outcomeIndent << shown(question.Source) << "\n";
     console.out.flush();
-    std::string extension = lower(extensionOf(lastElement(question.Audio)));
-    if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
-    const Position position{static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)};
-    const std::string name = questionFileName(question.Clue, question.Answer, extension,
-                                              options.Numbered ? std::optional(position) : std::nullopt);
+    const std::string name =
+        questionFileName(question.Clue, question.Answer, songExtension(question),
+                         options.Numbered ? std::optional(positions[index]) : std::nullopt);
     const fs::path destination = out / toPath(name);
     SongOutcome& outcome = counts.Songs.emplace_back();
     outcome.Question = question;

@@ -79,7 +79,8 @@ std::string partPathOf(const std::string& path) {
   // UTF-16 units on Windows; a name never has more units than bytes.
   constexpr std::size_t longestName = 255;
   const std::string_view name = lastElement(path);
-  if (name.size() + 5 <= longestName) return path + ".part";
+  // A name too long itself fails as it would without the temporary file.
+  if (name.size() + 5 <= longestName || name.size() > longestName) return path + ".part";
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(name)));

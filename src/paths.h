@@ -42,9 +42,10 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 std::string readFileStart(const std::string& path, std::size_t limit);
 
 // The temporary file a write to `path` goes through: `path`.part, or, when
-// that name would pass the file systems' limit of 255 bytes (a question
-// name of 251 bytes or more), a short hidden name in the same folder,
-// ".vinegrid-" and 16 hex digits of the name's hash, then ".part".
+// that name would pass the file systems' limit of 255 bytes while the name
+// itself does not (a name of 251 to 255 bytes), a short hidden name in the
+// same folder, ".vinegrid-" and 16 hex digits of the name's hash, then
+// ".part".
 std::string partPathOf(const std::string& path);
 
 // Writes `bytes` into partPathOf(`path`) and renames it to `path`,

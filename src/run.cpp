@@ -15,6 +15,7 @@
 #include "platform.h"
 #include "question.h"
 #include "review.h"
+#include "round.h"
 #include "scan.h"
 #include "shuffle.h"
 #include "text.h"
@@ -99,14 +100,21 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   // The folder may have gone since the run began; a failure shows up when a
   // question is written.
   (void)createFolders(pathText(outputFolder));
-  if (options.Numbered) shuffleInPlace(items, context.Random);
+  std::vector<Position> positions;
+  if (options.Numbered) {
+    shuffleInPlace(items, context.Random);
+    std::vector<std::string> names;
+    for (const Item& item : items)
+      names.push_back(questionFileName(item.Clue, item.Answer, ".jpg", std::nullopt));
+    positions = roundPositions(pathText(outputFolder), names);
+  }
   const std::size_t total = items.size();
   for (std::size_t index = 0; index < total; ++index) {
     console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
     console.out.flush();
     const QuestionOutcome outcome =
         process(console.out, context, items[index], options, pathText(outputFolder),
-                {static_cast<std::int64_t>(index + 1), static_cast<std::int64_t>(total)});
+                options.Numbered ? positions[index] : Position{});
     count(outcome, totals);
     if (options.Review) totals.cards.push_back(reviewCard(items[index], outcome));
     console.out.flush();

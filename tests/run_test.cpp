@@ -559,6 +559,39 @@ TEST(RunFlow, NumberingShufflesTheQuestions) {
   }
 }
 
+TEST(RunFlow, NumberedRunsIntoOneFolderMakeOneRound) {
+  test::TempFolder folder;
+  for (const std::string answer : {"Alpha", "Beta", "Gamma", "Delta"}) {
+    test::writeFile(folder / ("in/QQW_Which^^_" + answer + ".txt"));
+  }
+  // The first run finds photos for two answers; the network keeps the
+  // other two (a server error), which the second run finds.
+  test::LocalServices services;
+  const test::Reply photo = summaryWithImage(services.server.url() + "/photo.jpg");
+  services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
+  services.server.reply("/api/rest_v1/page/summary/Alpha", photo);
+  services.server.reply("/api/rest_v1/page/summary/Beta", photo);
+  for (const std::string kept : {"Gamma", "Delta"}) {
+    services.server.reply("/api/rest_v1/page/summary/" + kept, {503, "busy", "text/plain"});
+  }
+  const ScriptedRun first({(folder / "in").string()}, folder.text() + "\nQuiz\ny\n", &services);
+  EXPECT_EQ(totalsOf(first.transcript), (Counts{2, 0, 0, 2})) << first.transcript;
+  for (const std::string kept : {"Gamma", "Delta"}) {
+    services.server.reply("/api/rest_v1/page/summary/" + kept, photo);
+  }
+  const ScriptedRun second({(folder / "in").string()}, folder.text() + "\nQuiz\ny\n", &services);
+  EXPECT_EQ(totalsOf(second.transcript), (Counts{2, 0, 0, 0})) << second.transcript;
+
+  std::set<std::string> numbers, answers;
+  for (const auto& entry : fs::directory_iterator(folder / "REZA_Quiz")) {
+    const std::string name = entry.path().filename().string();
+    numbers.insert(name.substr(0, 2));
+    answers.insert(name.substr(3));
+  }
+  EXPECT_EQ(numbers, (std::set<std::string>{"01", "02", "03", "04"}));
+  EXPECT_EQ(answers.size(), 4u);
+}
+
 // A folder of the host's own pictures that is also the output folder: no
 // picture is written over, whatever its size, with refresh or without.
 TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOverNorTwinned) {

@@ -162,6 +162,7 @@ TEST(SaveJPEG, NamesUpToTheLimitAreWrittenThroughAShortTemporaryName) {
       {std::string(250, 'n'), true},  // 255 with ".part"
       {longest, false},
       {std::string(255, 'n'), false},
+      {std::string(256, 'n'), true},  // too long itself: fails as it always did
   };
   for (const auto& c : cases) {
     const std::string part = partPathOf(in + c.name);

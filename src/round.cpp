@@ -1,0 +1,54 @@
+// Numbering a round across runs.
+#include "round.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "platform.h"
+
+namespace vg {
+
+namespace {
+
+// The numbered question files of `folder`: each name without its number,
+// with that number ("07 QQW_a^^_b.jpg" holds 7 for "QQW_a^^_b.jpg").
+std::map<std::string, std::int64_t> numberedNames(const std::string& folder) {
+  std::map<std::string, std::int64_t> held;
+  const auto entries = listFolder(folder);
+  if (!entries) return held;
+  for (const FolderEntry& entry : *entries) {
+    const std::string& name = entry.Name;
+    const std::size_t digits = name.find_first_not_of("0123456789");
+    // More than 9 digits are no number this program writes.
+    if (entry.IsFolder || digits == 0 || digits > 9 || digits == std::string::npos) continue;
+    if (name.compare(digits, 5, " QQW_") != 0) continue;
+    held.emplace(name.substr(digits + 1), std::stoll(name.substr(0, digits)));
+  }
+  return held;
+}
+
+}  // namespace
+
+std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names) {
+  const std::map<std::string, std::int64_t> held = numberedNames(outputFolder);
+  std::set<std::int64_t> taken;
+  for (const auto& [name, number] : held) taken.insert(number);
+  std::vector<Position> positions;
+  std::int64_t next = 1;
+  for (const std::string& name : names) {
+    if (const auto found = held.find(name); found != held.end()) {
+      positions.push_back({found->second, 0});
+      continue;
+    }
+    while (taken.contains(next)) ++next;
+    taken.insert(next);
+    positions.push_back({next, 0});
+  }
+  const auto total = static_cast<std::int64_t>(taken.size());
+  for (Position& position : positions) position.Total = total;
+  return positions;
+}
+
+}  // namespace vg
