@@ -24,7 +24,11 @@ std::map<std::string, std::int64_t> numberedNames(const std::string& folder) {
     // More than 9 digits are no number this program writes.
     if (entry.IsFolder || digits == 0 || digits > 9 || digits == std::string::npos) continue;
     if (name.compare(digits, 5, " QQW_") != 0) continue;
-    held.emplace(name.substr(digits + 1), std::stoll(name.substr(0, digits)));
+    // Of two numbers for one name (a copy made by hand), the lower holds.
+    const std::int64_t number = std::stoll(name.substr(0, digits));
+    if (const auto [found, isNew] = held.emplace(name.substr(digits + 1), number); !isNew) {
+      found->second = std::min(found->second, number);
+    }
   }
   return held;
 }
