@@ -74,10 +74,11 @@ check "same review page" cmp -s "$work/linux/out/$page" "$work/windows/out/$page
 for file in "$work"/linux/out/ré/*/*; do
   check "same bytes: ${file##*/}" cmp -s "$file" "$work/windows/out/ré/${file#"$work"/linux/out/ré/}"
 done
-# Credits read back from the pictures: a run without refresh over the same
-# folders finds every picture there, and one of them now carries an author
-# and licence written by another program. The credits file differs only in
-# its line ends.
+# Credits read back from the pictures: a run without refresh over one of
+# the folders finds its pictures there, and the credits and the page cover
+# the whole round in the output folder, read back from the pictures of the
+# first run too; one of them now carries an author and licence written by
+# another program. The credits file differs only in its line ends.
 paris="ré/REZA_Quiz Ünï/QQW_Capital of France^^_Paris.jpg"
 exiftool -q -overwrite_original -XMP-dc:Creator='Jane Doe & Co' -XMP-dc:Title='Zürich <old town>' \
   -XMP-dc:Rights='Photo: Jane Doe & Co, CC BY-SA 4.0, via Wikimedia Commons' \
@@ -89,9 +90,9 @@ for side in linux windows; do
   find "$work/$side/in" -name '*.off' -exec sh -c 'mv "$1" "${1%.off}"' _ {} \;
 done
 printf '%s\nQuiz Ünï\nn\n\n' "$work/linux/out/ré" |
-  build/vinegrid_offline "$work/linux/in" review > "$work/linux-again.txt" || true
+  build/vinegrid_offline "$work/linux/in/Pays été" review > "$work/linux-again.txt" || true
 printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
-  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" review > "$work/windows-again.txt" 2> /dev/null || true
+  wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in/Pays été")" review > "$work/windows-again.txt" 2> /dev/null || true
 check "same transcript, pictures there" diff <(normalise "$work/linux-again.txt" linux) <(normalise "$work/windows-again.txt" windows)
 credits="ré/REZA_Quiz Ünï credits.txt"
 check "credits read back from the picture" grep -qF 'Paris: "Zürich <old town>" by Jane Doe & Co, CC BY-SA 4.0' "$work/linux/out/$credits"

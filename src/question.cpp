@@ -66,6 +66,14 @@ bool isOwnPicture(const Item& item, const std::string& outputFolder) {
 
 }  // namespace
 
+PictureRecord readPictureRecord(const std::string& path) {
+  PictureRecord record;
+  const std::string start = readFileStart(path, creditSearchBytes);
+  std::tie(record.Source, record.URL) = splitCredit(jpegComment(start));
+  if (const std::string xmp = jpegXMP(start); !xmp.empty()) record.Attribution = creditFromXMP(xmp);
+  return record;
+}
+
 QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
                         const std::string& outputFolder, Position position) {
   QuestionOutcome outcome;
@@ -100,9 +108,10 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
         << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
     outcome.Result = Outcome::AlreadyThere;
     if (options.Review) {
-      const std::string start = readFileStart(pathText(outputPath), creditSearchBytes);
-      std::tie(outcome.Source, outcome.URL) = splitCredit(jpegComment(start));
-      if (const std::string xmp = jpegXMP(start); !xmp.empty()) outcome.Attribution = creditFromXMP(xmp);
+      PictureRecord record = readPictureRecord(pathText(outputPath));
+      outcome.Source = std::move(record.Source);
+      outcome.URL = std::move(record.URL);
+      outcome.Attribution = std::move(record.Attribution);
     }
     return outcome;
   }
@@ -139,7 +148,8 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
 
   // The JPEG's comment says where the photo came from; its XMP packet, who
   // made it and under which licence.
-  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp); !saved) {
+  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp);
+      !saved) {
     outcome.Error = saved.error().text();
     out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
     outcome.Result = Outcome::Failed;

@@ -43,6 +43,19 @@ struct QuestionOutcome {
   bool SignInHint = false;
 };
 
+// What a question picture records of itself: the source label and a
+// photo's address (its comment) and who made it under which licence (its
+// XMP packet, nothing without one).
+struct PictureRecord {
+  std::string Source;
+  std::string URL;
+  std::optional<Credit> Attribution;
+};
+
+// The record of the picture at `path`; empty when it has none or cannot be
+// read.
+PictureRecord readPictureRecord(const std::string& path);
+
 // Handles the question at `position` of its folder, searching for its photo
 // through `context`, and prints its outcome lines on `out`. Unless
 // `options.Refresh` is on, a picture already there is left alone. A source

@@ -1,9 +1,15 @@
 // The review page.
 #include "review.h"
 
+#include <algorithm>
+#include <limits>
+#include <set>
+
 #include "fetch.h"
 #include "music.h"
+#include "paths.h"
 #include "platform.h"
+#include "qqw.h"
 #include "question.h"
 #include "text.h"
 
@@ -205,6 +211,50 @@ ReviewCard reviewCard(const SongOutcome& song) {
   card.Artist = song.Question.Artist;
   card.Error = song.Error;
   return card;
+}
+
+namespace {
+
+// Where a file of the round comes in its order: its number, when its name
+// begins with one, before every name without; then its name.
+std::pair<std::int64_t, std::string_view> roundPlace(const ReviewCard& card) {
+  const std::string_view name = card.FileName;
+  const std::size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
+  if (digits == 0 || digits > 9) return {std::numeric_limits<std::int64_t>::max(), name};
+  return {std::stoll(std::string(name.substr(0, digits))), name};
+}
+
+}  // namespace
+
+std::vector<ReviewCard> roundCards(const std::string& outputFolder, std::vector<ReviewCard> cards) {
+  std::set<std::string> named;
+  for (const ReviewCard& card : cards) named.insert(card.FileName);
+  const auto entries = listFolder(outputFolder);
+  bool earlier = false;
+  for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
+    if (entry.IsFolder || entry.IsSpecial || lower(extensionOf(entry.Name)) != ".jpg" ||
+        named.contains(entry.Name)) {
+      continue;
+    }
+    const std::optional<QuestionName> question = parseQQW(entry.Name);
+    if (!question) continue;
+    PictureRecord record = readPictureRecord(pathText(toPath(outputFolder) / toPath(entry.Name)));
+    ReviewCard card;
+    card.Result = Outcome::AlreadyThere;
+    card.FileName = entry.Name;
+    card.Clue = question->Clue;
+    card.Answer = question->Answer;
+    card.Source = std::move(record.Source);
+    card.URL = std::move(record.URL);
+    card.Attribution = std::move(record.Attribution);
+    cards.push_back(std::move(card));
+    earlier = true;
+  }
+  if (earlier) {
+    std::stable_sort(cards.begin(), cards.end(),
+                     [](const ReviewCard& a, const ReviewCard& b) { return roundPlace(a) < roundPlace(b); });
+  }
+  return cards;
 }
 
 std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,

@@ -41,6 +41,13 @@ ReviewCard reviewCard(const Item& item, const QuestionOutcome& outcome);
 // The card of a song question.
 ReviewCard reviewCard(const SongOutcome& song);
 
+// The cards of the whole round in `outputFolder`: `cards` (this run's), and
+// one for each question picture there that none of them names (a picture
+// of an earlier run, "already there", with what it records of itself).
+// With such pictures, all are in the round's order: by number where the
+// names have one, else by name; without, `cards` stay as they are.
+std::vector<ReviewCard> roundCards(const std::string& outputFolder, std::vector<ReviewCard> cards);
+
 // The page's path for the output folder `outputFolder`: beside it, its
 // name followed by " review.html".
 std::string reviewPagePath(const std::string& outputFolder);

@@ -166,11 +166,13 @@ void writeBeside(Console& console, std::string_view what, const std::string& pat
 // page beside the output folder, the page last.
 void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
                  const Totals& totals) {
-  if (const std::string credits = creditsText(totals.cards); !credits.empty()) {
+  // The whole round: pictures of earlier runs into the folder too.
+  const std::vector<ReviewCard> cards = roundCards(outputFolder, totals.cards);
+  if (const std::string credits = creditsText(cards); !credits.empty()) {
     writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
   }
   writeBeside(console, "Review page", reviewPagePath(outputFolder),
-              reviewPage(folderName, totals.cards, totals.tally));
+              reviewPage(folderName, cards, totals.tally));
 }
 
 }  // namespace
