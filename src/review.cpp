@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "qqw.h"
 #include "question.h"
+#include "round.h"
 #include "text.h"
 
 namespace vg {
@@ -218,10 +219,7 @@ namespace {
 // Where a file of the round comes in its order: its number, when its name
 // begins with one, before every name without; then its name.
 std::pair<std::int64_t, std::string_view> roundPlace(const ReviewCard& card) {
-  const std::string_view name = card.FileName;
-  const std::size_t digits = std::min(name.find_first_not_of("0123456789"), name.size());
-  if (digits == 0 || digits > 9) return {std::numeric_limits<std::int64_t>::max(), name};
-  return {std::stoll(std::string(name.substr(0, digits))), name};
+  return {roundNumberOf(card.FileName).value_or(std::numeric_limits<std::int64_t>::max()), card.FileName};
 }
 
 }  // namespace

@@ -19,21 +19,25 @@ std::map<std::string, std::int64_t> numberedNames(const std::string& folder) {
   const auto entries = listFolder(folder);
   if (!entries) return held;
   for (const FolderEntry& entry : *entries) {
-    const std::string& name = entry.Name;
-    const std::size_t digits = name.find_first_not_of("0123456789");
-    // More than 9 digits are no number this program writes.
-    if (entry.IsFolder || digits == 0 || digits > 9 || digits == std::string::npos) continue;
-    if (name.compare(digits, 5, " QQW_") != 0) continue;
+    const std::optional<std::int64_t> number = roundNumberOf(entry.Name);
+    if (entry.IsFolder || !number) continue;
     // Of two numbers for one name (a copy made by hand), the lower holds.
-    const std::int64_t number = std::stoll(name.substr(0, digits));
-    if (const auto [found, isNew] = held.emplace(name.substr(digits + 1), number); !isNew) {
-      found->second = std::min(found->second, number);
+    const std::string name = entry.Name.substr(entry.Name.find(' ') + 1);
+    if (const auto [found, isNew] = held.emplace(name, *number); !isNew) {
+      found->second = std::min(found->second, *number);
     }
   }
   return held;
 }
 
 }  // namespace
+
+std::optional<std::int64_t> roundNumberOf(std::string_view fileName) {
+  const std::size_t digits = fileName.find_first_not_of("0123456789");
+  if (digits == 0 || digits > 9 || digits == std::string_view::npos) return std::nullopt;
+  if (fileName.substr(digits, 5) != " QQW_") return std::nullopt;
+  return std::stoll(std::string(fileName.substr(0, digits)));
+}
 
 std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names) {
   const std::map<std::string, std::int64_t> held = numberedNames(outputFolder);

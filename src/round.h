@@ -4,12 +4,20 @@
 // runs is numbered 1 to N, each once.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qqw.h"
 
 namespace vg {
+
+// The number a question file's name begins with ("07 QQW_…" gives 7):
+// up to nine digits and a space before "QQW_" (more digits are no number
+// this program writes); nothing for a name without one.
+std::optional<std::int64_t> roundNumberOf(std::string_view fileName);
 
 // The positions of a run's numbered questions, given their file names
 // without a number (`names`, in the run's order), in `outputFolder`. A name
