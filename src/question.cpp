@@ -148,8 +148,7 @@ QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item
 
   // The JPEG's comment says where the photo came from; its XMP packet, who
   // made it and under which licence.
-  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp);
-      !saved) {
+  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp); !saved) {
     outcome.Error = saved.error().text();
     out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
     outcome.Result = Outcome::Failed;

@@ -29,8 +29,8 @@ namespace {
 // event handler or a script address: whatever came from outside is text.
 void expectOnlyOwnTags(const std::string& page) {
   static const std::regex tag(R"(<(/?)([!A-Za-z0-9]+)([^>]*)>)");
-  static const std::set<std::string> own = {"!DOCTYPE", "html",   "head", "meta",  "title",   "style",
-                                            "body",     "header", "h1",   "p",     "main",    "article",
+  static const std::set<std::string> own = {"!DOCTYPE", "html",   "head", "meta", "title", "style",
+                                            "body",     "header", "h1",   "p",    "main",  "article",
                                             "img",      "div",    "a",    "audio", "section", "h2"};
   for (auto match = std::sregex_iterator(page.begin(), page.end(), tag); match != std::sregex_iterator();
        ++match) {
@@ -100,15 +100,12 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
       std::string::npos)
       << page;
   EXPECT_NE(page.find("wikipedia: &lt;b&gt; javascript:alert(1)</p>"), std::string::npos) << page;
-  EXPECT_NE(
-      page.find("<p class=\"credit\">Photo: &lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt;, via W</p>"),
-      std::string::npos)
+  EXPECT_NE(page.find("<p class=\"credit\">Photo: &lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt;, via W</p>"),
+            std::string::npos)
       << page;
-  EXPECT_NE(
-      page.find(
-          "<p class=\"line\">&quot;&gt;&lt;svg onload=alert(1)&gt;: &quot;&lt;b&gt;T&lt;/b&gt;&quot; by "
-          "&lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt; (javascript:alert(1)), via W</p>"),
-      std::string::npos)
+  EXPECT_NE(page.find("<p class=\"line\">&quot;&gt;&lt;svg onload=alert(1)&gt;: &quot;&lt;b&gt;T&lt;/b&gt;&quot; by "
+                      "&lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt; (javascript:alert(1)), via W</p>"),
+            std::string::npos)
       << page;
   EXPECT_EQ(std::count(page.begin(), page.end(), '<'), std::count(page.begin(), page.end(), '>'));
 }
@@ -186,8 +183,8 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   EXPECT_TRUE(
       run.transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
                                "Credits: " +
-                               (folder / "REZA_Quiz credits.txt").string() +
-                               "\nReview page: " + page.string() + "\n\nPress Enter to close..."))
+                               (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() +
+                               "\n\nPress Enter to close..."))
       << run.transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));
@@ -290,8 +287,7 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
             picture("/files/m.jpg") + "\"}]}}}}");
   const std::string adams = fileInfoURL(services.addresses.Commons, "File:M.jpg");
   server.replyWithFixture(
-      target(adams),
-      "commons_extmetadata/enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json");
+      target(adams), "commons_extmetadata/enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json");
   serve(commonsSearch + "Eiffel+Tower" + commonsInfo,
         R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
             picture("/files/t.jpg") + "\"}]}}}}");
@@ -301,10 +297,10 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const std::string flickr = "https://live.staticflickr.com/3151/2992443258_c7882e2d3e_b.jpg";
   openverse.replace(openverse.find(flickr), flickr.size(), picture("/files/pike.jpg"));
   serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph", openverse);
-  for (const char* name :
-       {"Capital cities/QQW_Capital of France^^_Paris.txt", "Countries/QQW_Which country^^_Peru.txt",
-        "Fresh fish/QQW_Which fish^^_Pike.txt", "Pokemon/QQW_Who is it^^_Pikachu.txt",
-        "QQW_Who^^_Nobody Known.txt", "Sport/QQW_Which sport^^_Cricket.txt"}) {
+  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt",
+                           "Countries/QQW_Which country^^_Peru.txt", "Fresh fish/QQW_Which fish^^_Pike.txt",
+                           "Pokemon/QQW_Who is it^^_Pikachu.txt", "QQW_Who^^_Nobody Known.txt",
+                           "Sport/QQW_Which sport^^_Cricket.txt"}) {
     test::writeFile(folder / "round" / name);
   }
   const auto restoreQuestions = [&] {
@@ -317,8 +313,7 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const auto targetsSince = [&](std::size_t first) {
     std::vector<std::string> targets;
     const auto requests = server.requests();
-    for (std::size_t index = first; index < requests.size(); ++index)
-      targets.push_back(requests[index].Target);
+    for (std::size_t index = first; index < requests.size(); ++index) targets.push_back(requests[index].Target);
     return targets;
   };
 
@@ -337,9 +332,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   // or Wikipedia photo was taken: its file's metadata.
   std::vector<std::string> reviewTargets = targetsSince(first);
   for (const auto& [lookUp, photo] : {std::pair{eiffel, "/files/t.jpg"}, std::pair{adams, "/files/m.jpg"},
-                                      std::pair{selby,
-                                                "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
-                                                "330px-Mark_Selby.jpg"}}) {
+                                      std::pair{selby, "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
+                                                       "330px-Mark_Selby.jpg"}}) {
     const auto at = std::find(reviewTargets.begin(), reviewTargets.end(), target(lookUp));
     ASSERT_NE(at, reviewTargets.end()) << lookUp;
     ASSERT_NE(at, reviewTargets.begin());
@@ -374,12 +368,10 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const std::vector<std::string> cards = cardsOf(html);
   ASSERT_EQ(cards.size(), 6u);
   EXPECT_TRUE(cards[0].starts_with("<article class=\"card check\">")) << cards[0];
-  EXPECT_NE(cards[0].find("<p class=\"attention\">Check before showing: licence unknown</p>"),
-            std::string::npos);
-  EXPECT_NE(cards[1].find(
-                "<p class=\"credit\">Photo: Douglas_adams_portrait.jpg: michael hughes from berlin, "
-                "germany; derivative work: Beao, <a href=\"https://creativecommons.org/licenses/by-sa/2.0\" "
-                "rel=\"noreferrer\">CC BY-SA 2.0</a>, via Wikimedia Commons</p>"),
+  EXPECT_NE(cards[0].find("<p class=\"attention\">Check before showing: licence unknown</p>"), std::string::npos);
+  EXPECT_NE(cards[1].find("<p class=\"credit\">Photo: Douglas_adams_portrait.jpg: michael hughes from berlin, "
+                          "germany; derivative work: Beao, <a href=\"https://creativecommons.org/licenses/by-sa/2.0\" "
+                          "rel=\"noreferrer\">CC BY-SA 2.0</a>, via Wikimedia Commons</p>"),
             std::string::npos)
       << cards[1];
   EXPECT_EQ(cards[1].find("attention"), std::string::npos);
