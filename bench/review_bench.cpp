@@ -17,10 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<vg::ReviewCard> roundOf1000() {
-  std::vector<vg::ReviewCard> cards;
+std::vector<vg::Entry> roundOf1000() {
+  std::vector<vg::Entry> cards;
   for (int index = 0; index < 1000; ++index) {
-    vg::ReviewCard card;
+    vg::Entry card;
     const std::string n = std::to_string(index);
     card.Clue = "Capital of country number " + n;
     card.Answer = "Caf\xC3\xA9 & City " + n;
@@ -30,7 +30,8 @@ std::vector<vg::ReviewCard> roundOf1000() {
       case 1: card.Result = vg::Outcome::AlreadyThere; break;
       case 2:
         card.Result = vg::Outcome::Failed;
-        card.Error = "rename /quiz/" + card.FileName + ".part /quiz/" + card.FileName + ": Is a directory";
+        card.Failure = vg::Error::failed("rename", "/quiz/" + card.FileName + ".part /quiz/" + card.FileName,
+                                         "Is a directory");
         break;
       case 3:
         card.Song = true;
@@ -41,8 +42,8 @@ std::vector<vg::ReviewCard> roundOf1000() {
       default: card.Result = vg::Outcome::Written;
     }
     if (card.Result != vg::Outcome::LabelCard && !card.Song) {
-      card.Source = "wikipedia: City " + n;
-      card.URL = "https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/City_" + n +
+      card.Picture.Source = "wikipedia: City " + n;
+      card.Picture.URL = "https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/City_" + n +
                  "_skyline (2019).jpg/1280px-City_" + n + ".jpg";
     }
     cards.push_back(std::move(card));
@@ -60,7 +61,7 @@ const fs::path& scratch() {
 }
 
 void ReviewWrite1000(benchmark::State& state) {
-  const std::vector<vg::ReviewCard> cards = roundOf1000();
+  const std::vector<vg::Entry> cards = roundOf1000();
   const std::string path = (scratch() / "REZA_Quiz review.html").string();
   for (auto _ : state) {
     const std::string page = vg::reviewPage("REZA_Quiz", cards, {700, 100, 100, 100});
@@ -71,7 +72,7 @@ void ReviewWrite1000(benchmark::State& state) {
 BENCHMARK(ReviewWrite1000)->Unit(benchmark::kMillisecond);
 
 void ReviewCopy1000(benchmark::State& state) {
-  const std::vector<vg::ReviewCard> cards = roundOf1000();
+  const std::vector<vg::Entry> cards = roundOf1000();
   const fs::path source = scratch() / "page.html";
   if (!vg::writeFileThroughPart(source.string(), vg::reviewPage("REZA_Quiz", cards, {700, 100, 100, 100}))) {
     state.SkipWithError("not written");

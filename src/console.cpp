@@ -1,6 +1,7 @@
-// Console answers and the closing wait.
+// Console answers, choices, outcome lines and the closing wait.
 #include "console.h"
 
+#include <cctype>
 #include <istream>
 #include <ostream>
 
@@ -18,6 +19,31 @@ std::string readAnswer(Console& console) {
 void pause(Console& console) {
   console.out << "\nPress Enter to close...";
   readAnswer(console);
+}
+
+std::size_t askChoice(Console& console, std::string_view prompt, const std::vector<Choice>& choices,
+                      std::size_t fallback, OnUnknown onUnknown) {
+  for (;;) {
+    console.out << prompt;
+    const std::string answer = readAnswer(console);
+    if (answer.empty()) return fallback;
+    const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(answer.front())));
+    for (std::size_t index = 0; index < choices.size(); ++index) {
+      if (choices[index].Key == first) return index;
+    }
+    if (onUnknown == OnUnknown::TakeDefault) return fallback;
+    console.out << "Not understood: " << shown(answer) << ". Type";
+    for (std::size_t index = 0; index < choices.size(); ++index) {
+      console.out << (index == 0 ? " " : index + 1 == choices.size() ? " or " : ", ")
+                  << static_cast<char>(std::toupper(static_cast<unsigned char>(choices[index].Key))) << " for "
+                  << choices[index].Meaning;
+    }
+    console.out << "; an empty line takes " << choices[fallback].Meaning << ".\n";
+  }
+}
+
+void printFailure(std::ostream& out, std::string_view what, std::string_view reason) {
+  out << outcomeIndent << what << ": " << shown(reason) << '\n';
 }
 
 }  // namespace vg

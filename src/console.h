@@ -1,9 +1,13 @@
 // The console dialogue: the streams a run reads its answers from and writes
-// its lines to, one trimmed line per answer, and the wait before exit.
+// its lines to, one trimmed line per answer, the questions that offer a
+// choice, the shape of a question's outcome lines, and the wait before
+// exit.
 #pragma once
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vg {
 
@@ -20,5 +24,35 @@ std::string readAnswer(Console& console);
 // Prints an empty line and "Press Enter to close..." and waits for one line
 // or the end of input.
 void pause(Console& console);
+
+// One answer a console question takes: the character an answer begins
+// with (lower-case), and what it means, in words.
+struct Choice {
+  char Key;
+  std::string Meaning;
+};
+
+// What a console question does with an answer that begins with none of
+// its keys.
+enum class OnUnknown {
+  TakeDefault,  // the default, as an empty answer
+  AskAgain,     // says what it understood and what it takes, and asks again
+};
+
+// Prints `prompt` and reads an answer (readAnswer), matched by its first
+// character, lower-cased, against the keys of `choices`; gives the index
+// of the choice. An empty line and the end of input take
+// `choices[fallback]`; an answer beginning with no key is handled as
+// `onUnknown` says.
+std::size_t askChoice(Console& console, std::string_view prompt, const std::vector<Choice>& choices,
+                      std::size_t fallback, OnUnknown onUnknown);
+
+// The indent of a question's outcome lines: eleven spaces.
+inline constexpr std::string_view outcomeIndent = "           ";
+
+// Prints a question's outcome line that says why it failed: the indent,
+// `what` ("save error", "kept for the next run"…), ": " and the reason as
+// shown().
+void printFailure(std::ostream& out, std::string_view what, std::string_view reason);
 
 }  // namespace vg

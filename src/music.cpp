@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
-#include <system_error>
 
 #include "paths.h"
 #include "platform.h"
-#include "qqw.h"
 #include "round.h"
 #include "shuffle.h"
 #include "text.h"
@@ -18,28 +16,20 @@ namespace fs = std::filesystem;
 
 namespace vg {
 
-namespace {
-
-const std::string outcomeIndent(11, ' ');
-
-bool sameFile(const fs::path& a, const fs::path& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
-}
-
-}  // namespace
-
 MusicMode chooseMusicMode(Console& console, MusicMode chosen) {
   if (chosen != MusicMode::Ask) return chosen;
-  console.out << "\n"
-              << "  This folder contains songs.\n"
-              << "  What should the Vinegrid answer be?\n"
-              << "\n"
-              << "    [S] SONG title\n"
-              << "    [A] ARTIST name\n"
-              << "\n"
-              << "  Type S or A, then Enter: ";
-  return lower(readAnswer(console)).starts_with('a') ? MusicMode::Artist : MusicMode::Song;
+  constexpr std::string_view prompt =
+      "\n"
+      "  This folder contains songs.\n"
+      "  What should the Vinegrid answer be?\n"
+      "\n"
+      "    [S] SONG title\n"
+      "    [A] ARTIST name\n"
+      "\n"
+      "  Type S or A, then Enter: ";
+  const std::vector<Choice> modes{{'s', "the song title"}, {'a', "the artist name"}};
+  return askChoice(console, prompt, modes, 0, OnUnknown::TakeDefault) == 1 ? MusicMode::Artist
+                                                                         : MusicMode::Song;
 }
 
 namespace {
@@ -131,27 +121,21 @@ std::string songExtension(const musicQ& question) {
 }  // namespace
 
 Result<> copyFile(const std::string& source, const std::string& destination) {
-  if (sameFile(toPath(source), toPath(destination))) {
+  if (sameFile(source, destination)) {
     return std::unexpected(Error::failed("copy", source, "it is the destination itself"));
   }
-  const std::string part = partPathOf(destination);
-  if (auto copied = copyFileBytes(source, part); !copied) return copied;
-  auto renamed = renameFile(part, destination);
-  if (!renamed) {
-    std::error_code ignored;
-    fs::remove(toPath(part), ignored);
-  }
-  return renamed;
+  return writeThroughPart(destination,
+                          [&source](const std::string& part) { return copyFileBytes(source, part); });
 }
 
-MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
-                               const RunOptions& options, std::mt19937_64& random) {
-  MusicCounts counts;
+std::vector<Entry> processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
+                                      const RunOptions& options, std::mt19937_64& random) {
+  std::vector<Entry> entries;
   const std::vector<Track> tracks = collectTracks(folder, outputFolder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
   if (tracks.empty()) {
     console.out << "  No mp3 / m4a / flac / wav files found.\n";
-    return counts;
+    return entries;
   }
   const MusicMode mode = chooseMusicMode(console, options.Mode);
   console.out << "  Mode: " << (mode == MusicMode::Artist ? "ARTIST" : "SONG") << "\n"
@@ -162,46 +146,39 @@ MusicCounts processMusicFolder(Console& console, const std::string& folder, cons
 
   const fs::path out = outputFolder.empty() ? toPath(folder) / "REZA_Vinegrid" : toPath(outputFolder);
   (void)createFolders(pathText(out));  // a failure shows up in each copy
-  std::vector<Position> positions;
-  if (options.Numbered) {
-    shuffleInPlace(questions, random);
-    std::vector<std::string> names;
-    for (const musicQ& question : questions) {
-      names.push_back(
-          questionFileName(question.Clue, question.Answer, songExtension(question), std::nullopt));
-    }
-    positions = roundPositions(pathText(out), names);
-  }
+  if (options.Numbered) shuffleInPlace(questions, random);
+  std::vector<RoundQuestion> named;
+  for (const musicQ& question : questions) named.push_back({question.Clue, question.Answer, songExtension(question)});
+  const std::vector<std::string> names = roundFileNames(pathText(out), named, options.Numbered);
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];
-    console.out << "  [" << index + 1 << '/' << total << "] " << shown(question.Answer) << "\n"
-                << outcomeIndent << shown(question.Source) << "\n";
+    announceQuestion(console.out, index, total, question.Answer);
+    console.out << outcomeIndent << shown(question.Source) << "\n";
     console.out.flush();
-    const std::string name =
-        questionFileName(question.Clue, question.Answer, songExtension(question),
-                         options.Numbered ? std::optional(positions[index]) : std::nullopt);
-    const fs::path destination = out / toPath(name);
-    SongOutcome& outcome = counts.Songs.emplace_back();
-    outcome.Question = question;
-    outcome.FileName = name;
+    const std::string destination = pathText(out / toPath(names[index]));
+    Entry& entry = entries.emplace_back(Entry{.Song = true,
+                                              .FileName = names[index],
+                                              .Clue = question.Clue,
+                                              .Answer = question.Answer,
+                                              .Title = question.Title,
+                                              .Artist = question.Artist});
     // A copy of an earlier run found as a track is never copied onto itself.
-    if ((!options.Refresh && isFileLargerThan(pathText(destination), presentSongBytes)) ||
-        sameFile(toPath(question.Audio), destination)) {
+    if (keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
+        sameFile(question.Audio, destination)) {
       console.out << outcomeIndent << "already there\n";
-      outcome.Result = Outcome::AlreadyThere;
-    } else if (auto copied = copyFile(question.Audio, pathText(destination)); !copied) {
-      outcome.Error = copied.error().text();
-      console.out << outcomeIndent << "copy error: " << shown(outcome.Error) << '\n';
-      outcome.Result = Outcome::Failed;
+      entry.Result = Outcome::AlreadyThere;
+    } else if (auto copied = copyFile(question.Audio, destination); !copied) {
+      entry.Result = Outcome::Failed;
+      entry.Failure = std::move(copied.error());
+      printFailure(console.out, "copy error", failureText(entry));
     } else {
-      console.out << outcomeIndent << "audio  \u2192  " << shown(name) << '\n';
-      outcome.Result = Outcome::Written;
+      console.out << outcomeIndent << "audio  \u2192  " << shown(names[index]) << '\n';
+      entry.Result = Outcome::Written;
     }
-    counts.Counts.add(outcome.Result);
   }
   console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
-  return counts;
+  return entries;
 }
 
 }  // namespace vg

@@ -32,22 +32,6 @@ inline constexpr std::size_t longestGridWord = 14;
 // Copies at most this large are taken as not there and made again.
 inline constexpr std::uintmax_t presentSongBytes = 1000;
 
-// What became of one song question: Written (copied), AlreadyThere or
-// Failed.
-struct SongOutcome {
-  musicQ Question;
-  std::string FileName;  // the copy's name in the output folder
-  Outcome Result = Outcome::Written;
-  std::string Error;  // the copy error's text
-};
-
-// What a song folder came to: its tally, and each question's outcome in the
-// order they were handled.
-struct MusicCounts {
-  Tally Counts;
-  std::vector<SongOutcome> Songs;
-};
-
 // The mode a mode word chose; for MusicMode::Ask, asks on the console,
 // where a reply beginning with "a" means artist and anything else, the end
 // of input included, song. Gives Song or Artist.
@@ -60,17 +44,17 @@ std::string gridWord(std::string_view text);
 // winning; prints a line on `out` for each track skipped for its answer.
 std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Track>& tracks, MusicMode mode);
 
-// Copies `source` to `destination` through its temporary file (partPathOf),
-// renamed into place, so that no partial copy ever stands under the final
-// name. Refuses
-// to copy a file onto itself.
+// Copies `source` to `destination` through its temporary file (see
+// writeThroughPart), so that no partial copy ever stands under the final
+// name. Refuses to copy a file onto itself.
 Result<> copyFile(const std::string& source, const std::string& destination);
 
 // Turns the songs of `folder` into questions in `outputFolder` (the
 // folder's own "REZA_Vinegrid" when empty), printing its lines. Of the
 // options it takes the mode word (asking when it is empty), refresh and
-// numbering, which orders the questions with `random`.
-MusicCounts processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
+// numbering, which orders the questions with `random`. Gives an entry per
+// question, in the order they were handled.
+std::vector<Entry> processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
                                const RunOptions& options, std::mt19937_64& random);
 
 }  // namespace vg

@@ -1,6 +1,8 @@
 // Counting outcomes.
 #include "outcome.h"
 
+#include "fetch.h"
+
 namespace vg {
 
 void Tally::add(Outcome outcome) {
@@ -16,13 +18,20 @@ void Tally::add(Outcome outcome) {
   }
 }
 
-Tally& Tally::operator+=(const Tally& other) {
-  Written += other.Written;
-  AlreadyThere += other.AlreadyThere;
-  LabelCards += other.LabelCards;
-  Failed += other.Failed;
-  LeftForNetwork += other.LeftForNetwork;
-  return *this;
+Tally tallyOf(const std::vector<Entry>& entries) {
+  Tally tally;
+  for (const Entry& entry : entries) tally.add(entry.Result);
+  return tally;
+}
+
+std::string failureText(const Entry& entry) {
+  if (!entry.Failure) return {};
+  return entry.Result == Outcome::LeftForNetwork ? networkReason(*entry.Failure) : entry.Failure->text();
+}
+
+bool hasQuestionPicture(const Entry& entry) {
+  return !entry.Song && (entry.Result == Outcome::Written || entry.Result == Outcome::LabelCard ||
+                         entry.Result == Outcome::AlreadyThere);
 }
 
 }  // namespace vg

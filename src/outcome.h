@@ -1,9 +1,15 @@
 // What became of one question or song, and the run's tally of them: the
-// one record that question processing, the song folders, the review page
-// and the run's totals share.
+// one entry per question that question processing and the song folders
+// make, and the review page and the run's totals read.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "error.h"
+#include "picture_record.h"
 
 namespace vg {
 
@@ -18,6 +24,23 @@ enum class Outcome {
   LeftForNetwork,
 };
 
+// One question of the round: a question picture or a song's copy.
+struct Entry {
+  bool Song = false;     // a song copied as an audio question
+  std::string FileName = {};  // the picture's or the copy's name in the output folder
+  std::string Clue = {};
+  std::string Answer = {};  // the hidden word
+  Outcome Result = Outcome::Failed;
+  // A question picture's record: what was written, or, with the word
+  // review, what a picture already there says of itself.
+  PictureRecord Picture = {};
+  // Why the picture or the copy could not be written, or the network's
+  // failure; set for Failed and LeftForNetwork.
+  std::optional<Error> Failure = {};
+  std::string Title = {};  // a song's title and artist
+  std::string Artist = {};
+};
+
 // The four totals the console prints ("photos" are the written ones,
 // songs included), and how many of the failed were left for the network.
 struct Tally {
@@ -28,9 +51,19 @@ struct Tally {
   std::int64_t LeftForNetwork = 0;
 
   void add(Outcome outcome);
-  Tally& operator+=(const Tally& other);
   // Every question or song counted.
   std::int64_t total() const { return Written + AlreadyThere + LabelCards + Failed; }
 };
+
+Tally tallyOf(const std::vector<Entry>& entries);
+
+// Why the entry failed, as the console and the page say it: the network's
+// reason for LeftForNetwork (see networkReason), the error's text
+// otherwise; empty without a failure.
+std::string failureText(const Entry& entry);
+
+// True when the entry's question has its picture now, written or found
+// there (a song has none).
+bool hasQuestionPicture(const Entry& entry);
 
 }  // namespace vg

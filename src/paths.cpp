@@ -87,14 +87,25 @@ std::string partPathOf(const std::string& path) {
   return path.substr(0, path.size() - name.size()) + ".vinegrid-" + hash + ".part";
 }
 
-Result<> writeFileThroughPart(const std::string& path, std::string_view bytes) {
+Result<> writeThroughPart(const std::string& path,
+                          const std::function<Result<>(const std::string& part)>& write) {
   const std::string partPath = partPathOf(path);
-  if (auto written = writeFile(partPath, bytes); !written) {
+  auto done = write(partPath);
+  if (done) done = renameFile(partPath, path);
+  if (!done) {
     std::error_code ignored;
     fs::remove(toPath(partPath), ignored);
-    return written;
   }
-  return renameFile(partPath, path);
+  return done;
+}
+
+Result<> writeFileThroughPart(const std::string& path, std::string_view bytes) {
+  return writeThroughPart(path, [bytes](const std::string& part) { return writeFile(part, bytes); });
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(toPath(a), toPath(b), error) && !error;
 }
 
 }  // namespace vg

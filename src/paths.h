@@ -48,10 +48,18 @@ std::string readFileStart(const std::string& path, std::size_t limit);
 // ".part".
 std::string partPathOf(const std::string& path);
 
-// Writes `bytes` into partPathOf(`path`) and renames it to `path`,
-// replacing what stands there. A failed write removes the temporary file;
-// a failed rename leaves it (its error names both files). Nothing is ever
-// left under `path` by a failed write.
+// Makes the file `path` by having `write` fill its temporary file
+// (partPathOf, given to it) and renaming that to `path`, replacing what
+// stands there. When either fails, the temporary file is removed and
+// nothing is left under `path`: the error is the write's, or the rename's
+// (which names both files).
+Result<> writeThroughPart(const std::string& path, const std::function<Result<>(const std::string& part)>& write);
+
+// writeThroughPart with `bytes` as the file's content.
 Result<> writeFileThroughPart(const std::string& path, std::string_view bytes);
+
+// True when `a` and `b` name the same file on disk, however they are
+// written; false when either is not there.
+bool sameFile(const std::string& a, const std::string& b);
 
 }  // namespace vg

@@ -1,6 +1,7 @@
 // The ladder of the photo search.
 #include "photo.h"
 
+#include <algorithm>
 #include <set>
 
 #include "decode.h"
@@ -9,141 +10,167 @@
 
 namespace vg {
 
+SearchPlan photoSearchPlan(const std::string& answer, Topic topic) {
+  SearchPlan plan;
+  plan.FlagPictures = topic == Topic::Flag;
+  std::vector<SearchStep>& steps = plan.Steps;
+  if (topic == Topic::Pokemon) steps.push_back({Lookup::PokeAPIArt, answer, "pokeapi: " + answer});
+  for (const std::string& title : titlesFor(answer, topic)) {
+    steps.push_back({Lookup::LeadImage, title, "wikipedia: " + title, pauseAfterTitle});
+  }
+  const std::vector<std::string> queries = searchQueries(answer, topic);
+  if (topic == Topic::CapitalCity || topic == Topic::Country) {
+    for (const std::string& query : queries) {
+      steps.push_back(
+          {Lookup::CommonsSearch, query + " photograph", "commons: " + query, pauseAfterPhotographQuery});
+    }
+  }
+  // A search hit for a fish word often names something else (a market, a
+  // town): it must name a fish or the answer itself.
+  const std::vector<std::string> fishHits =
+      isFishTopic(topic) ? std::vector<std::string>{"fish", lower(trim(answer))} : std::vector<std::string>{};
+  const auto first = [&queries](std::size_t most) { return std::min(most, queries.size()); };
+  for (std::size_t index = 0; index < first(3); ++index) {
+    steps.push_back({Lookup::WikipediaSearch, queries[index], "wikipedia: ", pauseAfterTitle, fishHits});
+  }
+  for (std::size_t index = 0; index < first(3); ++index) {
+    steps.push_back(
+        {Lookup::CommonsSearch, queries[index], "commons: " + queries[index], pauseAfterCommonsQuery});
+  }
+  for (std::size_t index = 0; index < first(2); ++index) {
+    steps.push_back({Lookup::OpenverseSearch, queries[index], "openverse: " + queries[index],
+                     std::chrono::milliseconds(0), {}, false});
+  }
+  return plan;
+}
+
+Result<Picture> takePhoto(WebClient& client, const std::string& url) {
+  auto bytes = client.download(url);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (bytes->size() < smallestCandidateBytes) {
+    return std::unexpected(Error::failed("use", url, "it is too small to be a photo"));
+  }
+  auto picture = decodeAndFit(*bytes);
+  if (!picture) return std::unexpected(Error::failed("decode", url, "it is not a picture this program reads"));
+  return std::move(*picture);
+}
+
 namespace {
 
-// One search's candidates, each URL downloaded and fitted at most once, and
-// the first failure that said nothing of the answer, from a lookup or a
-// download.
+bool usableHit(const std::string& title, const std::vector<std::string>& mustHold) {
+  if (mustHold.empty()) return true;
+  const std::string lowered = lower(title);
+  return std::any_of(mustHold.begin(), mustHold.end(),
+                     [&lowered](const std::string& word) { return lowered.find(word) != std::string::npos; });
+}
+
+// One walk of a plan: the lookups' failures, the URLs downloaded so far,
+// and whether the last lookup reached its host.
 class Search {
  public:
-  explicit Search(RunContext& context) : context_(context) {}
+  Search(const Services& services, const SleepFunction& sleep, bool flagPictures)
+      : services_(services), sleep_(sleep), flagPictures_(flagPictures) {}
 
+  // The candidates of `step`, each labelled; nothing when the step asked
+  // for no picture (a Wikipedia search without a usable hit).
+  std::optional<std::vector<LabelledCandidate>> candidatesOf(const SearchStep& step) {
+    std::vector<LabelledCandidate> candidates;
+    switch (step.Kind) {
+      case Lookup::PokeAPIArt:
+        candidates.push_back(
+            {step.Label, pokeAPICandidate(look(pokeAPIOfficialArt(services_, step.Request)))});
+        break;
+      case Lookup::LeadImage: candidates.push_back({step.Label, leadImage(step.Request)}); break;
+      case Lookup::WikipediaSearch: {
+        const std::string title = look(wikiSearchTitle(services_, step.Request));
+        if (title.empty() || !usableHit(title, step.HitMustHold)) return std::nullopt;
+        candidates.push_back({step.Label + title, leadImage(title)});
+        break;
+      }
+      case Lookup::CommonsSearch:
+        for (Candidate& candidate : look(commonsURLs(services_, step.Request, flagPictures_))) {
+          candidates.push_back({step.Label, std::move(candidate)});
+        }
+        break;
+      case Lookup::OpenverseSearch:
+        for (Candidate& candidate : look(openverseURLs(services_, step.Request, flagPictures_))) {
+          candidates.push_back({step.Label, std::move(candidate)});
+        }
+        break;
+    }
+    return candidates;
+  }
+
+  // The fitted photo of `candidate`, or nothing; its URL tried at most
+  // once a search. A failed download is noted when it may tell of the
+  // network.
+  std::optional<Picture> take(const Candidate& candidate, bool tellsOfNetwork) {
+    if (candidate.URL.empty() || !tried_.insert(candidate.URL).second) return std::nullopt;
+    auto picture = takePhoto(services_.Client, candidate.URL);
+    if (picture) return std::move(*picture);
+    if (tellsOfNetwork) note(picture.error());
+    return std::nullopt;
+  }
+
+  bool tried(const Candidate& candidate) const { return tried_.contains(candidate.URL); }
+
+  // Pauses after a step, unless the last lookup found its host resting:
+  // no more requests go to it for a while, and the ladder goes on at once.
+  void pause(std::chrono::milliseconds duration) {
+    if (reached_ && duration.count() > 0) sleep_(duration);
+  }
+
+  // What the search ends with when nothing passed: no photo, or the first
+  // network failure when there was one.
+  Result<PhotoSearch> nothing() const {
+    if (trouble_) return std::unexpected(*trouble_);
+    return PhotoSearch{};
+  }
+
+ private:
   // The value a lookup gave, or its empty value after noting the failure.
   template <class T>
   T look(Result<T> looked) {
-    reached_ = looked.has_value() || !context_.Sources.Client.rests(looked.error().Path);
+    reached_ = looked.has_value() || !services_.Client.rests(looked.error().Path);
     if (looked) return std::move(*looked);
     note(looked.error());
     return T();
   }
 
-  // Pauses between attempts at a service, unless the last lookup found its
-  // host resting: no more requests go to it for a while, and the ladder
-  // goes on at once.
-  void pause(std::chrono::milliseconds duration) {
-    if (reached_) context_.Sleep(duration);
+  Candidate leadImage(const std::string& title) {
+    return leadImageCandidate(services_, look(wikiLeadImage(services_, title, flagPictures_)));
   }
 
-  // The fitted photo of `candidate`, but no source yet; or nothing.
-  // A download that fails for the network is noted when `counts`; the
-  // photographers' own hosts that Openverse points to are often gone for
-  // good, and their failures say nothing of the network.
-  std::optional<FoundPhoto> tryURL(Candidate candidate, bool counts = true) {
-    const std::string& url = candidate.URL;
-    if (url.empty() || !tried_.insert(url).second) return std::nullopt;
-    const auto bytes = context_.Sources.Client.download(url);
-    if (!bytes) {
-      if (counts) note(bytes.error());
-      return std::nullopt;
-    }
-    if (bytes->size() < smallestCandidateBytes) return std::nullopt;
-    auto picture = decodeAndFit(*bytes);
-    if (!picture) return std::nullopt;
-    return FoundPhoto{std::move(*picture), {}, std::move(candidate)};
-  }
-
-  // The first of `candidates` that passes, or nothing.
-  std::optional<FoundPhoto> tryEach(std::vector<Candidate> candidates, bool counts = true) {
-    for (Candidate& candidate : candidates) {
-      if (auto photo = tryURL(std::move(candidate), counts)) return photo;
-    }
-    return std::nullopt;
-  }
-
-  // What the search ends with when nothing passed: no photo, or the first
-  // network failure when there was one.
-  Result<std::optional<FoundPhoto>> nothing() const {
-    if (trouble_) return std::unexpected(*trouble_);
-    return std::nullopt;
-  }
-
- private:
   void note(const Error& error) {
     if (!trouble_ && isNetworkFailure(error)) trouble_ = error;
   }
 
-  RunContext& context_;
+  const Services& services_;
+  const SleepFunction& sleep_;
+  bool flagPictures_;
   std::set<std::string> tried_;
   std::optional<Error> trouble_;
   bool reached_ = true;
 };
 
-Result<std::optional<FoundPhoto>> found(std::optional<FoundPhoto>& photo, std::string source) {
-  photo->Source = std::move(source);
-  return std::move(photo);
-}
-
 }  // namespace
 
-Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic) {
-  const Services& services = context.Sources;
-  Search search(context);
-  const auto leadImage = [&](const std::string& title) {
-    return search.tryURL(leadImageCandidate(services, search.look(wikiLeadImage(services, title))));
-  };
-
-  if (topic == Topic::Pokemon) {
-    if (auto photo = search.tryURL(pokeAPICandidate(search.look(pokeAPIOfficialArt(services, answer))))) {
-      return found(photo, "pokeapi: " + answer);
-    }
-  }
-
-  context.Sources.FlagPictures = topic == Topic::Flag;
-
-  for (const std::string& title : titlesFor(answer, topic)) {
-    if (auto photo = leadImage(title)) {
-      return found(photo, "wikipedia: " + title);
-    }
-    search.pause(pauseAfterTitle);
-  }
-
-  const std::vector<std::string> queries = searchQueries(answer, topic);
-  if (topic == Topic::CapitalCity || topic == Topic::Country) {
-    for (const std::string& query : queries) {
-      if (auto photo = search.tryEach(search.look(commonsURLs(services, query + " photograph")))) {
-        return found(photo, "commons: " + query);
+Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sleep, const SearchPlan& plan,
+                              std::size_t others) {
+  Search search(services, sleep, plan.FlagPictures);
+  for (const SearchStep& step : plan.Steps) {
+    auto candidates = search.candidatesOf(step);
+    if (!candidates) continue;
+    for (auto it = candidates->begin(); it != candidates->end(); ++it) {
+      auto picture = search.take(it->Picked, step.DownloadsTellOfNetwork);
+      if (!picture) continue;
+      PhotoSearch found{FoundPhoto{std::move(*picture), std::move(it->Source), std::move(it->Picked)}, {}};
+      for (++it; it != candidates->end() && found.Others.size() < others; ++it) {
+        if (!it->Picked.URL.empty() && !search.tried(it->Picked)) found.Others.push_back(std::move(*it));
       }
-      search.pause(pauseAfterPhotographQuery);
+      return found;
     }
-  }
-
-  const std::string loweredAnswer = lower(trim(answer));
-  const bool fishTopic = isFishTopic(topic);
-  for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
-    const std::string title = search.look(wikiSearchTitle(services, queries[index]));
-    if (title.empty()) continue;
-    const std::string loweredTitle = lower(title);
-    if (fishTopic && loweredTitle.find("fish") == std::string::npos &&
-        loweredTitle.find(loweredAnswer) == std::string::npos) {
-      continue;  // a search hit for a fish word that names something else
-    }
-    if (auto photo = leadImage(title)) {
-      return found(photo, "wikipedia: " + title);
-    }
-    search.pause(pauseAfterTitle);
-  }
-
-  for (std::size_t index = 0; index < queries.size() && index < 3; ++index) {
-    if (auto photo = search.tryEach(search.look(commonsURLs(services, queries[index])))) {
-      return found(photo, "commons: " + queries[index]);
-    }
-    search.pause(pauseAfterCommonsQuery);
-  }
-
-  for (std::size_t index = 0; index < queries.size() && index < 2; ++index) {
-    if (auto photo = search.tryEach(search.look(openverseURLs(services, queries[index])), false)) {
-      return found(photo, "openverse: " + queries[index]);
-    }
+    search.pause(step.PauseAfter);
   }
   return search.nothing();
 }

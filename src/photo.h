@@ -1,26 +1,21 @@
-// The photo search: for one answer and its topic word, walks a fixed ladder
-// of sources (PokeAPI, planned Wikipedia titles, Commons photographs of
-// capitals and countries, Wikipedia search, Commons search, Openverse) and
-// returns the first candidate picture that downloads, is large enough and
-// decodes.
+// The photo search: for one answer and its topic, a plan of lookups (the
+// ladder: PokeAPI, planned Wikipedia titles, Commons photographs of
+// capitals and countries, Wikipedia search, Commons search, Openverse),
+// walked in order until a candidate picture downloads, is large enough and
+// decodes; on request, the other candidates the winning lookup gave.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "context.h"
+#include "fetch.h"
 #include "picture.h"
 #include "sources.h"
 #include "topic.h"
 
 namespace vg {
-
-struct FoundPhoto {
-  Picture Photo;       // fitted: neither side above 1280 pixels
-  std::string Source;  // where it came from, for the console line
-  Candidate Picked;    // its address as its source gave it, and what is known of its credit
-};
 
 // Candidates smaller than this many bytes are not decoded.
 inline constexpr std::size_t smallestCandidateBytes = 4000;
@@ -28,15 +23,82 @@ inline constexpr std::chrono::milliseconds pauseAfterTitle{80};
 inline constexpr std::chrono::milliseconds pauseAfterPhotographQuery{60};
 inline constexpr std::chrono::milliseconds pauseAfterCommonsQuery{80};
 
-// A photo of `answer` for `topic`, or nothing, asked through the context's
-// services and pausing with its Sleep. Sets the services' FlagPictures
-// switch (on only for Topic::Flag), which stays
-// so until the next search. Every candidate URL is downloaded at most once
-// per call. When no photo was found and a request failed for the network
-// (see isNetworkFailure), the first such failure is the result instead of
-// nothing: the services could not say that there is no photo. The pause
-// after an attempt is left out when its service's host rests (see
+// What one step of the ladder asks.
+enum class Lookup {
+  PokeAPIArt,       // the official artwork of the Pokémon named Request
+  LeadImage,        // the lead image of the Wikipedia page titled Request
+  WikipediaSearch,  // the lead image of the first Wikipedia search hit for Request
+  CommonsSearch,    // the files of a Commons search for Request
+  OpenverseSearch,  // the photographs of an Openverse search for Request
+};
+
+struct SearchStep {
+  Lookup Kind = Lookup::LeadImage;
+  std::string Request;  // the name, title or phrase asked
+  // The source label of what the step finds ("commons: Paris"); for a
+  // Wikipedia search, the label's start, the hit's title following it.
+  std::string Label;
+  // The pause after the step when it found nothing, none when zero. A
+  // Wikipedia search without a usable hit asked for no picture and does
+  // not pause.
+  std::chrono::milliseconds PauseAfter{0};
+  // For a Wikipedia search: a hit is used only when its lower-cased title
+  // holds one of these; every hit when empty.
+  std::vector<std::string> HitMustHold = {};
+  // Whether a failed download may be the network's failure. The
+  // photographers' own hosts that Openverse points to are often gone for
+  // good, and their failures say nothing of the network.
+  bool DownloadsTellOfNetwork = true;
+};
+
+// The ladder for one question, in the order it is walked, and whether its
+// filters let flag pictures through (for flag questions alone).
+struct SearchPlan {
+  std::vector<SearchStep> Steps;
+  bool FlagPictures = false;
+};
+
+// The ladder for `answer` of `topic`: PokeAPI (Pokémon alone), the planned
+// titles (titlesFor), the Commons photograph searches of every query
+// (capitals and countries alone), the Wikipedia searches of the first
+// three queries (searchQueries; for fish topics a hit must name a fish or
+// the answer), the Commons searches of the first three, and the Openverse
+// searches of the first two.
+SearchPlan photoSearchPlan(const std::string& answer, Topic topic);
+
+// A candidate with the label of the step that gave it.
+struct LabelledCandidate {
+  std::string Source;  // the source label, for the console line
+  Candidate Picked;    // its address as its source gave it, and what is known of its credit
+};
+
+struct FoundPhoto {
+  Picture Photo;       // fitted: neither side above 1280 pixels
+  std::string Source;  // where it came from, for the console line
+  Candidate Picked;
+};
+
+struct PhotoSearch {
+  std::optional<FoundPhoto> Photo;  // nothing when no candidate passed
+  // When asked for: the candidates that the winning step gave after the
+  // winner, in its order, none of them downloaded.
+  std::vector<LabelledCandidate> Others;
+};
+
+// The picture at `url`, fitted: downloaded through `client`, refused when
+// smaller than smallestCandidateBytes or when it does not decode (see
+// decodeAndFit). A failed download gives the client's Error.
+Result<Picture> takePhoto(WebClient& client, const std::string& url);
+
+// Walks `plan` through `services`, pausing with `sleep`, until a candidate
+// passes takePhoto; with up to `others` other candidates of the winning
+// step, which cost no request. Every candidate URL is downloaded at most
+// once per search. When no photo was found and a request failed for the
+// network (see isNetworkFailure), the first such failure is the result
+// instead of nothing: the services could not say that there is no photo.
+// The pause after a step is left out when its service's host rests (see
 // WebClient::rests). Prints nothing.
-Result<std::optional<FoundPhoto>> findPhoto(RunContext& context, const std::string& answer, Topic topic);
+Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sleep, const SearchPlan& plan,
+                              std::size_t others = 0);
 
 }  // namespace vg

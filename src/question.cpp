@@ -2,17 +2,16 @@
 #include "question.h"
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
-#include <tuple>
 
 #include "card.h"
-#include "decode.h"
+#include "console.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
-#include "qqw.h"
-#include "save.h"
+#include "round.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +20,68 @@ namespace vg {
 
 namespace {
 
-const std::string outcomeIndent(11, ' ');
+// Where a question's picture goes: the file, and whether it is the
+// question itself, a picture lying in the output folder (which would be
+// written over itself, or get a twin beside it, a .jpg beside its .png:
+// whatever its size and with refresh too, it is the question's picture
+// already).
+struct PicturePlace {
+  std::string Path;
+  bool OwnPicture = false;
+};
+
+PicturePlace placeOf(const Item& item, const std::string& outputFolder, Entry& entry) {
+  if (lower(extensionOf(lastElement(item.Path))) != ".txt" &&
+      sameFile(pathText(toPath(item.Path).parent_path()), outputFolder)) {
+    entry.FileName = std::string(lastElement(item.Path));
+    return {item.Path, true};
+  }
+  return {pathText(toPath(outputFolder) / toPath(entry.FileName)), false};
+}
+
+// Two questions whose names make the same picture name (answers of
+// punctuation alone, names that differ in case): the second would
+// overwrite the first's picture, or be told it has one. A name of its own
+// would change the answer its name carries; the host renames one.
+std::optional<Error> claimName(RunContext& context, const std::string& fileName, const std::string& question) {
+  const auto [first, isNew] = context.PictureNames.try_emplace(lower(fileName), question);
+  if (isNew) return std::nullopt;
+  return Error::failed({}, {},
+                       "its picture " + fileName + " would overwrite that of " + first->second +
+                           "; give one of them another clue or answer");
+}
+
+Entry failed(std::ostream& out, Entry entry, Outcome result, std::string_view what, Error error) {
+  entry.Result = result;
+  entry.Failure = std::move(error);
+  printFailure(out, what, failureText(entry));
+  return entry;
+}
+
+Entry alreadyThere(std::ostream& out, Entry entry, const PicturePlace& place, bool review) {
+  out << outcomeIndent
+      << (place.OwnPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
+  entry.Result = Outcome::AlreadyThere;
+  if (review) entry.Picture = readPictureRecord(place.Path);
+  return entry;
+}
+
+// The photo found, with its record, or the label card of `answer` when
+// there is none. With `review`, the one request for a photo's file
+// metadata comes after it was taken, so the search asks what it always
+// asks.
+Picture photoOrCard(const Services& services, const std::string& answer, std::optional<FoundPhoto> found,
+                    bool review, Entry& entry) {
+  if (!found) {
+    entry.Result = Outcome::LabelCard;
+    entry.Picture = {std::string(labelCardSource), {}, std::nullopt};
+    return placeholder(answer);
+  }
+  entry.Result = Outcome::Written;
+  entry.Picture = {std::move(found->Source), found->Picked.URL, std::nullopt};
+  if (review) entry.Picture.Attribution = lookUpCredit(services, found->Picked);
+  return std::move(found->Photo);
+}
 
 void retireSource(const std::string& source, bool replace) {
   if (lower(extensionOf(lastElement(source))) != ".txt") return;
@@ -33,130 +93,34 @@ void retireSource(const std::string& source, bool replace) {
   }
 }
 
-// A comment segment stands near the start of a picture: enough of the
-// file to hold the JFIF and EXIF segments before it.
-constexpr std::size_t creditSearchBytes = 256 * 1024;
-
-// The comment a written picture carries: the source label, and a photo's
-// address after a space.
-std::string creditOf(const std::string& source, const std::string& url) {
-  return url.empty() ? source : source + " " + url;
-}
-
-// The source label and address in a picture's comment (the address empty
-// when there is none).
-std::pair<std::string, std::string> splitCredit(std::string_view credit) {
-  // The label is the console's text ("wikipedia: Paris"); the address
-  // begins at the first " http://" or " https://".
-  for (const std::string_view scheme : {" http://", " https://"}) {
-    if (const auto at = credit.find(scheme); at != std::string_view::npos) {
-      return {std::string(credit.substr(0, at)), std::string(credit.substr(at + 1))};
-    }
-  }
-  return {std::string(credit), {}};
-}
-
-// True when the question is a picture (any question file but a text file)
-// lying in the output folder itself.
-bool isOwnPicture(const Item& item, const std::string& outputFolder) {
-  if (lower(extensionOf(lastElement(item.Path))) == ".txt") return false;
-  std::error_code notTheSame;
-  return fs::equivalent(toPath(item.Path).parent_path(), toPath(outputFolder), notTheSame) && !notTheSame;
-}
-
 }  // namespace
 
-PictureRecord readPictureRecord(const std::string& path) {
-  PictureRecord record;
-  const std::string start = readFileStart(path, creditSearchBytes);
-  std::tie(record.Source, record.URL) = splitCredit(jpegComment(start));
-  if (const std::string xmp = jpegXMP(start); !xmp.empty()) record.Attribution = creditFromXMP(xmp);
-  return record;
-}
-
-QuestionOutcome process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
-                        const std::string& outputFolder, Position position) {
-  QuestionOutcome outcome;
-  outcome.FileName = questionFileName(item.Clue, item.Answer, ".jpg",
-                                      options.Numbered ? std::optional(position) : std::nullopt);
-  fs::path outputPath = toPath(outputFolder) / toPath(outcome.FileName);
-  // A question that is the host's own picture, in a folder that is also the
-  // output folder, would be written over itself or get a twin beside it
-  // (a .jpg beside its .png): whatever its size and with refresh too, it
-  // is the question's picture already.
-  const bool ownPicture = isOwnPicture(item, outputFolder);
-  if (ownPicture) {
-    outcome.FileName = std::string(lastElement(item.Path));
-    outputPath = toPath(item.Path);
-  }
-  // Two questions whose names make the same picture name (answers of
-  // punctuation alone, names that differ in case): the second would
-  // overwrite the first's picture, or be told it has one. A name of its
-  // own would change the answer its name carries; the host renames one.
-  if (!ownPicture) {
-    const auto [first, isNew] = context.PictureNames.try_emplace(lower(outcome.FileName), item.Path);
-    if (!isNew) {
-      outcome.Error = "its picture " + outcome.FileName + " would overwrite that of " + first->second +
-                      "; give one of them another clue or answer";
-      out << outcomeIndent << "not written: " << shown(outcome.Error) << '\n';
-      outcome.Result = Outcome::Failed;
-      return outcome;
+Entry process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
+              const std::string& outputFolder, const std::string& fileName) {
+  Entry entry{.FileName = fileName, .Clue = item.Clue, .Answer = item.Answer};
+  const PicturePlace place = placeOf(item, outputFolder, entry);
+  if (!place.OwnPicture) {
+    if (auto clash = claimName(context, entry.FileName, item.Path)) {
+      return failed(out, std::move(entry), Outcome::Failed, "not written", std::move(*clash));
     }
   }
-  if (ownPicture || (!options.Refresh && isFileLargerThan(pathText(outputPath), presentPictureBytes))) {
-    out << outcomeIndent
-        << (ownPicture ? "already has an image: the question's own picture\n" : "already has an image\n");
-    outcome.Result = Outcome::AlreadyThere;
-    if (options.Review) {
-      PictureRecord record = readPictureRecord(pathText(outputPath));
-      outcome.Source = std::move(record.Source);
-      outcome.URL = std::move(record.URL);
-      outcome.Attribution = std::move(record.Attribution);
-    }
-    return outcome;
+  if (place.OwnPicture || keptFromEarlierRun(place.Path, presentPictureBytes, options.Refresh)) {
+    return alreadyThere(out, std::move(entry), place, options.Review);
   }
-
-  auto found = findPhoto(context, item.Answer, item.Context);
+  auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan(item.Answer, item.Context));
   if (!found) {
     // A label card would say that the answer has no photo, which the
     // services never said: the question waits for the next run.
-    outcome.Result = Outcome::LeftForNetwork;
-    outcome.Error = networkReason(found.error());
-    outcome.SignInHint = wantsSignIn(found.error());
-    out << outcomeIndent << "kept for the next run: " << shown(outcome.Error) << '\n';
-    return outcome;
+    return failed(out, std::move(entry), Outcome::LeftForNetwork, "kept for the next run", found.error());
   }
-  Picture picture;
-  std::string xmp;
-  if (found->has_value()) {
-    FoundPhoto& photo = **found;
-    picture = std::move(photo.Photo);
-    outcome.Source = std::move(photo.Source);
-    outcome.URL = photo.Picked.URL;
-    outcome.Result = Outcome::Written;
-    if (options.Review) {
-      // The one request for the file's metadata comes after the photo was
-      // taken, so the search asks what it always asks.
-      outcome.Attribution = lookUpCredit(context.Sources, photo.Picked);
-      xmp = creditXMP(*outcome.Attribution);
-    }
-  } else {
-    picture = placeholder(item.Answer);
-    outcome.Source = "label-card";
-    outcome.Result = Outcome::LabelCard;
+  const Picture picture =
+      photoOrCard(context.Sources, item.Answer, std::move(found->Photo), options.Review, entry);
+  if (auto written = writeQuestionPicture(picture, place.Path, entry.Picture); !written) {
+    return failed(out, std::move(entry), Outcome::Failed, "save error", written.error());
   }
-
-  // The JPEG's comment says where the photo came from; its XMP packet, who
-  // made it and under which licence.
-  if (auto saved = saveJPEG(picture, pathText(outputPath), creditOf(outcome.Source, outcome.URL), xmp); !saved) {
-    outcome.Error = saved.error().text();
-    out << outcomeIndent << "save error: " << shown(outcome.Error) << '\n';
-    outcome.Result = Outcome::Failed;
-    return outcome;
-  }
-  out << outcomeIndent << shown(outcome.Source) << "  \u2192  " << shown(outcome.FileName) << '\n';
+  out << outcomeIndent << shown(entry.Picture.Source) << "  \u2192  " << shown(entry.FileName) << '\n';
   retireSource(item.Path, options.Replace);
-  return outcome;
+  return entry;
 }
 
 }  // namespace vg

@@ -5,12 +5,11 @@
 #include <limits>
 #include <set>
 
+#include "console.h"
 #include "fetch.h"
-#include "music.h"
 #include "paths.h"
 #include "platform.h"
 #include "qqw.h"
-#include "question.h"
 #include "round.h"
 #include "text.h"
 
@@ -69,14 +68,14 @@ void appendLink(std::string& page, std::string_view text, std::string_view url) 
 
 // Where the picture came from: the label, and the address as a link when it
 // is a web address (as text otherwise).
-void appendSource(std::string& page, const ReviewCard& card) {
-  page.append(escapeHTML(card.Source));
-  if (card.URL.empty()) return;
-  if (!card.Source.empty()) page.push_back(' ');
-  appendLink(page, card.URL, card.URL);
+void appendSource(std::string& page, const Entry& card) {
+  page.append(escapeHTML(card.Picture.Source));
+  if (card.Picture.URL.empty()) return;
+  if (!card.Picture.Source.empty()) page.push_back(' ');
+  appendLink(page, card.Picture.URL, card.Picture.URL);
 }
 
-void appendOutcome(std::string& page, const ReviewCard& card) {
+void appendOutcome(std::string& page, const Entry& card) {
   page.append("<p class=\"outcome\">");
   switch (card.Result) {
     case Outcome::Written:
@@ -89,16 +88,16 @@ void appendOutcome(std::string& page, const ReviewCard& card) {
     case Outcome::LabelCard: page.append("label card"); break;
     case Outcome::AlreadyThere:
       page.append("already there");
-      if (!card.Source.empty() || !card.URL.empty()) {
+      if (!card.Picture.Source.empty() || !card.Picture.URL.empty()) {
         page.append(": ");
         appendSource(page, card);
       }
       break;
     case Outcome::Failed:
-      page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(card.Error));
+      page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(card)));
       break;
     case Outcome::LeftForNetwork:
-      page.append("kept for the next run, the network failed: ").append(escapeHTML(card.Error));
+      page.append("kept for the next run, the network failed: ").append(escapeHTML(failureText(card)));
       break;
   }
   page.append("</p>\n");
@@ -107,15 +106,15 @@ void appendOutcome(std::string& page, const ReviewCard& card) {
 // What the host should look at before showing the picture: a licence that
 // is not free or not known, or a photo from an earlier run without a
 // recorded credit. Empty when nothing.
-std::string attentionOf(const ReviewCard& card) {
-  if (card.Attribution) {
-    switch (reuseOf(*card.Attribution)) {
+std::string attentionOf(const Entry& card) {
+  if (card.Picture.Attribution) {
+    switch (reuseOf(*card.Picture.Attribution)) {
       case Reuse::Free: return {};
       case Reuse::NotFree: return "Check before showing: the licence is not free";
-      case Reuse::Unknown: return "Check before showing: " + licenceShown(*card.Attribution);
+      case Reuse::Unknown: return "Check before showing: " + licenceShown(*card.Picture.Attribution);
     }
   }
-  if (card.Result == Outcome::AlreadyThere && !card.Source.empty() && card.Source != "label-card") {
+  if (card.Result == Outcome::AlreadyThere && !card.Picture.Source.empty() && !card.Picture.isCard()) {
     return "Check before showing: no credit recorded in the picture";
   }
   return {};
@@ -130,7 +129,7 @@ void appendCredit(std::string& page, const Credit& credit) {
   page.append("</p>\n");
 }
 
-void appendCard(std::string& page, std::string_view folderName, const ReviewCard& card) {
+void appendCard(std::string& page, std::string_view folderName, const Entry& card) {
   const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
   const std::string attention = card.Song ? std::string() : attentionOf(card);
   page.append(failed              ? "<article class=\"card failed\">\n"
@@ -155,7 +154,7 @@ void appendCard(std::string& page, std::string_view folderName, const ReviewCard
     appendParagraph(page, "artist", "Artist: " + card.Artist);
   }
   appendOutcome(page, card);
-  if (card.Attribution) appendCredit(page, *card.Attribution);
+  if (card.Picture.Attribution) appendCredit(page, *card.Picture.Attribution);
   if (!attention.empty()) appendParagraph(page, "attention", attention);
   appendParagraph(page, "file", card.FileName);
   if (card.Song && !failed) {
@@ -170,15 +169,15 @@ std::string reviewPagePath(const std::string& outputFolder) { return outputFolde
 
 std::string creditsFilePath(const std::string& outputFolder) { return outputFolder + " credits.txt"; }
 
-std::vector<std::string> creditsLines(const std::vector<ReviewCard>& cards) {
+std::vector<std::string> creditsLines(const std::vector<Entry>& cards) {
   std::vector<std::string> lines;
-  for (const ReviewCard& card : cards) {
-    if (card.Attribution) lines.push_back(creditsLine(card.Answer, *card.Attribution));
+  for (const Entry& card : cards) {
+    if (card.Picture.Attribution) lines.push_back(creditsLine(card.Answer, *card.Picture.Attribution));
   }
   return lines;
 }
 
-std::string creditsText(const std::vector<ReviewCard>& cards) {
+std::string creditsText(const std::vector<Entry>& cards) {
   std::string text;
   for (const std::string& line : creditsLines(cards)) text.append(line).append(textLineEnd);
   return text;
@@ -188,45 +187,19 @@ std::string fileLink(std::string_view folderName, std::string_view fileName) {
   return percentEncoded(folderName) + "/" + percentEncoded(fileName);
 }
 
-ReviewCard reviewCard(const Item& item, const QuestionOutcome& outcome) {
-  ReviewCard card;
-  card.Result = outcome.Result;
-  card.FileName = outcome.FileName;
-  card.Clue = item.Clue;
-  card.Answer = item.Answer;
-  card.Source = outcome.Source;
-  card.URL = outcome.URL;
-  card.Attribution = outcome.Attribution;
-  card.Error = outcome.Error;
-  return card;
-}
-
-ReviewCard reviewCard(const SongOutcome& song) {
-  ReviewCard card;
-  card.Result = song.Result;
-  card.Song = true;
-  card.FileName = song.FileName;
-  card.Clue = song.Question.Clue;
-  card.Answer = song.Question.Answer;
-  card.Title = song.Question.Title;
-  card.Artist = song.Question.Artist;
-  card.Error = song.Error;
-  return card;
-}
-
 namespace {
 
 // Where a file of the round comes in its order: its number, when its name
 // begins with one, before every name without; then its name.
-std::pair<std::int64_t, std::string_view> roundPlace(const ReviewCard& card) {
+std::pair<std::int64_t, std::string_view> roundPlace(const Entry& card) {
   return {roundNumberOf(card.FileName).value_or(std::numeric_limits<std::int64_t>::max()), card.FileName};
 }
 
 }  // namespace
 
-std::vector<ReviewCard> roundCards(const std::string& outputFolder, std::vector<ReviewCard> cards) {
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> cards) {
   std::set<std::string> named;
-  for (const ReviewCard& card : cards) named.insert(card.FileName);
+  for (const Entry& card : cards) named.insert(card.FileName);
   const auto entries = listFolder(outputFolder);
   bool earlier = false;
   for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
@@ -236,26 +209,21 @@ std::vector<ReviewCard> roundCards(const std::string& outputFolder, std::vector<
     }
     const std::optional<QuestionName> question = parseQQW(entry.Name);
     if (!question) continue;
-    PictureRecord record = readPictureRecord(pathText(toPath(outputFolder) / toPath(entry.Name)));
-    ReviewCard card;
-    card.Result = Outcome::AlreadyThere;
-    card.FileName = entry.Name;
-    card.Clue = question->Clue;
-    card.Answer = question->Answer;
-    card.Source = std::move(record.Source);
-    card.URL = std::move(record.URL);
-    card.Attribution = std::move(record.Attribution);
-    cards.push_back(std::move(card));
+    cards.push_back({.FileName = entry.Name,
+                     .Clue = question->Clue,
+                     .Answer = question->Answer,
+                     .Result = Outcome::AlreadyThere,
+                     .Picture = readPictureRecord(pathText(toPath(outputFolder) / toPath(entry.Name)))});
     earlier = true;
   }
   if (earlier) {
     std::stable_sort(cards.begin(), cards.end(),
-                     [](const ReviewCard& a, const ReviewCard& b) { return roundPlace(a) < roundPlace(b); });
+                     [](const Entry& a, const Entry& b) { return roundPlace(a) < roundPlace(b); });
   }
   return cards;
 }
 
-std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard>& cards,
+std::string reviewPage(std::string_view folderName, const std::vector<Entry>& cards,
                        const Tally& totals) {
   std::string page;
   page.reserve(4096 + cards.size() * 700);
@@ -282,7 +250,7 @@ std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard
       .append(" · failed ")
       .append(std::to_string(totals.Failed))
       .append("</p>\n</header>\n<main>\n");
-  for (const ReviewCard& card : cards) appendCard(page, folderName, card);
+  for (const Entry& card : cards) appendCard(page, folderName, card);
   page.append("</main>\n");
   if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {
     // Plain lines, so that they paste onto a closing slide as they stand.
@@ -292,6 +260,29 @@ std::string reviewPage(std::string_view folderName, const std::vector<ReviewCard
   }
   page.append("</body>\n</html>\n");
   return page;
+}
+
+namespace {
+
+// Writes `text` to `path` through its temporary file and says where it is,
+// or why not: `what` is "Review page" or "Credits".
+void writeBeside(Console& console, std::string_view what, const std::string& path, std::string_view text) {
+  if (auto written = writeFileThroughPart(path, text); !written) {
+    console.out << what << " not written: " << shown(written.error().text()) << '\n';
+    return;
+  }
+  console.out << what << ": " << shown(path) << '\n';
+}
+
+}  // namespace
+
+void writeReview(Console& console, const std::string& outputFolder, std::string_view folderName,
+                 const std::vector<Entry>& entries, const Tally& totals) {
+  const std::vector<Entry> round = roundEntries(outputFolder, entries);
+  if (const std::string credits = creditsText(round); !credits.empty()) {
+    writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
+  }
+  writeBeside(console, "Review page", reviewPagePath(outputFolder), reviewPage(folderName, round, totals));
 }
 
 }  // namespace vg

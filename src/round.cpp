@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <set>
 
+#include "paths.h"
 #include "platform.h"
+#include "text.h"
 
 namespace vg {
 
@@ -57,6 +60,30 @@ std::vector<Position> roundPositions(const std::string& outputFolder, const std:
   const auto total = static_cast<std::int64_t>(taken.size());
   for (Position& position : positions) position.Total = total;
   return positions;
+}
+
+std::vector<std::string> roundFileNames(const std::string& outputFolder,
+                                        const std::vector<RoundQuestion>& questions, bool numbered) {
+  std::vector<std::string> names;
+  for (const RoundQuestion& question : questions) {
+    names.push_back(questionFileName(question.Clue, question.Answer, question.Extension, std::nullopt));
+  }
+  if (!numbered) return names;
+  const std::vector<Position> positions = roundPositions(outputFolder, names);
+  for (std::size_t index = 0; index < questions.size(); ++index) {
+    const RoundQuestion& question = questions[index];
+    names[index] = questionFileName(question.Clue, question.Answer, question.Extension, positions[index]);
+  }
+  return names;
+}
+
+void announceQuestion(std::ostream& out, std::size_t index, std::size_t total, std::string_view answer) {
+  out << "  [" << index + 1 << '/' << total << "] " << shown(answer) << '\n';
+  out.flush();
+}
+
+bool keptFromEarlierRun(const std::string& path, std::uintmax_t presentBytes, bool refresh) {
+  return !refresh && isFileLargerThan(path, presentBytes);
 }
 
 }  // namespace vg

@@ -1,7 +1,9 @@
 // The run flow, step by step as the user sees it.
 #include "run.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <exception>
 #include <filesystem>
 #include <ostream>
@@ -26,20 +28,6 @@ namespace vg {
 
 namespace {
 
-constexpr std::chrono::milliseconds pauseAfterQuestion{180};
-
-struct Totals {
-  Tally tally;
-  std::int64_t activity = 0;  // questions found plus songs handled; decides the exit code
-  // The first question left for the network's reason, and whether any
-  // such failure looked like a sign-in page.
-  std::string firstNetworkReason;
-  bool signInHint = false;
-  // Questions that have their picture now, written or found there.
-  std::int64_t questionPictures = 0;
-  std::vector<ReviewCard> cards;  // every question in the run's order, when a review page is asked for
-};
-
 // Prints the closing wait and gives the exit code, for every way out.
 int finish(Console& console, int exitCode) {
   pause(console);
@@ -63,36 +51,20 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
   return folders;
 }
 
-void count(const QuestionOutcome& outcome, Totals& totals) {
-  if (outcome.Result == Outcome::LeftForNetwork) {
-    if (totals.tally.LeftForNetwork == 0) totals.firstNetworkReason = outcome.Error;
-    totals.signInHint = totals.signInHint || outcome.SignInHint;
-  }
-  if (outcome.Result == Outcome::Written || outcome.Result == Outcome::LabelCard ||
-      outcome.Result == Outcome::AlreadyThere) {
-    ++totals.questionPictures;
-  }
-  totals.tally.add(outcome.Result);
-}
-
+// Handles the songs and the questions of one input folder, adding an entry
+// for each to `entries`.
 void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
-                  const fs::path& outputFolder, Totals& totals) {
+                  const fs::path& outputFolder, std::vector<Entry>& entries) {
   const std::size_t trackCount = countTracks(folder, pathText(outputFolder));
   std::vector<Item> items = collect(folder, pathText(outputFolder));
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
-    const MusicCounts songs =
-        processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
-    totals.tally += songs.Counts;
-    totals.activity += songs.Counts.total();
-    if (options.Review) {
-      for (const SongOutcome& song : songs.Songs) totals.cards.push_back(reviewCard(song));
-    }
+    std::vector<Entry> songs = processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
+    std::move(songs.begin(), songs.end(), std::back_inserter(entries));
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
   }
   console.out << "  " << items.size() << " Vinegrid file(s)\n";
-  totals.activity += static_cast<std::int64_t>(items.size());
   if (items.empty()) {
     console.out << "  No QQW_ files and no songs found in this folder.\n";
     return;
@@ -100,43 +72,40 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   // The folder may have gone since the run began; a failure shows up when a
   // question is written.
   (void)createFolders(pathText(outputFolder));
-  std::vector<Position> positions;
-  if (options.Numbered) {
-    shuffleInPlace(items, context.Random);
-    std::vector<std::string> names;
-    for (const Item& item : items)
-      names.push_back(questionFileName(item.Clue, item.Answer, ".jpg", std::nullopt));
-    positions = roundPositions(pathText(outputFolder), names);
-  }
-  const std::size_t total = items.size();
-  for (std::size_t index = 0; index < total; ++index) {
-    console.out << "  [" << index + 1 << '/' << total << "] " << shown(items[index].Answer) << '\n';
-    console.out.flush();
-    const QuestionOutcome outcome =
-        process(console.out, context, items[index], options, pathText(outputFolder),
-                options.Numbered ? positions[index] : Position{});
-    count(outcome, totals);
-    if (options.Review) totals.cards.push_back(reviewCard(items[index], outcome));
+  if (options.Numbered) shuffleInPlace(items, context.Random);
+  std::vector<RoundQuestion> named;
+  for (const Item& item : items) named.push_back({item.Clue, item.Answer, ".jpg"});
+  const std::vector<std::string> names = roundFileNames(pathText(outputFolder), named, options.Numbered);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    announceQuestion(console.out, index, items.size(), items[index].Answer);
+    entries.push_back(
+        process(console.out, context, items[index], options, pathText(outputFolder), names[index]));
     console.out.flush();
     context.Sleep(pauseAfterQuestion);
   }
 }
 
-void printTotals(Console& console, const Totals& totals) {
+void printTotals(Console& console, const std::vector<Entry>& entries) {
+  const Tally tally = tallyOf(entries);
   console.out << "\nFinished\n"
-              << "  photos          " << totals.tally.Written << '\n'
-              << "  already there   " << totals.tally.AlreadyThere << '\n'
-              << "  label cards     " << totals.tally.LabelCards
+              << "  photos          " << tally.Written << '\n'
+              << "  already there   " << tally.AlreadyThere << '\n'
+              << "  label cards     " << tally.LabelCards
               << "   (no photo available \u2014 the answer is printed on a card)\n"
-              << "  failed          " << totals.tally.Failed << '\n';
-  if (totals.tally.LeftForNetwork > 0) {
+              << "  failed          " << tally.Failed << '\n';
+  if (tally.LeftForNetwork > 0) {
     // What happened, once: the questions kept, why, and what to do.
+    const auto kept = [](const Entry& entry) { return entry.Result == Outcome::LeftForNetwork; };
+    const Entry& first = *std::find_if(entries.begin(), entries.end(), kept);
+    const bool signInHint = std::any_of(entries.begin(), entries.end(), [&kept](const Entry& entry) {
+      return kept(entry) && wantsSignIn(*entry.Failure);
+    });
     console.out << '\n'
-                << "Network trouble: " << totals.tally.LeftForNetwork
+                << "Network trouble: " << tally.LeftForNetwork
                 << " question(s) were left as they were, for the next run.\n"
-                << "  First reason: " << shown(totals.firstNetworkReason) << ".\n"
+                << "  First reason: " << shown(failureText(first)) << ".\n"
                 << "  Check the connection and run again.\n";
-    if (totals.signInHint) {
+    if (signInHint) {
       console.out << "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
                   << "  shows this: opening a web page in a browser first usually helps.\n";
     }
@@ -144,35 +113,10 @@ void printTotals(Console& console, const Totals& totals) {
   console.out << '\n';
   // Said only when true: not after a run of songs alone, nor when every
   // question was kept for the next run.
-  if (totals.questionPictures > 0)
+  if (std::any_of(entries.begin(), entries.end(), hasQuestionPicture))
     console.out << "Each question is now a .jpg with the original QQW filename.\n";
   console.out << "If Rallymind does not treat the folder as Vinegrid, put REZA\n"
               << "in the folder name, e.g.  REZA Capital Cities\n";
-}
-
-// Writes `text` to `path` through a ".part" file and says where it is, or
-// why not: `what` is "Review page" or "Credits".
-void writeBeside(Console& console, std::string_view what, const std::string& path, std::string_view text) {
-  if (auto written = writeFileThroughPart(path, text); !written) {
-    std::error_code ignored;
-    fs::remove(toPath(partPathOf(path)), ignored);  // nothing half-done is left beside the output folder
-    console.out << what << " not written: " << shown(written.error().text()) << '\n';
-    return;
-  }
-  console.out << what << ": " << shown(path) << '\n';
-}
-
-// Writes the credits of the run's photos (when it has any) and the review
-// page beside the output folder, the page last.
-void writeReview(Console& console, const std::string& outputFolder, const std::string& folderName,
-                 const Totals& totals) {
-  // The whole round: pictures of earlier runs into the folder too.
-  const std::vector<ReviewCard> cards = roundCards(outputFolder, totals.cards);
-  if (const std::string credits = creditsText(cards); !credits.empty()) {
-    writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
-  }
-  writeBeside(console, "Review page", reviewPagePath(outputFolder),
-              reviewPage(folderName, cards, totals.tally));
 }
 
 }  // namespace
@@ -226,19 +170,21 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   }
   console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
 
-  console.out << "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ";
-  options.Numbered = lower(readAnswer(console)).starts_with('y');
+  const std::vector<Choice> yesNo{{'y', "yes"}, {'n', "no"}};
+  options.Numbered = askChoice(console, "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ",
+                               yesNo, 1, OnUnknown::TakeDefault) == 0;
 
-  Totals totals;
+  std::vector<Entry> entries;
   // One web client and one context for the whole run: connections are
-  // kept, and the flag switch lives from one question to the next.
+  // kept, and a host that rests stays resting from one question to the next.
   WebClient client(environment.Web, environment.Sleep);
   RunContext context{Services{client, environment.Addresses}, environment.Sleep};
   for (const std::string& folder : folders)
-    handleFolder(console, context, options, folder, outputFolder, totals);
-  printTotals(console, totals);
-  if (options.Review) writeReview(console, pathText(outputFolder), name, totals);
-  return finish(console, totals.activity == 0 ? 1 : 0);
+    handleFolder(console, context, options, folder, outputFolder, entries);
+  printTotals(console, entries);
+  if (options.Review) writeReview(console, pathText(outputFolder), name, entries, tallyOf(entries));
+  // Questions found and songs handled.
+  return finish(console, entries.empty() ? 1 : 0);
 }
 
 }  // namespace

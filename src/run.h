@@ -15,6 +15,10 @@
 
 namespace vg {
 
+// The pause after every question, whatever became of it, so that the
+// requests of consecutive questions start at least this far apart.
+inline constexpr std::chrono::milliseconds pauseAfterQuestion{180};
+
 // What a run takes from the world besides its console: tests replace these.
 struct RunEnvironment {
   DialogHost Dialogs;

@@ -149,10 +149,10 @@ std::string leadImageOf(const nlohmann::json& summary, bool flagPictures) {
   return {};
 }
 
-Result<std::string> wikiLeadImage(const Services& services, std::string_view title) {
+Result<std::string> wikiLeadImage(const Services& services, std::string_view title, bool flagPictures) {
   return readAnswer(
       services, services.Addresses.Wikipedia + "/api/rest_v1/page/summary/" + escapePathSegment(title),
-      [&services](const nlohmann::json& summary) { return leadImageOf(summary, services.FlagPictures); });
+      [flagPictures](const nlohmann::json& summary) { return leadImageOf(summary, flagPictures); });
 }
 
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase) {
@@ -178,7 +178,8 @@ std::string searchTitleOf(const nlohmann::json& answer) {
   return {};
 }
 
-Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase) {
+Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
+                                           bool flagPictures) {
   return readAnswer(
       services,
       services.Addresses.Commons + "/w/api.php" +
@@ -191,8 +192,8 @@ Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string
                        {"iiprop", "url|size|mime"},
                        {"iiurlwidth", "1280"},
                        {"prop", "imageinfo"}}),
-      [&services](const nlohmann::json& answer) {
-        return commonsURLsOf(services.Addresses, answer, services.FlagPictures);
+      [&services, flagPictures](const nlohmann::json& answer) {
+        return commonsURLsOf(services.Addresses, answer, flagPictures);
       });
 }
 
@@ -228,12 +229,13 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
   return urls;
 }
 
-Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase) {
+Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase,
+                                             bool flagPictures) {
   return readAnswer(
       services,
       services.Addresses.Openverse + "/v1/images/" +
           queryString({{"category", "photograph"}, {"page_size", "8"}, {"q", std::string(phrase)}}),
-      [&services](const nlohmann::json& answer) { return openverseURLsOf(answer, services.FlagPictures); });
+      [flagPictures](const nlohmann::json& answer) { return openverseURLsOf(answer, flagPictures); });
 }
 
 std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPictures) {

@@ -27,15 +27,10 @@ struct ServiceAddresses {
   std::string PokeAPI = "https://pokeapi.co";
 };
 
-// What every source asks through, and the one switch of the filters: the
-// client, the addresses, and whether flag pictures are let through. The
-// photo search sets the switch at the start of each search (on for flag
-// questions) and it keeps that value until the next search sets it; the
-// sources only read it.
+// What every source asks through: the client and the addresses.
 struct Services {
   WebClient& Client;
   ServiceAddresses Addresses;
-  bool FlagPictures = false;
 };
 
 // A picture the search may take, and what is known of its credit.
@@ -67,8 +62,10 @@ std::string pokemonKey(std::string_view answer);
 Result<std::string> pokeAPIOfficialArt(const Services& services, std::string_view answer);
 
 // The lead image of the Wikipedia page `title`, cut at its first "?";
-// empty for a disambiguation or person page or without a good image.
-Result<std::string> wikiLeadImage(const Services& services, std::string_view title);
+// empty for a disambiguation or person page or without a good image. The
+// filters let flag pictures through when `flagPictures` is on, here and
+// in the searches below.
+Result<std::string> wikiLeadImage(const Services& services, std::string_view title, bool flagPictures = false);
 
 // The first of the Wikipedia search hits for `phrase` whose title holds
 // none of the rejection words, as the service wrote it; empty when none.
@@ -77,11 +74,13 @@ Result<std::string> wikiSearchTitle(const Services& services, std::string_view p
 // Good JPEG, PNG or WebP files of a Commons search for `phrase`, their
 // URLs cut at the first "?", in no particular order, each with its file
 // page and the request for its credit.
-Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase);
+Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
+                                           bool flagPictures = false);
 
 // Good picture URLs of an Openverse photograph search, unchanged, each
 // with the credit its result gives.
-Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase);
+Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase,
+                                             bool flagPictures = false);
 
 // A PokeAPI artwork as a candidate: its own address as the source page.
 Candidate pokeAPICandidate(std::string url);

@@ -152,8 +152,8 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "songs/notes.txt");
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
-  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
+  const Tally counts = tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_EQ(scripted.out.str(),
             "\n  Read 3 audio file(s)\n"
             "  Mode: SONG\n"
@@ -168,29 +168,29 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
             "           audio  \u2192  QQW_Name the song^^_Heyjude.flac\n"
             "\n  Saved into:\n    " +
                 out + "\n");
-  EXPECT_EQ(counts.Counts.Written, 2);
+  EXPECT_EQ(counts.Written, 2);
   EXPECT_EQ(test::readFile(folder / "out/QQW_Name the song^^_Heyjude.flac"), test::songBytes(2000, 'b'));
 
   // 1001 bytes count as there, 1000 bytes are copied over; refresh copies all.
   test::writeFile(folder / "out/QQW_Name the song^^_Hello.mp3", test::songBytes(1001, 'x'));
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", test::songBytes(1000, 'x'));
   test::ScriptedConsole again("");
-  const MusicCounts second = processMusicFolder(again.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
-  EXPECT_EQ(second.Counts.AlreadyThere, 1);
-  EXPECT_EQ(second.Counts.Written, 1);
+  const Tally second = tallyOf(processMusicFolder(again.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
+  EXPECT_EQ(second.AlreadyThere, 1);
+  EXPECT_EQ(second.Written, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
   const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
-  EXPECT_EQ(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource)
-                .Counts.Written,
+  EXPECT_EQ(tallyOf(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource))
+                .Written,
             2);
 
   test::ScriptedConsole artists("a\n");
-  const MusicCounts byArtist =
-      processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource);
-  EXPECT_EQ(byArtist.Counts.Written, 3);
+  const Tally byArtist =
+      tallyOf(processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource));
+  EXPECT_EQ(byArtist.Written, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
 }
@@ -222,9 +222,9 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
   test::writeFile(folder / "songs/Queen - Notes.flac", "lyrics, not audio");
   test::writeFile(folder / "songs/Track 01.mp3", test::songBytes(2000));
   test::ScriptedConsole scripted("");
-  const MusicCounts counts =
-      processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
-                         RunOptions{.Mode = MusicMode::Song}, randomSource);
+  const Tally counts =
+      tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
+                         RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_NE(scripted.out.str().find("  Read 4 audio file(s)\n"
                                     "  Mode: SONG\n"
                                     "  Hidden word must be 14 letters or fewer (16-letter grid).\n"
@@ -234,7 +234,7 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
                                     "  1 unique Vinegrid question(s)\n"),
             std::string::npos)
       << scripted.out.str();
-  EXPECT_EQ(counts.Counts.Written, 1);
+  EXPECT_EQ(counts.Written, 1);
   EXPECT_FALSE(fs::exists(folder / "out/QQW_Name the song^^_Empty.mp3"));
 }
 
@@ -242,10 +242,10 @@ TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {
   test::TempFolder folder;
   test::writeFile(folder / "none/readme.txt");
   test::ScriptedConsole empty("never read\n");
-  const MusicCounts nothing =
-      processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{}, randomSource);
+  const Tally nothing =
+      tallyOf(processMusicFolder(empty.console, (folder / "none").string(), "", RunOptions{}, randomSource));
   EXPECT_EQ(empty.out.str(), "\n  Read 0 audio file(s)\n  No mp3 / m4a / flac / wav files found.\n");
-  EXPECT_EQ(nothing.Counts.total(), 0);
+  EXPECT_EQ(nothing.total(), 0);
   EXPECT_FALSE(fs::exists(folder / "none/REZA_Vinegrid"));
 
   test::writeFile(folder / "odd/!!!.mp3", test::songBytes(100));
@@ -266,9 +266,9 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   test::writeFile(folder / "taken", "a file where the output folder should be");
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
-  const MusicCounts counts = processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource);
-  EXPECT_EQ(counts.Counts.Failed, 2);
+  const Tally counts = tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out,
+                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
+  EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find(
                 "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
                 ".part: " + test::errorText(std::errc::not_a_directory, test::WindowsError::PathNotFound) +
@@ -285,8 +285,8 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = MusicMode::Song, .Numbered = true};
-    EXPECT_EQ(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource)
-                  .Counts.Written,
+    EXPECT_EQ(tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource))
+                  .Written,
               total);
     std::set<std::string> prefixes;
     for (const auto& entry : fs::directory_iterator(out)) {
@@ -311,13 +311,13 @@ TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {
   // copy there is no new track, and with refresh the song is copied again.
   test::ScriptedConsole second("");
   const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
-  const MusicCounts counts =
-      processMusicFolder(second.console, (folder / "songs").string(), out, refresh, randomSource);
+  const Tally counts =
+      tallyOf(processMusicFolder(second.console, (folder / "songs").string(), out, refresh, randomSource));
   EXPECT_NE(second.out.str().find("\n  Read 1 audio file(s)\n"), std::string::npos) << second.out.str();
   EXPECT_EQ(test::readFile(folder / "songs/REZA_Out/QQW_Name the song^^_Hello.mp3"), song);
   EXPECT_EQ(test::readFile(folder / "songs/song.mp3"), song);
-  EXPECT_EQ(counts.Counts.Written, 1);
-  EXPECT_EQ(counts.Counts.Failed, 0);
+  EXPECT_EQ(counts.Written, 1);
+  EXPECT_EQ(counts.Failed, 0);
 }
 
 }  // namespace

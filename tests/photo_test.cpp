@@ -50,12 +50,12 @@ std::vector<milliseconds> times(std::size_t count, int each) {
 
 // findPhoto where every service answers: its photo or nothing.
 std::optional<FoundPhoto> search(RunContext& context, const std::string& answer, Topic topic) {
-  auto found = findPhoto(context, answer, topic);
+  auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan(answer, topic));
   if (!found) {
     ADD_FAILURE() << "network failure: " << found.error().text();
     return std::nullopt;
   }
-  return std::move(*found);
+  return std::move(found->Photo);
 }
 
 TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
@@ -96,7 +96,7 @@ TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
   EXPECT_EQ(local.pauses, times(8, 80));
 }
 
-TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
+TEST(FindPhoto, OnlyFlagQuestionsTakeFlagPictures) {
   test::LocalServices local;
   const std::string flag = local.server.url() + "/files/Flag_of_Japan.jpg";
   local.server.reply("/api/rest_v1/page/summary/Flag%20of%20Japan", Reply{200, summaryWithImage(flag)});
@@ -107,12 +107,11 @@ TEST(FindPhoto, FlagQuestionsLetFlagPicturesThroughUntilTheNextQuestion) {
   const auto flagQuestion = search(context, "Japan", Topic::Flag);
   ASSERT_TRUE(flagQuestion);
   EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
-  EXPECT_TRUE(context.Sources.FlagPictures);
 
+  // The next question, of another topic, passes the same flag over.
   const std::size_t before = local.server.requests().size();
   const auto generic = search(context, "Japan", Topic::Generic);
   EXPECT_FALSE(generic);
-  EXPECT_FALSE(context.Sources.FlagPictures);
   for (std::size_t i = before; i < local.server.requests().size(); ++i) {
     EXPECT_NE(local.server.requests()[i].Path, "/files/Flag_of_Japan.jpg");
   }
@@ -160,6 +159,31 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   search(context, "Widget", Topic::Generic);
   const auto again = targets(local.server);
   EXPECT_EQ(std::count(again.begin(), again.end(), "/files/broken.jpg"), 2);
+}
+
+TEST(FindPhoto, ListsTheWinningAnswersOtherCandidatesWithoutAskingForThem) {
+  test::LocalServices local;
+  const std::string files = local.server.url() + "/files/";
+  local.server.reply("/w/api.php", Reply{200, commonsWith({files + "broken.jpg", files + "good.jpg",
+                                                           files + "second.jpg", files + "third.jpg"})});
+  local.server.reply("/files/broken.jpg", picture(std::string(5000, 'x')));
+  local.server.reply("/files/good.jpg", picture());
+  for (const std::size_t others : {0, 1, 8}) {
+    const std::size_t before = local.server.requests().size();
+    RunContext context = local.context();
+    const auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan("Widget", Topic::Generic), others);
+    ASSERT_TRUE(found && found->Photo);
+    EXPECT_EQ(found->Photo->Picked.URL, files + "good.jpg");
+    std::vector<std::string> listed;
+    for (const LabelledCandidate& other : found->Others) {
+      EXPECT_EQ(other.Source, "commons: Widget photograph");
+      listed.push_back(other.Picked.URL);
+    }
+    const std::vector<std::string> later{files + "second.jpg", files + "third.jpg"};
+    EXPECT_EQ(listed, std::vector<std::string>(later.begin(), later.begin() + std::min<std::size_t>(others, 2)));
+    // The same requests whether others are asked for or not.
+    EXPECT_EQ(local.server.requests().size() - before, 7u) << others;
+  }
 }
 
 TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {

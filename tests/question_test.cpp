@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "decode.h"
+#include "qqw.h"
 #include "support.h"
 #include "web_support.h"
 
@@ -21,13 +22,15 @@ struct Processed {
   std::string lines;
 };
 
+// The question processed under its unnumbered name, or `fileName`.
 Processed run(const Item& item, const fs::path& output, const RunOptions& options = {},
-              Position position = {1, 1}) {
+              std::string fileName = {}) {
   // Services that know nothing: every question gets a label card.
   static test::LocalServices nothingFound;
   std::ostringstream out;
   RunContext context = nothingFound.context();
-  const Outcome result = process(out, context, item, options, output.string(), position).Result;
+  if (fileName.empty()) fileName = questionFileName(item.Clue, item.Answer, ".jpg", std::nullopt);
+  const Outcome result = process(out, context, item, options, output.string(), fileName).Result;
   return {result, out.str()};
 }
 
@@ -98,13 +101,14 @@ TEST(Process, PictureOfMoreThan4000BytesCountsAsThere) {
   EXPECT_TRUE(decodeAndFit(test::readFile(picture)));
 }
 
-TEST(Process, NumberedNameDependsOnThePosition) {
+TEST(Process, WritesUnderTheNameItIsGiven) {
   test::TempFolder folder;
   fs::create_directories(folder / "out");
   test::writeFile(folder / "out/QQW_x^^_Paris.jpg", std::string(5000, 'x'));
   const fs::path source = folder / "QQW_x^^_Paris.png";
   test::writeFile(source);
-  const Processed done = run(question(source, "x", "Paris"), folder / "out", {.Numbered = true}, {7, 100});
+  const Processed done =
+      run(question(source, "x", "Paris"), folder / "out", {.Numbered = true}, "007 QQW_x^^_Paris.jpg");
   EXPECT_EQ(done.result, Outcome::LabelCard);
   EXPECT_EQ(done.lines, indent + "label-card  \u2192  007 QQW_x^^_Paris.jpg\n");
 }

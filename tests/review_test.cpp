@@ -71,21 +71,21 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
             "REZA_Quiz%20%C3%A9t%C3%A9/01%20QQW_Who%3F%5E%5E_A%23B%26C%25.jpg");
   EXPECT_EQ(fileLink("a/b\\c", "x.jpg"), "a%2Fb%5Cc/x.jpg");
 
-  ReviewCard hostile;
+  Entry hostile;
   hostile.Result = Outcome::Written;
   hostile.FileName = "QQW_<img src=x onerror=alert(1)>^^_x.jpg";
   hostile.Clue = "<script>alert(1)</script>";
   hostile.Answer = "\"><svg onload=alert(1)>";
-  hostile.Source = "wikipedia: <b>";
-  hostile.URL = "https://example.org/a b\"onmouseover=\"alert(1)<>";
-  ReviewCard scriptAddress = hostile;
-  scriptAddress.URL = "javascript:alert(1)";
+  hostile.Picture.Source = "wikipedia: <b>";
+  hostile.Picture.URL = "https://example.org/a b\"onmouseover=\"alert(1)<>";
+  Entry scriptAddress = hostile;
+  scriptAddress.Picture.URL = "javascript:alert(1)";
   // A credit read back from a picture another program wrote holds any text.
-  scriptAddress.Attribution =
+  scriptAddress.Picture.Attribution =
       Credit{"<b>T</b>", "<img src=x onerror=alert(1)>", "CC <BY>", "javascript:alert(1)", "", "W"};
-  ReviewCard dataAddress = hostile;
+  Entry dataAddress = hostile;
   dataAddress.Result = Outcome::AlreadyThere;
-  dataAddress.URL = " data:text/html,<script>alert(1)</script>";
+  dataAddress.Picture.URL = " data:text/html,<script>alert(1)</script>";
   const std::string page = reviewPage("<i>Quiz</i>", {hostile, scriptAddress, dataAddress}, {1, 1, 0, 0});
   expectOnlyOwnTags(page);
   EXPECT_NE(page.find("<img class=\"thumb\" src=\"%3Ci%3EQuiz%3C%2Fi%3E/"

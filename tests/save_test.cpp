@@ -138,7 +138,7 @@ TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
   EXPECT_FALSE(fs::exists(emptyPicture + ".part"));
 
   // A folder in the way of the rename: the error is the rename's, and the
-  // written ".part" stays.
+  // written ".part" is removed as well.
   const std::string folderInTheWay = (folder / "taken.jpg").string();
   fs::create_directories(folder / "taken.jpg/inside");
   const auto notRenamed = saveJPEG(picture, folderInTheWay);
@@ -147,7 +147,7 @@ TEST(SaveJPEG, FailuresLeaveNothingUnderTheFinalName) {
       notRenamed.error().text().starts_with("rename " + folderInTheWay + ".part " + folderInTheWay + ": "))
       << notRenamed.error().text();
   EXPECT_TRUE(fs::is_directory(folderInTheWay));
-  EXPECT_TRUE(fs::exists(folderInTheWay + ".part"));
+  EXPECT_FALSE(fs::exists(folderInTheWay + ".part"));
 }
 
 TEST(SaveJPEG, NamesUpToTheLimitAreWrittenThroughAShortTemporaryName) {

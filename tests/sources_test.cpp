@@ -105,10 +105,8 @@ TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
        commons + "thumb/5/53/Flag_of_Syria.svg/900px-Flag_of_Syria.svg.png"},
   };
   for (const auto& c : cases) {
-    Services services = local.services();
-    services.FlagPictures = c.flags;
     local.server.replyWithFixture("/api/rest_v1/page/summary/Page", c.fixture);
-    EXPECT_EQ(wikiLeadImage(services, "Page").value(), c.expected) << c.fixture << " flags " << c.flags;
+    EXPECT_EQ(wikiLeadImage(local.services(), "Page", c.flags).value(), c.expected) << c.fixture << " flags " << c.flags;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "context.h"
 #include "photo.h"
 #include "sources.h"
 
