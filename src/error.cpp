@@ -15,8 +15,10 @@ std::string Error::text() const {
   return line;
 }
 
-Error Error::fromSystem(std::string operation, std::string path, std::error_code code) {
-  return failed(std::move(operation), std::move(path), code.message());
+Error Error::fromSystem(std::string operation, std::string path, std::error_code code, std::string target) {
+  Error error = failed(std::move(operation), std::move(path), code.message());
+  error.Target = std::move(target);
+  return error;
 }
 
 Error Error::failed(std::string operation, std::string path, std::string reason) {
@@ -27,11 +29,15 @@ Error Error::failed(std::string operation, std::string path, std::string reason)
   return error;
 }
 
-Error Error::web(std::string operation, std::string url, std::string reason, int status,
-                 NetworkTrouble network) {
+Error Error::refused(std::string operation, std::string url, int status, NetworkTrouble network) {
+  return Error::network(std::move(operation), std::move(url), "http " + std::to_string(status), network, status);
+}
+
+Error Error::network(std::string operation, std::string url, std::string reason, NetworkTrouble trouble,
+                     int status) {
   Error error = failed(std::move(operation), std::move(url), std::move(reason));
   error.Status = status;
-  error.Network = network;
+  error.Network = trouble;
   return error;
 }
 

@@ -1,7 +1,8 @@
 // The one shape of a failure: what was being done, on which file or
 // address, and why. Errors are made one way, by the named constructors
-// below (system and library codes with `fromSystem`, a failed web request
-// with `web`, anything else with `failed`); everything else
+// below (system and library codes with `fromSystem`, an answer refused
+// with `refused`, a request the network failed with `network`, anything
+// else with `failed`); everything else
 // only passes Errors on, and the console shows `text()` or the reason alone.
 #pragma once
 
@@ -43,15 +44,19 @@ struct Error {
 
   // A failed system or standard-library call, with `code`'s reason in the
   // system's words (an errno in std::generic_category, a Windows error in
-  // std::system_category).
-  static Error fromSystem(std::string operation, std::string path, std::error_code code);
+  // std::system_category); `target` is a rename's second file.
+  static Error fromSystem(std::string operation, std::string path, std::error_code code,
+                          std::string target = {});
   // Any other failure of `operation` on `path`, with its reason in words.
   static Error failed(std::string operation, std::string path, std::string reason);
-  // A failed web request for `url`: its reason, the HTTP status of an
-  // answer that was refused (0 when there was none), and what it tells of
-  // the network.
-  static Error web(std::string operation, std::string url, std::string reason, int status,
-                   NetworkTrouble network);
+  // An answer to `url` with the HTTP status `status` (not 200), its
+  // reason "http STATUS", and what it tells of the network.
+  static Error refused(std::string operation, std::string url, int status, NetworkTrouble network);
+  // A request for `url` that the network failed or that met something
+  // other than the service (see NetworkTrouble): its reason in words, and
+  // the status of an answer that told it (a proxy's), 0 without one.
+  static Error network(std::string operation, std::string url, std::string reason, NetworkTrouble trouble,
+                       int status = 0);
 
   // "operation path [target]: reason", leaving out what is empty.
   std::string text() const;

@@ -12,10 +12,6 @@
 
 namespace vg {
 
-Error httpErr(int status) {
-  return Error::web({}, {}, "http " + std::to_string(status), status, NetworkTrouble::None);
-}
-
 long tlsOptionBits() { return CURLSSLOPT_REVOKE_BEST_EFFORT; }
 
 bool isNetworkFailure(const Error& error) {
@@ -165,7 +161,7 @@ Error transportError(const std::string& url, CURLcode code, const std::string& d
   const std::string host = hostOf(url);
   const NetworkTrouble trouble = progress.reached ? NetworkTrouble::BrokenOff : NetworkTrouble::NoAnswer;
   const auto failure = [&url](std::string reason, NetworkTrouble network, int status = 0) {
-    return Error::web("get", url, std::move(reason), status, network);
+    return Error::network("get", url, std::move(reason), network, status);
   };
   if (progress.proxyStatus >= 300) {
     return failure("the proxy refused", NetworkTrouble::ProxyRefused, static_cast<int>(progress.proxyStatus));
@@ -343,11 +339,10 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
         retryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
       }
       const int code = static_cast<int>(status);
-      return std::unexpected(Error::web("get", url, "http " + std::to_string(code), code,
-                                        refusalTrouble(code, body.bytes, json)));
+      return std::unexpected(Error::refused("get", url, code, refusalTrouble(code, body.bytes, json)));
     }
     if (!json && isWebPage(body.bytes, type != nullptr ? type : "")) {
-      return std::unexpected(Error::web("get", url, "a web page", 0, NetworkTrouble::NotTheService));
+      return std::unexpected(Error::network("get", url, "a web page", NetworkTrouble::NotTheService));
     }
     return std::move(body.bytes);
   }
@@ -358,7 +353,7 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT ||
       result == CURLE_TOO_MANY_REDIRECTS) {
     // A bad address, not the network.
-    return std::unexpected(Error::web("get", failedURL, std::move(detail), 0, NetworkTrouble::None));
+    return std::unexpected(Error::failed("get", failedURL, std::move(detail)));
   }
   // Each request of a redirect chain finds its connection ready before it
   // goes out; one more than the redirects followed means the last one did.
@@ -406,7 +401,7 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
     // A body that is no JSON object is not what these services send: a
     // sign-in or filter page stands in their place.
     const auto notTheService = [&url](const char* reason) {
-      return std::unexpected(Error::web("read", url, reason, 0, NetworkTrouble::NotTheService));
+      return std::unexpected(Error::network("read", url, reason, NetworkTrouble::NotTheService));
     };
     if (value.is_discarded()) return notTheService("invalid JSON");
     if (value.is_null()) return std::optional<nlohmann::json>();

@@ -33,11 +33,6 @@ inline constexpr int repeatsAfter429 = 3;
 inline constexpr std::chrono::seconds waitAfter429{3};
 inline constexpr std::chrono::seconds longestWaitFor429{10};
 
-// The error of an answer with a status other than 200: its Status, and
-// the reason "http 404" and so on. A transport or parse failure has
-// Status 0.
-Error httpErr(int status);
-
 // True when `error` says nothing of what was asked, only that the service
 // could not be heard: any NetworkTrouble (no connection, an untrusted
 // certificate, an exchange that broke off, a page that is not the
@@ -106,7 +101,7 @@ class WebClient {
   WebClient& operator=(const WebClient&) = delete;
 
   // The JSON object at `url`: nothing (and no error) when the body is null.
-  // Errors: the transport's; httpErr for a status other than 200 (429 is
+  // Errors: the transport's; Error::refused for a status other than 200 (429 is
   // waited for and repeated first, see repeatsAfter429), marked
   // NotTheService when the refusal's body is not JSON (a 404 or a 5xx
   // stays what it is; 407 and 511 come from the network whatever their
@@ -116,7 +111,7 @@ class WebClient {
   Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
-  // silently). Errors: the transport's, or httpErr for a status other than
+  // silently). Errors: the transport's, or Error::refused for a status other than
   // 200, 429 included, without a repeat; a 200 web page in place of a
   // picture, or a 401, 403, 407, 451 or 511, is marked NotTheService. A
   // 429 makes the host rest.

@@ -49,8 +49,8 @@ struct Descriptor {
 namespace {
 
 // The Error of a failed POSIX call, from its errno.
-Error systemError(const char* operation, const std::string& path, int code) {
-  return Error::fromSystem(operation, path, {code, std::generic_category()});
+Error systemError(const char* operation, const std::string& path, int code, std::string target = {}) {
+  return Error::fromSystem(operation, path, {code, std::generic_category()}, std::move(target));
 }
 
 }  // namespace
@@ -195,9 +195,7 @@ Result<> copyFileBytes(const std::string& source, const std::string& destination
 
 Result<> renameFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
-  Error error = systemError("rename", from, errno);
-  error.Target = to;
-  return std::unexpected(std::move(error));
+  return std::unexpected(systemError("rename", from, errno, to));
 }
 
 Result<> createFolders(const std::string& folder) {

@@ -377,9 +377,7 @@ Result<> renameFile(const std::string& from, const std::string& to) {
   std::error_code error;
   std::filesystem::rename(toPath(from), toPath(to), error);
   if (!error) return {};
-  Error failed = Error::fromSystem("rename", from, error);
-  failed.Target = to;
-  return std::unexpected(std::move(failed));
+  return std::unexpected(Error::fromSystem("rename", from, error, to));
 }
 
 Result<> createFolders(const std::string& folder) {

@@ -76,7 +76,7 @@ Result<std::optional<nlohmann::json>> askFor(const Services& services, const std
   }
   if (answer->has_value()) {
     if (std::string code = busyCodeOf(**answer); !code.empty()) {
-      return std::unexpected(Error::web("read", url, std::move(code), 0, NetworkTrouble::Busy));
+      return std::unexpected(Error::network("read", url, std::move(code), NetworkTrouble::Busy));
     }
   }
   return std::move(*answer);

@@ -163,7 +163,6 @@ TEST(WebClient, OnlyStatus200IsAccepted) {
     ASSERT_FALSE(bytes) << status;
     EXPECT_EQ(bytes.error().Reason, "http " + std::to_string(status));
   }
-  EXPECT_EQ(httpErr(-7).Reason, "http -7");
 }
 
 TEST(WebClient, BodiesAreCutAtTheirLimitsSilently) {
