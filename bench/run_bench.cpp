@@ -31,6 +31,7 @@
 #include "run.h"
 #include "save.h"
 #include "sources.h"
+#include "url.h"
 #include "support.h"
 #include "web_support.h"
 

@@ -9,6 +9,7 @@
 
 #include "json_members.h"
 #include "text.h"
+#include "url.h"
 
 namespace vg {
 
@@ -20,7 +21,6 @@ constexpr std::size_t titleLimit = 200;
 constexpr std::size_t authorLimit = 600;
 constexpr std::size_t licenceLimit = 100;
 constexpr std::size_t viaLimit = 60;
-constexpr std::size_t addressLimit = 2000;  // bytes
 // Markup beyond this many bytes is not read: nothing shown comes from it.
 constexpr std::size_t htmlLimit = 64 * 1024;
 
@@ -278,22 +278,6 @@ std::string safeText(std::string_view text, std::size_t limit) {
     ++count;
   }
   return cut(nfc(out), limit);
-}
-
-std::string webAddress(std::string_view url) {
-  std::string address = trim(url);
-  if (address.starts_with("//")) address.insert(0, "https:");
-  const std::string scheme = lower(address.substr(0, 8));
-  if (!scheme.starts_with("http://") && !scheme.starts_with("https://")) return {};
-  if (address.size() > addressLimit) return {};
-  for (const char c : address) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\' ||
-        c == '`') {
-      return {};
-    }
-  }
-  return isValidUTF8(address) ? address : std::string();
 }
 
 std::string workTitleOf(std::string_view filePageTitle) {

@@ -65,11 +65,6 @@ std::string htmlText(std::string_view html, std::size_t limit);
 // space where one is near) with "…".
 std::string safeText(std::string_view text, std::size_t limit);
 
-// `url` when it is an http or https address of at most 2,000 bytes without
-// spaces, controls, quotes or angle brackets (a protocol-relative "//…"
-// taken as https); else empty.
-std::string webAddress(std::string_view url);
-
 // The title of the work a wiki's file page shows, from the page's title:
 // "File:Tour Eiffel.jpg" or "File:Tour_Eiffel.jpg" gives "Tour Eiffel".
 std::string workTitleOf(std::string_view filePageTitle);

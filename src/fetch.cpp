@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "proxy.h"
 #include "text.h"
+#include "url.h"
 
 namespace vg {
 
@@ -26,26 +27,6 @@ bool wantsSignIn(const Error& error) {
 }
 
 namespace {
-
-// "scheme://host[:port]" of `url`, lower-cased: the key under which the
-// client remembers resting hosts and their proxies.
-std::string originOf(std::string_view url) {
-  const std::size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return lower(url.substr(0, url.find_first_of("/?#")));
-  std::string_view authority = url.substr(scheme + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
-    authority = authority.substr(at + 1);  // a user name is no part of the host
-  }
-  return lower(url.substr(0, scheme + 3)) + lower(authority);
-}
-
-// "host[:port]" of `url`, lower-cased, as the console names a host.
-std::string hostOf(std::string_view url) {
-  std::string origin = originOf(url);
-  const std::size_t scheme = origin.find("://");
-  return scheme == std::string::npos ? origin : origin.substr(scheme + 3);
-}
 
 // What a status says beside its number, where a host can act on it.
 std::string statusMeaning(int status) {
@@ -223,18 +204,6 @@ struct HeaderList {
 };
 
 }  // namespace
-
-std::string requestableURL(std::string_view url) {
-  // The scheme and host stay as they are (a host is not percent-encoded);
-  // the rest is checked from the first "/", "?" or "#" after "//".
-  std::size_t from = 0;
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
-    from = std::min(url.find_first_of("/?#", scheme + 3), url.size());
-  }
-  // What may stand in a URL is kept, escapes ("%") included.
-  std::string result(url.substr(0, from));
-  return result.append(percentEncoded(url.substr(from), ":/?#[]@!$&'()*+,;=%"));
-}
 
 void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 

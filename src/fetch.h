@@ -58,11 +58,6 @@ std::string networkReason(const Error& error);
 // connection; a certificate known to be revoked still does.
 long tlsOptionBits();
 
-// `url` as it is sent: after the host, every byte that may not stand in a
-// URL (a space, a control character, a byte above 127, and the like) is
-// percent-encoded, as services now and then hand out such picture URLs.
-// A valid URL comes back byte for byte as it was, escapes included.
-std::string requestableURL(std::string_view url);
 
 // Blocks for the given time. A run makes one and hands it to all that
 // pauses (the photo search, the pause after a question, the wait before

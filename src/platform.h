@@ -105,13 +105,25 @@ Result<> copyFileBytes(const std::string& source, const std::string& destination
 // Renames the file `from` to `to`, replacing a file that stands there.
 Result<> renameFile(const std::string& from, const std::string& to);
 
-// The proxy that the signed-in user's system settings name for `url`:
-// "host:port" (or "socks4://host:port"), empty text for a direct
-// connection, or nothing where the platform has no such settings and
-// libcurl's own defaults apply (POSIX). On Windows: automatic configuration
-// (a PAC address or auto-detection) resolved through WinHTTP first, then
-// the manual proxy with its bypass list.
-std::optional<std::string> systemProxyFor(const std::string& url);
+// The signed-in user's proxy settings as the system holds them.
+struct ProxySettings {
+  bool AutoDetect = false;    // automatic configuration found on the network
+  std::string ScriptAddress;  // the address of a configuration script (PAC), or empty
+  std::string Manual;         // the manual proxy setting ("host:port", "https=host:port;…"), or empty
+  std::string Bypass;         // the manual setting's bypass list, or empty
+};
+
+// The settings, or nothing where the platform has none and libcurl's own
+// defaults apply (POSIX).
+std::optional<ProxySettings> systemProxySettings();
+
+// The proxies that automatic configuration (the script at `scriptAddress`,
+// auto-detection when `detect`) gives for `url`, as the system writes them
+// ("host:port", or a list), empty for a direct connection; nothing when it
+// cannot be had (then the manual setting applies) and where the platform
+// has none.
+std::optional<std::string> automaticProxiesFor(const std::string& url, const std::string& scriptAddress,
+                                               bool detect);
 
 // A folder as the user typed or dropped it at the console, double quotes
 // already removed. On POSIX a terminal wraps a dropped path in single

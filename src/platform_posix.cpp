@@ -224,7 +224,11 @@ Result<> createFolders(const std::string& folder) {
 
 std::string powershellProgram() { return {}; }
 
-std::optional<std::string> systemProxyFor(const std::string&) { return std::nullopt; }
+std::optional<ProxySettings> systemProxySettings() { return std::nullopt; }
+
+std::optional<std::string> automaticProxiesFor(const std::string&, const std::string&, bool) {
+  return std::nullopt;
+}
 
 std::string typedFolder(std::string text) {
   if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {

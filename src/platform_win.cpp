@@ -21,7 +21,6 @@
 #include <system_error>
 #include <vector>
 
-#include "proxy.h"
 #include "text.h"
 
 namespace vg {
@@ -413,11 +412,10 @@ std::string takeGlobal(LPWSTR text) {
   return out;
 }
 
-// The proxy that automatic configuration gives for `url`: "host:port",
-// empty for a direct connection, or nothing when there is no script or it
-// cannot be had (then the manual settings apply).
-std::optional<std::string> automaticProxyFor(const std::string& url, const std::string& scriptAddress,
-                                             bool detect) {
+}  // namespace
+
+std::optional<std::string> automaticProxiesFor(const std::string& url, const std::string& scriptAddress,
+                                               bool detect) {
   HINTERNET session = WinHttpOpen(L"VinegridImages/1.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
                                   WINHTTP_NO_PROXY_BYPASS, 0);
   if (session == nullptr) return std::nullopt;
@@ -437,41 +435,24 @@ std::optional<std::string> automaticProxyFor(const std::string& url, const std::
   std::optional<std::string> proxy;
   if (WinHttpGetProxyForUrl(session, wide(url).c_str(), &options, &info)) {
     // The script has decided for this very address: its bypass list is
-    // only let go of. A list of proxies is tried in order by WinHTTP; the
-    // first one serves here.
+    // only let go of.
     const std::string named = takeGlobal(info.lpszProxy);
     takeGlobal(info.lpszProxyBypass);
-    proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY ? proxyForScheme(named, "https") : "";
+    proxy = info.dwAccessType == WINHTTP_ACCESS_TYPE_NAMED_PROXY ? named : "";
   }
   WinHttpCloseHandle(session);
   return proxy;
 }
 
-}  // namespace
-
-std::optional<std::string> systemProxyFor(const std::string& url) {
+std::optional<ProxySettings> systemProxySettings() {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG settings{};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&settings)) return std::nullopt;
-  const bool detect = settings.fAutoDetect != FALSE;
-  const std::string script = takeGlobal(settings.lpszAutoConfigUrl);
-  const std::string manual = takeGlobal(settings.lpszProxy);
-  const std::string bypass = takeGlobal(settings.lpszProxyBypass);
-  if (detect || !script.empty()) {
-    if (auto proxy = automaticProxyFor(url, script, detect)) return proxy;
-  }
-  if (manual.empty()) return std::string();
-  // "scheme://host[:port]/…": the host and port the bypass list is read for.
-  const std::size_t schemeEnd = url.find("://");
-  const std::string scheme = schemeEnd == std::string::npos ? "https" : lower(url.substr(0, schemeEnd));
-  std::string authority = schemeEnd == std::string::npos ? url : url.substr(schemeEnd + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#"));
-  int port = scheme == "http" ? 80 : 443;
-  if (const std::size_t colon = authority.rfind(':'); colon != std::string::npos && authority.back() != ']') {
-    port = std::atoi(authority.c_str() + colon + 1);
-    authority.resize(colon);
-  }
-  if (bypassesProxy(authority, port, bypass)) return std::string();
-  return proxyForScheme(manual, scheme);
+  ProxySettings read;
+  read.AutoDetect = settings.fAutoDetect != FALSE;
+  read.ScriptAddress = takeGlobal(settings.lpszAutoConfigUrl);
+  read.Manual = takeGlobal(settings.lpszProxy);
+  read.Bypass = takeGlobal(settings.lpszProxyBypass);
+  return read;
 }
 
 std::string typedFolder(std::string text) { return text; }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform.h"
 #include "text.h"
+#include "url.h"
 
 namespace vg {
 
@@ -88,6 +90,23 @@ bool bypassesProxy(std::string_view host, int port, std::string_view list) {
     if (matches(hasPort ? withPort : name, pattern)) return true;
   }
   return false;
+}
+
+std::optional<std::string> systemProxyFor(const std::string& url) {
+  const std::optional<ProxySettings> settings = systemProxySettings();
+  if (!settings) return std::nullopt;
+  if (settings->AutoDetect || !settings->ScriptAddress.empty()) {
+    // A list of proxies is tried in order by the system; the first one
+    // serves here.
+    if (auto proxies = automaticProxiesFor(url, settings->ScriptAddress, settings->AutoDetect)) {
+      return proxyForScheme(*proxies, "https");
+    }
+  }
+  if (settings->Manual.empty()) return std::string();
+  const auto [host, port] = hostAndPort(url);
+  if (bypassesProxy(host, port, settings->Bypass)) return std::string();
+  const std::string scheme = schemeOf(url);
+  return proxyForScheme(settings->Manual, scheme.empty() ? "https" : scheme);
 }
 
 }  // namespace vg

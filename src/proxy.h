@@ -2,9 +2,11 @@
 // variables is set (libcurl then reads it itself), and the Windows forms of
 // a manual proxy ("host:port" or "https=host:port;http=…") with its bypass
 // list ("*.school.example;<local>"), read here so that they can be tested
-// on every platform.
+// on every platform; and the proxy the system's settings name for an
+// address.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +29,13 @@ std::string proxyForScheme(std::string_view proxies, std::string_view scheme);
 // case, with or without a scheme and a port; "<local>" matches every name
 // without a dot.
 bool bypassesProxy(std::string_view host, int port, std::string_view list);
+
+// The proxy that the signed-in user's system settings name for `url`:
+// "host:port" (or "socks4://host:port"), empty text for a direct
+// connection, or nothing where the platform has no such settings and
+// libcurl's own defaults apply (POSIX). On Windows: automatic configuration
+// (a PAC address or auto-detection) first, its first proxy serving, then
+// the manual proxy with its bypass list.
+std::optional<std::string> systemProxyFor(const std::string& url);
 
 }  // namespace vg

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "console.h"
-#include "fetch.h"
 #include "paths.h"
 #include "platform.h"
 #include "qqw.h"
 #include "round.h"
 #include "text.h"
+#include "url.h"
 
 namespace vg {
 
@@ -42,11 +42,6 @@ audio{width:100%;margin-top:8px}
 .credits h2{font-size:18px;margin:0 0 8px}
 .credits p{margin:2px 0;font-size:14px}
 )";
-
-bool isWebAddress(std::string_view url) {
-  const std::string scheme = lower(url.substr(0, 8));
-  return scheme.starts_with("http://") || scheme.starts_with("https://");
-}
 
 // A paragraph of the class `kind` holding `text`, escaped.
 void appendParagraph(std::string& page, std::string_view kind, std::string_view text) {

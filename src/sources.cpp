@@ -6,6 +6,7 @@
 
 #include "json_members.h"
 #include "text.h"
+#include "url.h"
 
 namespace vg {
 
@@ -34,20 +35,6 @@ bool containsAny(std::string_view text, auto phrases) {
                      [text](std::string_view phrase) { return text.find(phrase) != std::string_view::npos; });
 }
 
-// A query key or value: a space becomes "+", every other byte as in
-// percentEncoded.
-std::string escapeQueryPart(std::string_view text) {
-  std::string out;
-  for (std::size_t start = 0;;) {
-    const std::size_t space = text.find(' ', start);
-    out += percentEncoded(text.substr(start, space - start));
-    if (space == std::string_view::npos) return out;
-    out += '+';
-    start = space + 1;
-  }
-}
-
-std::string beforeQuery(std::string_view url) { return std::string(url.substr(0, url.find('?'))); }
 
 // The codes of a wiki's error answer that say it cannot serve now rather
 // than that the request is wrong; "internal_api_error_" begins a family.
@@ -94,20 +81,6 @@ auto readAnswer(const Services& services, const std::string& url, Read read)
 }
 
 }  // namespace
-
-std::string escapePathSegment(std::string_view text) { return percentEncoded(text, "$&+:=@"); }
-
-std::string queryString(std::vector<std::pair<std::string, std::string>> pairs) {
-  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string query;
-  for (const auto& [key, value] : pairs) {
-    query += query.empty() ? '?' : '&';
-    query += escapeQueryPart(key);
-    query += '=';
-    query += escapeQueryPart(value);
-  }
-  return query;
-}
 
 std::string pokemonKey(std::string_view answer) {
   std::string key;

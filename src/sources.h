@@ -44,15 +44,6 @@ struct Candidate {
   std::string CreditRequest;
 };
 
-// `text` escaped as one URL path segment: letters, digits and "-._~$&+:=@"
-// stay, every other byte becomes "%" and two upper-case hex digits.
-std::string escapePathSegment(std::string_view text);
-
-// "?" and the pairs in ascending byte order of their keys, "key=value"
-// joined by "&"; letters, digits and "-._~" stay, a space becomes "+",
-// every other byte is escaped.
-std::string queryString(std::vector<std::pair<std::string, std::string>> pairs);
-
 // The PokeAPI name key of an answer: trimmed, lower-cased, spaces to "-",
 // "." and "'" removed.
 std::string pokemonKey(std::string_view answer);

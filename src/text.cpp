@@ -222,25 +222,6 @@ std::string escapeHTML(std::string_view text) {
   return out;
 }
 
-std::string percentEncoded(std::string_view text, std::string_view kept) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char character : text) {
-    const auto c = static_cast<unsigned char>(character);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved || kept.find(character) != std::string_view::npos) {
-      out.push_back(character);
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
-
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

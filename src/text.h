@@ -75,10 +75,6 @@ std::string shown(std::string_view text);
 // gives them): text safe inside an element or a quoted attribute.
 std::string escapeHTML(std::string_view text);
 
-// `text` with every byte percent-encoded ("%" and two upper-case hex
-// digits) except ASCII letters, digits, "-._~" and the bytes in `kept`: the
-// one encoding behind the program's URL paths, queries and page links.
-std::string percentEncoded(std::string_view text, std::string_view kept = {});
 
 // The value of a hexadecimal digit (either case), or -1 for another
 // character.

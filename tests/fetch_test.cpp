@@ -99,22 +99,7 @@ TEST(WebClient, RefusedAnswersAndCutBodiesKeepTheConnection) {
   EXPECT_NE(requests[9].ClientPort, requests[0].ClientPort);
 }
 
-TEST(WebClient, UrlsAreEncodedOnlyWhereTheyMustBe) {
-  const struct {
-    std::string given, sent;
-  } cases[] = {
-      {"https://upload.wikimedia.org/a/ab/Tower%20(1).jpg",
-       "https://upload.wikimedia.org/a/ab/Tower%20(1).jpg"},
-      {"https://h.org/w/api.php?a=b&c=d%7Ce+f#top", "https://h.org/w/api.php?a=b&c=d%7Ce+f#top"},
-      {"https://h.org/p/x-y_z.~!$&'()*+,;=:@[]", "https://h.org/p/x-y_z.~!$&'()*+,;=:@[]"},
-      {"https://h.org/Eiffel Tower.jpg", "https://h.org/Eiffel%20Tower.jpg"},
-      {"https://h.org/Z\xC3\xBCrich.jpg", "https://h.org/Z%C3%BCrich.jpg"},
-      {"https://h.org/a\"<>\\^`{|}\x7F\t.jpg", "https://h.org/a%22%3C%3E%5C%5E%60%7B%7C%7D%7F%09.jpg"},
-      {"https://h.org?q=a b", "https://h.org?q=a%20b"},
-      {"https://h.org", "https://h.org"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(requestableURL(c.given), c.sent) << c.given;
-
+TEST(WebClient, UrlsAreSentEncodedWhereTheyMustBe) {
   TestServer server;
   server.reply("/files/Eiffel%20Tower%C3%A9.jpg", Reply{200, "picture", "image/jpeg"});
   Client client;

@@ -18,6 +18,7 @@
 #include "sources.h"
 #include "support.h"
 #include "text.h"
+#include "url.h"
 #include "web_support.h"
 
 namespace fs = std::filesystem;

@@ -14,16 +14,6 @@ using test::TestServer;
 
 using test::LocalServices;
 
-TEST(Escaping, PathSegmentsAndQueries) {
-  EXPECT_EQ(escapePathSegment("Eiffel Tower"), "Eiffel%20Tower");
-  EXPECT_EQ(escapePathSegment("AC/DC (band)"), "AC%2FDC%20%28band%29");
-  EXPECT_EQ(escapePathSegment("a-._~$&+:=@z"), "a-._~$&+:=@z");
-  EXPECT_EQ(escapePathSegment("S\u00E3o?#%"), "S%C3%A3o%3F%23%25");
-  EXPECT_EQ(queryString({{"q", "Eiffel Tower"}, {"category", "photograph"}, {"page_size", "8"}}),
-            "?category=photograph&page_size=8&q=Eiffel+Tower");
-  EXPECT_EQ(queryString({{"k", "a|b&c=d+e/\u00E9~"}}), "?k=a%7Cb%26c%3Dd%2Be%2F%C3%A9~");
-}
-
 TEST(PokemonKey, FollowsTheServiceNames) {
   const struct {
     std::string answer, key;
