@@ -1,15 +1,12 @@
-// Who made a found photo and under which licence: the facts the services
-// give (Wikimedia's file metadata, Openverse's search results) made safe as
-// short plain text, the forms a host shows them in (the rights statement,
-// the line of a closing slide), and the XMP packet a photo's JPEG carries
-// them in, written and read back.
+// Who made a found photo and under which licence, as short plain text
+// safe to show: the forms a host shows it in (the rights statement, the
+// line of a closing slide), and the XMP packet a photo's JPEG carries it
+// in, written and read back.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace vg {
 
@@ -20,8 +17,17 @@ inline constexpr std::string_view viaOpenverse = "Openverse";
 inline constexpr std::string_view viaPokeAPI = "PokeAPI";
 
 // What a licence's short name ends with when the file's page says that it
-// is not free (fair use): "Fair use (not free)".
+// is not free (fair use): "Fair use (not free)"; the name alone when the
+// page names no licence.
 inline constexpr std::string_view notFreeMark = " (not free)";
+inline constexpr std::string_view notFreeAlone = "Not free";
+
+// How long each text of a credit may be, in characters: room for a long
+// title and for the ten authors of a collage, short enough for a card.
+inline constexpr std::size_t titleLimit = 200;
+inline constexpr std::size_t authorLimit = 600;
+inline constexpr std::size_t licenceLimit = 100;
+inline constexpr std::size_t viaLimit = 60;
 
 // Plain text, safe to show anywhere: no markup, no control or direction
 // characters, single spaces, and short.
@@ -53,34 +59,6 @@ std::string rightsStatement(const Credit& credit);
 // `ANSWER: "TITLE" by AUTHOR, LICENCE (LICENCE URL), via SERVICE: SOURCE PAGE`,
 // leaving out what is not known.
 std::string creditsLine(std::string_view answer, const Credit& credit);
-
-// `html` as plain text: tags dropped (a script's or style's content with
-// them) without adding space inside a word, list items and line breaks
-// apart, character references decoded, then as safeText.
-std::string htmlText(std::string_view html, std::size_t limit);
-
-// `text` made safe: control characters (C0, C1) as spaces, direction and
-// other invisible format characters removed, white space runs as one
-// space, trimmed, in NFC, and cut after at most `limit` characters (at a
-// space where one is near) with "…".
-std::string safeText(std::string_view text, std::size_t limit);
-
-// The title of the work a wiki's file page shows, from the page's title:
-// "File:Tour Eiffel.jpg" or "File:Tour_Eiffel.jpg" gives "Tour Eiffel".
-std::string workTitleOf(std::string_view filePageTitle);
-
-// The licence's short name for an Openverse code and version ("by", "2.0"
-// gives "CC BY 2.0"; "cc0" gives "CC0 1.0"; "pdm" gives "Public Domain
-// Mark 1.0").
-std::string openverseLicence(std::string_view code, std::string_view version);
-
-// The credit in one Openverse search result.
-Credit openverseCreditOf(const nlohmann::json& result);
-
-// The credit in an answer to a MediaWiki `imageinfo` request with
-// `iiprop=extmetadata` (format versions 1 and 2, any member missing), Via
-// left empty; nothing when the answer holds no file metadata at all.
-std::optional<Credit> fileCreditOf(const nlohmann::json& answer);
 
 // The credit as an XMP packet: dc:title, dc:creator, dc:rights (the rights
 // statement), dc:source (the source page), xmpRights:UsageTerms (the

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "json_members.h"
+#include "markup.h"
 #include "text.h"
 #include "url.h"
 
@@ -78,6 +79,38 @@ auto readAnswer(const Services& services, const std::string& url, Read read)
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (!answer->has_value()) return {};
   return read(**answer);
+}
+
+// The value of the file metadata field `name`: its text, a number as
+// written, or (several languages) the English or else the first text.
+std::string fieldValue(const nlohmann::json& metadata, const char* name) {
+  const nlohmann::json* field = objectMember(metadata, name);
+  if (!field || !field->contains("value")) return {};
+  const nlohmann::json& value = (*field)["value"];
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number()) return value.dump();
+  if (!value.is_object()) return {};
+  if (std::string english = textMember(value, "en"); !english.empty()) return english;
+  for (const auto& [language, text] : value.items()) {
+    if (language != "_type" && text.is_string()) return text.get<std::string>();
+  }
+  return {};
+}
+
+// The file page and its metadata in an imageinfo answer: `query.pages` an
+// object keyed by page id (format version 1) or an array (version 2).
+std::optional<std::pair<const nlohmann::json*, const nlohmann::json*>> fileMetadata(
+    const nlohmann::json& answer) {
+  const nlohmann::json* query = objectMember(answer, "query");
+  if (!query || !query->contains("pages")) return std::nullopt;
+  for (const nlohmann::json& page : (*query)["pages"]) {
+    const nlohmann::json* infos = arrayMember(page, "imageinfo");
+    if (!infos) continue;
+    for (const nlohmann::json& info : *infos) {
+      if (objectMember(info, "extmetadata")) return std::pair{&page, &info};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -221,6 +254,61 @@ std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPi
     if (goodImageURL(url, flagPictures)) urls.push_back({std::move(url), openverseCreditOf(result), {}});
   }
   return urls;
+}
+
+std::string workTitleOf(std::string_view filePageTitle) {
+  std::string title(filePageTitle);
+  if (const auto colon = title.find(':'); colon != std::string::npos) title.erase(0, colon + 1);
+  if (const auto dot = title.rfind('.'); dot != std::string::npos && title.size() - dot <= 5) title.erase(dot);
+  std::replace(title.begin(), title.end(), '_', ' ');
+  return safeText(title, titleLimit);
+}
+
+std::string openverseLicence(std::string_view code, std::string_view version) {
+  const std::string lowered = lower(trim(code));
+  if (lowered.empty()) return {};
+  std::string name = lowered == "cc0"   ? std::string("CC0")
+                     : lowered == "pdm" ? std::string("Public Domain Mark")
+                                        : "CC " + upper(lowered);
+  const std::string shownVersion = trim(version);
+  if (!shownVersion.empty()) name.append(" ").append(shownVersion);
+  return safeText(name, licenceLimit);
+}
+
+Credit openverseCreditOf(const nlohmann::json& result) {
+  Credit credit;
+  credit.Title = safeText(textMember(result, "title"), titleLimit);
+  credit.Author = safeText(textMember(result, "creator"), authorLimit);
+  credit.Licence = openverseLicence(textMember(result, "license"), textMember(result, "license_version"));
+  credit.LicenceURL = webAddress(textMember(result, "license_url"));
+  credit.SourcePage = webAddress(textMember(result, "foreign_landing_url"));
+  credit.Via = viaOpenverse;
+  return credit;
+}
+
+std::optional<Credit> fileCreditOf(const nlohmann::json& answer) {
+  const auto found = fileMetadata(answer);
+  if (!found) return std::nullopt;
+  const auto& [page, info] = *found;
+  const nlohmann::json& metadata = (*info)["extmetadata"];
+  Credit credit;
+  credit.Title = htmlText(fieldValue(metadata, "ObjectName"), titleLimit);
+  if (credit.Title.empty()) credit.Title = workTitleOf(textMember(*page, "title"));
+  credit.Author = htmlText(fieldValue(metadata, "Artist"), authorLimit);
+  // Without an author the page's credit line ("Library of Congress") is
+  // the best there is; AttributionRequired says nothing a line should
+  // leave out, as every line names the author it has.
+  if (credit.Author.empty()) credit.Author = htmlText(fieldValue(metadata, "Credit"), authorLimit);
+  credit.Licence = htmlText(fieldValue(metadata, "LicenseShortName"), licenceLimit);
+  // The field is "true" on a fair-use file; other programs have written
+  // "1": anything but nothing or "false" is taken as not free.
+  const std::string nonFree = lower(trim(fieldValue(metadata, "NonFree")));
+  if (!nonFree.empty() && nonFree != "false") {
+    credit.Licence = credit.Licence.empty() ? std::string(notFreeAlone) : credit.Licence + std::string(notFreeMark);
+  }
+  credit.LicenceURL = webAddress(fieldValue(metadata, "LicenseUrl"));
+  credit.SourcePage = webAddress(textMember(*info, "descriptionurl"));
+  return credit;
 }
 
 Candidate pokeAPICandidate(std::string url) {

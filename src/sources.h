@@ -73,6 +73,23 @@ Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string
 Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase,
                                              bool flagPictures = false);
 
+// The title of the work a wiki's file page shows, from the page's title:
+// "File:Tour Eiffel.jpg" or "File:Tour_Eiffel.jpg" gives "Tour Eiffel".
+std::string workTitleOf(std::string_view filePageTitle);
+
+// The licence's short name for an Openverse code and version ("by", "2.0"
+// gives "CC BY 2.0"; "cc0" gives "CC0 1.0"; "pdm" gives "Public Domain
+// Mark 1.0").
+std::string openverseLicence(std::string_view code, std::string_view version);
+
+// The credit in one Openverse search result.
+Credit openverseCreditOf(const nlohmann::json& result);
+
+// The credit in an answer to a MediaWiki `imageinfo` request with
+// `iiprop=extmetadata` (format versions 1 and 2, any member missing), Via
+// left empty; nothing when the answer holds no file metadata at all.
+std::optional<Credit> fileCreditOf(const nlohmann::json& answer);
+
 // A PokeAPI artwork as a candidate: its own address as the source page.
 Candidate pokeAPICandidate(std::string url);
 

@@ -4,6 +4,7 @@
 
 #include "decode.h"
 #include "image_support.h"
+#include "markup.h"
 #include "save.h"
 #include "sources.h"
 #include "support.h"
