@@ -42,19 +42,17 @@ std::string withSlashes(std::string transcript) {
 
 class Acceptance : public ::testing::Test {
  protected:
-  // Runs the program and compares its transcript with tests/acceptance/NAME.txt.
-  int run(
-      const std::string& name, std::vector<std::string> arguments, const std::string& answers,
-      SleepFunction sleep = [](std::chrono::milliseconds) {}) {
-    std::istringstream in(replaceAll(answers, "{ROOT}", folder.text()));
-    std::ostringstream out;
+  // Runs the program and compares its transcript with tests/acceptance/NAME.txt;
+  // `onPause` is told of each pause.
+  int run(const std::string& name, std::vector<std::string> arguments, const std::string& answers,
+          const SleepFunction& onPause = {}) {
     for (std::string& argument : arguments) argument = replaceAll(argument, "{ROOT}", folder.text());
-    RunEnvironment environment{DialogHost{}, std::move(sleep), services.web, services.addresses};
-    const int exitCode = runVinegrid(arguments, in, out, environment);
-    const std::string transcript = withSlashes(replaceAll(out.str(), folder.text(), "{ROOT}"));
+    const test::ProgramRun run = test::runProgram(arguments, replaceAll(answers, "{ROOT}", folder.text()),
+                                                  services.web, services.addresses, onPause);
+    const std::string transcript = withSlashes(replaceAll(run.Transcript, folder.text(), "{ROOT}"));
     const fs::path expected = fs::path(VINEGRID_ACCEPTANCE) / (name + ".txt");
     EXPECT_EQ(transcript, test::readFile(expected)) << "expected in " << expected;
-    return exitCode;
+    return run.ExitCode;
   }
 
   std::string photo() { return test::noiseJPEG(640, 480); }
@@ -122,7 +120,7 @@ TEST_F(Acceptance, OutputFolderRemovedDuringTheRun) {
   test::writeFile(folder / "two/QQW_a^^_Third.txt");
   bool removed = false;
   const auto removeOnce = [&](std::chrono::milliseconds duration) {
-    if (duration.count() == 180 && !removed) removed = fs::remove_all(folder / "REZA_Quiz") > 0;
+    if (duration == pauseAfterQuestion && !removed) removed = fs::remove_all(folder / "REZA_Quiz") > 0;
   };
   // The second question cannot be saved and keeps its source; the next
   // input folder makes the output folder again.

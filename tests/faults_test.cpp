@@ -105,7 +105,8 @@ TEST(Faults, FullDiskLeavesNoPartialPictureOrSong) {
   std::ostringstream out;
   const Item item{(questions / "QQW_x^^_Paris.txt").string(), "x", "Paris", Topic::Generic};
   RunContext context = nothingFound.context();
-  EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), {1, 1}).Result, Outcome::Failed);
+  EXPECT_EQ(process(out, context, item, RunOptions{}, disk.path().string(), "QQW_x^^_Paris.jpg").Result,
+            Outcome::Failed);
   EXPECT_NE(out.str().find("           save error: "), std::string::npos) << out.str();
   EXPECT_TRUE(fs::exists(questions / "QQW_x^^_Paris.txt"));
   EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"filler"});
@@ -212,22 +213,17 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   // Services with nothing to give, and no request leaves the machine: every
   // question gets its label card.
   const std::string nowhere = "offline:";
-  RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, WebClientSettings{},
-                             ServiceAddresses{nowhere, nowhere, nowhere, nowhere}};
+  const ServiceAddresses offline{nowhere, nowhere, nowhere, nowhere};
   // One question first, so that lasting descriptors (the web client's own)
   // are open before counting.
-  std::istringstream warmUp(folder.text() + "\nWarm\nn\n");
-  std::ostringstream ignored;
   test::writeFile(folder / "one/QQW_a^^_b.png");
-  runVinegrid({(folder / "one").string()}, warmUp, ignored, environment);
+  test::runProgram({(folder / "one").string()}, folder.text() + "\nWarm\nn\n", WebClientSettings{}, offline);
 
   const std::size_t before = openDescriptors();
-  std::istringstream answers(folder.text() + "\nMany\nn\n");
-  std::ostringstream transcript;
-  EXPECT_EQ(runVinegrid({(folder / "in").string(), (folder / "songs").string(), "refresh"}, answers,
-                        transcript, environment),
-            0);
-  EXPECT_NE(transcript.str().find("  label cards     100 "), std::string::npos);
+  const test::ProgramRun run = test::runProgram({(folder / "in").string(), (folder / "songs").string(), "refresh"},
+                                                folder.text() + "\nMany\nn\n", WebClientSettings{}, offline);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_NE(run.Transcript.find("  label cards     100 "), std::string::npos);
   EXPECT_EQ(openDescriptors(), before);
 }
 

@@ -133,21 +133,6 @@ std::vector<std::string> cardsOf(const std::string& page) {
   return cards;
 }
 
-struct ReviewRun {
-  int exitCode = -1;
-  std::string transcript;
-};
-
-ReviewRun runWith(test::LocalServices& services, std::vector<std::string> arguments,
-                  const std::string& answers) {
-  std::istringstream in(answers);
-  std::ostringstream out;
-  RunEnvironment environment{DialogHost{}, [](std::chrono::milliseconds) {}, services.web,
-                             services.addresses};
-  const int exitCode = runVinegrid(arguments, in, out, environment);
-  return {exitCode, out.str()};
-}
-
 TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::TempFolder folder;
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
@@ -171,22 +156,22 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
 
   // Without the word no page is written.
   const fs::path page = folder / "REZA_Quiz review.html";
-  const ReviewRun plain =
-      runWith(services, {(folder / "in/Pokemon").string()}, folder.text() + "\nQuiz\nn\n");
-  EXPECT_EQ(plain.transcript.find("Review page"), std::string::npos);
+  const test::ProgramRun plain =
+      test::runProgram({(folder / "in/Pokemon").string()}, folder.text() + "\nQuiz\nn\n", services);
+  EXPECT_EQ(plain.Transcript.find("Review page"), std::string::npos);
   EXPECT_FALSE(fs::exists(page));
   fs::remove(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg");
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
 
-  const ReviewRun run = runWith(services, {(folder / "in").string(), "--review", (folder / "songs").string()},
-                                folder.text() + "\nQuiz\nn\na\n");
-  EXPECT_EQ(run.exitCode, 0);
+  const test::ProgramRun run = test::runProgram({(folder / "in").string(), "--review", (folder / "songs").string()},
+                                folder.text() + "\nQuiz\nn\na\n", services);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(
-      run.transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
+      run.Transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
                                "Credits: " +
                                (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() +
                                "\n\nPress Enter to close..."))
-      << run.transcript;
+      << run.Transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));
   expectOnlyOwnTags(html);
@@ -227,13 +212,13 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   // A page that cannot be written is said so, and the run ends as before.
   fs::create_directories(folder / "elsewhere/REZA_Quiz review.html");
   test::writeFile(folder / "more/QQW_Who^^_Somebody.txt");
-  const ReviewRun blocked = runWith(services, {(folder / "more").string(), "review"},
-                                    (folder / "elsewhere").string() + "\nQuiz\nn\n");
-  EXPECT_EQ(blocked.exitCode, 0);
-  EXPECT_NE(blocked.transcript.find("REZA Capital Cities\nReview page not written: rename " +
+  const test::ProgramRun blocked = test::runProgram({(folder / "more").string(), "review"},
+                                    (folder / "elsewhere").string() + "\nQuiz\nn\n", services);
+  EXPECT_EQ(blocked.ExitCode, 0);
+  EXPECT_NE(blocked.Transcript.find("REZA Capital Cities\nReview page not written: rename " +
                                     (folder / "elsewhere/REZA_Quiz review.html.part").string() + " "),
             std::string::npos)
-      << blocked.transcript;
+      << blocked.Transcript;
   EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz review.html.part"));
   EXPECT_FALSE(fs::exists(folder / "elsewhere/REZA_Quiz credits.txt"));  // no photo to credit
 }
@@ -318,17 +303,17 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
     return targets;
   };
 
-  const ReviewRun plain = runWith(services, {(folder / "round").string()}, folder.text() + "\nQuiz\nn\n");
-  ASSERT_EQ(plain.exitCode, 0) << plain.transcript;
+  const test::ProgramRun plain = test::runProgram({(folder / "round").string()}, folder.text() + "\nQuiz\nn\n", services);
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Transcript;
   const std::vector<std::string> plainTargets = targetsSince(0);
   EXPECT_TRUE(jpegXMP(test::readFile(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg")).empty());
   fs::remove_all(folder / "REZA_Quiz");
   restoreQuestions();
 
   const std::size_t first = server.requests().size();
-  const ReviewRun run =
-      runWith(services, {(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n");
-  ASSERT_EQ(run.exitCode, 0) << run.transcript;
+  const test::ProgramRun run =
+      test::runProgram({(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n", services);
+  ASSERT_EQ(run.ExitCode, 0) << run.Transcript;
   // The same requests in the same order, and one more after each Commons
   // or Wikipedia photo was taken: its file's metadata.
   std::vector<std::string> reviewTargets = targetsSince(first);
@@ -359,8 +344,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   };
   const fs::path credits = folder / "REZA_Quiz credits.txt";
   EXPECT_EQ(creditsFileLines(credits), expected);
-  EXPECT_NE(run.transcript.find("\nCredits: " + credits.string() + "\nReview page: "), std::string::npos)
-      << run.transcript;
+  EXPECT_NE(run.Transcript.find("\nCredits: " + credits.string() + "\nReview page: "), std::string::npos)
+      << run.Transcript;
 
   // The page shows each photo's author and licence, marks the two a host
   // must check, and ends with the same lines.
@@ -396,10 +381,10 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   std::filesystem::remove(credits);
   restoreQuestions();
   const std::size_t before = server.requests().size();
-  const ReviewRun again =
-      runWith(services, {(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n");
+  const test::ProgramRun again =
+      test::runProgram({(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n", services);
   EXPECT_EQ(server.requests().size(), before);
-  EXPECT_EQ(creditsFileLines(credits), expected) << again.transcript;
+  EXPECT_EQ(creditsFileLines(credits), expected) << again.Transcript;
 }
 
 #ifndef _WIN32
@@ -421,15 +406,15 @@ TEST(ReviewPage, ARoundMadeInTwoRunsIsCreditedWhole) {
   services.server.reply("/api/rest_v1/page/summary/Beta", summary);
   services.server.reply("/api/rest_v1/page/summary/Gamma", {503, "busy", "text/plain"});
   const std::string answers = folder.text() + "\nQuiz\nn\n";
-  const ReviewRun first = runWith(services, {(folder / "in").string(), "review", "replace"}, answers);
+  const test::ProgramRun first = test::runProgram({(folder / "in").string(), "review", "replace"}, answers, services);
   const fs::path credits = folder / "REZA_Quiz credits.txt";
   const std::vector<std::string> firstLines = creditsFileLines(credits);
-  ASSERT_EQ(firstLines.size(), 2u) << first.transcript;
+  ASSERT_EQ(firstLines.size(), 2u) << first.Transcript;
 
   services.server.reply("/api/rest_v1/page/summary/Gamma", summary);
-  const ReviewRun second = runWith(services, {(folder / "in").string(), "review"}, answers);
+  const test::ProgramRun second = test::runProgram({(folder / "in").string(), "review"}, answers, services);
   const std::vector<std::string> lines = creditsFileLines(credits);
-  ASSERT_EQ(lines.size(), 3u) << second.transcript;
+  ASSERT_EQ(lines.size(), 3u) << second.Transcript;
   EXPECT_EQ(lines[0], firstLines[0]);
   EXPECT_EQ(lines[1], firstLines[1]);
   EXPECT_TRUE(lines[2].starts_with("Gamma: ")) << lines[2];
@@ -461,11 +446,11 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
         "/art/" + colour.name + ".jpg",
         test::Reply{200, test::solidJPEG(800, 600, colour.red, colour.green, colour.blue), "image/jpeg"});
   }
-  const ReviewRun run =
-      runWith(services, {(folder / "in").string(), "review"}, (folder / "out é").string() + "\nQuiz\nn\n");
-  ASSERT_EQ(run.exitCode, 0) << run.transcript;
+  const test::ProgramRun run =
+      test::runProgram({(folder / "in").string(), "review"}, (folder / "out é").string() + "\nQuiz\nn\n", services);
+  ASSERT_EQ(run.ExitCode, 0) << run.Transcript;
   const fs::path page = folder / "out é/REZA_Quiz review.html";
-  ASSERT_TRUE(fs::exists(page)) << run.transcript;
+  ASSERT_TRUE(fs::exists(page)) << run.Transcript;
 
   const fs::path screenshot = folder / "screenshot.png";
   const std::string command =

@@ -45,33 +45,17 @@ Counts totalsOf(const std::string& transcript) {
 
 const std::string closing = "\nPress Enter to close...";
 
-// One run of the program with scripted answers, no dialogs, image services
-// that find nothing, and a recorded instead of a real sleep (every pause of
-// the run, the web client's waits included).
-struct ScriptedRun {
-  ScriptedRun(std::vector<std::string> arguments, const std::string& answers,
-              test::LocalServices* services = nullptr) {
-    static test::LocalServices nothingFound;
-    if (services == nullptr) services = &nothingFound;
-    std::istringstream in(answers);
-    std::ostringstream out;
-    RunEnvironment environment{DialogHost{},
-                               [this](std::chrono::milliseconds duration) {
-                                 if (duration == std::chrono::milliseconds(180)) ++questionPauses;
-                                 if (duration == waitAfter429) ++waitsAfter429;
-                                 slept += duration;
-                               },
-                               services->web, services->addresses};
-    exitCode = runVinegrid(arguments, in, out, environment);
-    transcript = out.str();
-    unreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
+// One run of the program with scripted answers, no dialogs, and image
+// services that find nothing unless others are given.
+struct ScriptedRun : test::ProgramRun {
+  ScriptedRun(const std::vector<std::string>& arguments, const std::string& answers,
+              test::LocalServices* services = nullptr)
+      : ProgramRun(runProgram(arguments, answers, services != nullptr ? *services : nothingFound())) {}
+
+  static test::LocalServices& nothingFound() {
+    static test::LocalServices services;
+    return services;
   }
-  int exitCode = -1;
-  std::string transcript;
-  std::string unreadAnswers;
-  int questionPauses = 0;  // sleeps of 180 ms
-  int waitsAfter429 = 0;
-  std::chrono::milliseconds slept{0};  // every pause of the run, summed
 };
 
 // `count` questions "QQW_Question N^^_Answer N.txt" in `folder`.
@@ -112,7 +96,7 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
   const std::string output = (fs::path(location) / "REZA_Capital Cities").string();
   // The subfolder's question comes at the subfolder's place in the order.
   EXPECT_NE(
-      run.transcript.find("[Y/N]: \nFolder: " + input.string() +
+      run.Transcript.find("[Y/N]: \nFolder: " + input.string() +
                           "\n"
                           "  3 Vinegrid file(s)\n"
                           "  [1/3] Paris\n"
@@ -122,14 +106,14 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
                           "  [3/3] Rome\n"
                           "           label-card  \u2192  QQW_Capital of Italy^^_Rome.jpg\n\nFinished\n"),
       std::string::npos)
-      << run.transcript;
-  EXPECT_NE(run.transcript.find("Output: " + output + "\n"), std::string::npos);
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 3, 0}));
-  EXPECT_TRUE(run.transcript.ends_with(closing));
-  EXPECT_EQ(run.exitCode, 0);
+      << run.Transcript;
+  EXPECT_NE(run.Transcript.find("Output: " + output + "\n"), std::string::npos);
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 3, 0}));
+  EXPECT_TRUE(run.Transcript.ends_with(closing));
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(fs::is_directory(output));
-  EXPECT_EQ(run.questionPauses, 3);
-  EXPECT_EQ(run.unreadAnswers, "");  // the final wait read the last line
+  EXPECT_EQ(run.pausesOf(pauseAfterQuestion), 3);
+  EXPECT_EQ(run.UnreadAnswers, "");  // the final wait read the last line
 }
 
 TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
@@ -144,14 +128,14 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
   EXPECT_TRUE(
-      run.transcript.contains("  2 Vinegrid file(s)\n"
+      run.Transcript.contains("  2 Vinegrid file(s)\n"
                               "  [1/2] Pikachu\n"
                               "           pokeapi: Pikachu  \u2192  QQW_Which one^^_Pikachu.jpg\n"
                               "  [2/2] Nobody Known\n"
                               "           label-card  \u2192  QQW_Who^^_Nobody Known.jpg\n"))
-      << run.transcript;
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{1, 0, 1, 0}));
-  EXPECT_EQ(run.exitCode, 0);
+      << run.Transcript;
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{1, 0, 1, 0}));
+  EXPECT_EQ(run.ExitCode, 0);
   const std::string photoFile = test::readFile(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg");
   const auto photo = decodeAndFit(photoFile);
   ASSERT_TRUE(photo);
@@ -166,8 +150,8 @@ TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
   test::writeFile(folder / "in/QQW_Who^^_Nobody Known.txt");
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
   const ScriptedRun again({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_NE(again.transcript.find("  [1/2] Pikachu\n           already has an image\n"), std::string::npos);
-  EXPECT_EQ(totalsOf(again.transcript), (Counts{0, 2, 0, 0}));
+  EXPECT_NE(again.Transcript.find("  [1/2] Pikachu\n           already has an image\n"), std::string::npos);
+  EXPECT_EQ(totalsOf(again.Transcript), (Counts{0, 2, 0, 0}));
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));  // not retired when skipped
 }
 
@@ -194,18 +178,18 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
   const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
   const auto elapsed = std::chrono::steady_clock::now() - start;
 
-  const auto has = [&run](const std::string& text) { return run.transcript.find(text) != std::string::npos; };
+  const auto has = [&run](const std::string& text) { return run.Transcript.find(text) != std::string::npos; };
   EXPECT_TRUE(has("           wikipedia: Eiffel Tower  \u2192  QQW_Landmark^^_Eiffel Tower.jpg\n"))
-      << run.transcript;
+      << run.Transcript;
   const std::string pokeAPIHost = services.addresses.PokeAPI.substr(8);
   const std::string commonsHost = commons.url().substr(8);
   EXPECT_TRUE(
       has("  [1/3] Pikachu\n           kept for the next run: " + pokeAPIHost + " could not be reached\n"))
-      << run.transcript;
+      << run.Transcript;
   EXPECT_TRUE(
       has("] Nobody Known\n           kept for the next run: " + commonsHost + " did not answer in time\n"))
-      << run.transcript;
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{1, 0, 0, 2}));
+      << run.Transcript;
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{1, 0, 0, 2}));
   EXPECT_TRUE(
       has("  failed          2\n"
           "\n"
@@ -216,8 +200,8 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
           "  Check the connection and run again.\n"
           "\n"
           "Each question is now"))
-      << run.transcript;
-  EXPECT_EQ(run.exitCode, 0);
+      << run.Transcript;
+  EXPECT_EQ(run.ExitCode, 0);
   // Only the question that got its photo gave up its source to `replace`;
   // no label card stands for the others.
   EXPECT_FALSE(fs::exists(folder / "in/QQW_Landmark^^_Eiffel Tower.txt"));
@@ -237,16 +221,16 @@ TEST(RunFlow, QuestionsTheNetworkKeptFromAnAnswerWaitForTheNextRun) {
   filtered.server.reply("/api/v2/pokemon/pikachu",
                         test::Reply{200, "<html>Sign in to the venue Wi-Fi</html>", "text/html"});
   const ScriptedRun again({(folder / "in/Pokemon").string()}, folder.text() + "\nQuiz\nn\n", &filtered);
-  EXPECT_NE(again.transcript.find("           kept for the next run: " + filtered.server.url().substr(8) +
+  EXPECT_NE(again.Transcript.find("           kept for the next run: " + filtered.server.url().substr(8) +
                                   " sent a page that is not the service's answer\n"),
             std::string::npos)
-      << again.transcript;
+      << again.Transcript;
   EXPECT_NE(
-      again.transcript.find("  Check the connection and run again.\n"
+      again.Transcript.find("  Check the connection and run again.\n"
                             "  A network that wants a sign-in first (hotel or venue Wi-Fi) or a filter\n"
                             "  shows this: opening a web page in a browser first usually helps.\n"),
       std::string::npos)
-      << again.transcript;
+      << again.Transcript;
   EXPECT_TRUE(fs::exists(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt"));
 }
 
@@ -291,19 +275,19 @@ TEST(RunFlow, PagesInPlaceOfTheServicesAnswersKeepEveryQuestionAndItsFile) {
     c.setUp(services);
     const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
     const std::string reason = services.server.url().substr(8) + c.reason;
-    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 3})) << c.condition << '\n' << run.transcript;
+    EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 0, 3})) << c.condition << '\n' << run.Transcript;
     EXPECT_TRUE(
-        run.transcript.contains("  [3/3] Answer 3\n           kept for the next run: " + reason + "\n"))
+        run.Transcript.contains("  [3/3] Answer 3\n           kept for the next run: " + reason + "\n"))
         << c.condition << '\n'
-        << run.transcript;
+        << run.Transcript;
     EXPECT_TRUE(
-        run.transcript.contains("Network trouble: 3 question(s) were left as they were, for the next run.\n"
+        run.Transcript.contains("Network trouble: 3 question(s) were left as they were, for the next run.\n"
                                 "  First reason: " +
                                 reason + ".\n"))
         << c.condition;
-    EXPECT_EQ(run.transcript.contains(signInHint), c.signIn) << c.condition;
+    EXPECT_EQ(run.Transcript.contains(signInHint), c.signIn) << c.condition;
     // Nor does the run claim that the questions are pictures now.
-    EXPECT_FALSE(run.transcript.contains("Each question is now a .jpg")) << c.condition;
+    EXPECT_FALSE(run.Transcript.contains("Each question is now a .jpg")) << c.condition;
     // No card stands for an answer the services never gave, and `replace`
     // deleted nothing.
     EXPECT_EQ(filesIn(folder / "in"), 3u) << c.condition;
@@ -327,8 +311,8 @@ TEST(RunFlow, ALasting429CostsSecondsAndKeepsEveryQuestion) {
     for (test::TestServer* server : {&services.server, &commons, &openverse}) server->replyToAll(slowDown);
 
     const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-    EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 10})) << run.transcript;
-    EXPECT_TRUE(run.transcript.contains("  First reason: " + services.server.url().substr(8) +
+    EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 0, 10})) << run.Transcript;
+    EXPECT_TRUE(run.Transcript.contains("  First reason: " + services.server.url().substr(8) +
                                         " asked to slow down (http 429).\n"));
     // Each host is asked once and repeated three times, then rests: the
     // run waits for nothing else than those repeats and the pause after
@@ -337,7 +321,7 @@ TEST(RunFlow, ALasting429CostsSecondsAndKeepsEveryQuestion) {
       EXPECT_EQ(server->requests().size(), 1u + repeatsAfter429) << retryAfter;
     }
     const milliseconds wait = retryAfter.empty() ? milliseconds(waitAfter429) : milliseconds(1000);
-    EXPECT_EQ(run.slept, 3 * repeatsAfter429 * wait + 10 * milliseconds(180)) << retryAfter;
+    EXPECT_EQ(run.slept(), 3 * repeatsAfter429 * wait + 10 * pauseAfterQuestion) << retryAfter;
     EXPECT_EQ(filesIn(folder / "in"), 10u);
   }
 }
@@ -355,10 +339,10 @@ TEST(RunFlow, OneSlowOrDroppedAnswerCostsNoOtherQuestion) {
   services.server.reply("/api/rest_v1/page/summary/Answer%205", late);
   services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{21, 0, 0, 0})) << run.transcript;
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{21, 0, 0, 0})) << run.Transcript;
   // The question whose summary was late found its photo under its next
   // title.
-  EXPECT_TRUE(run.transcript.contains("] Answer 5\n           wikipedia: ")) << run.transcript;
+  EXPECT_TRUE(run.Transcript.contains("] Answer 5\n           wikipedia: ")) << run.Transcript;
 
   // The first request to the services closed without an answer.
   test::TempFolder other;
@@ -370,7 +354,7 @@ TEST(RunFlow, OneSlowOrDroppedAnswerCostsNoOtherQuestion) {
   test::LocalServices dropping;
   dropping.addresses = {front.url(), front.url(), front.url(), front.url()};
   const ScriptedRun again({(other / "in").string()}, other.text() + "\nQuiz\nn\n", &dropping);
-  EXPECT_EQ(totalsOf(again.transcript), (Counts{3, 0, 0, 0})) << again.transcript;
+  EXPECT_EQ(totalsOf(again.Transcript), (Counts{3, 0, 0, 0})) << again.Transcript;
 }
 
 TEST(RunFlow, AProxyThatRefusesIsNamedAndEveryQuestionKept) {
@@ -383,11 +367,11 @@ TEST(RunFlow, AProxyThatRefusesIsNamedAndEveryQuestionKept) {
   const std::string host = "services.vinegrid.test";
   services.addresses = {"https://" + host, "https://" + host, "https://" + host, "https://" + host};
   const ScriptedRun run({(folder / "in").string(), "replace"}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 2})) << run.transcript;
-  EXPECT_TRUE(run.transcript.contains("  First reason: the proxy refused to pass the request on to " + host +
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 0, 2})) << run.Transcript;
+  EXPECT_TRUE(run.Transcript.contains("  First reason: the proxy refused to pass the request on to " + host +
                                       " (http 407: it wants a sign-in).\n" +
                                       "  Check the connection and run again.\n" + signInHint))
-      << run.transcript;
+      << run.Transcript;
   // Asked once: the host rests after the proxy's refusal.
   EXPECT_EQ(proxy.targets(), std::vector<std::string>{host + ":443"});
   EXPECT_EQ(filesIn(folder / "in"), 2u);
@@ -414,9 +398,9 @@ TEST(RunFlow, SearchesThatFindNothingKeepOneConnectionPerHost) {
   openverse.replies("/v1/images/", {test::Reply{429, "{}"}, test::Reply{404, "{}"}});
 
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 1})) << run.transcript;
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 2, 1})) << run.Transcript;
   EXPECT_TRUE(fs::exists(folder / "in/Capital cities/QQW_Capital^^_Rome.txt"));
-  EXPECT_EQ(run.waitsAfter429, 1 + 3 + 1);  // the client's, through the run's one sleep
+  EXPECT_EQ(run.pausesOf(waitAfter429), 1 + 3 + 1);  // the client's, through the run's one sleep
   for (const test::TestServer* server : {&services.server, &commons, &openverse}) {
     EXPECT_GT(server->requests().size(), 5u);
     EXPECT_EQ(server->connections(), 1u);
@@ -430,11 +414,11 @@ TEST(RunFlow, AModeWordChangesNothingForAFolderWithoutSongs) {
   test::writeFile(folder / "questions/QQW_Who^^_Brian.png");
   const ScriptedRun noSongs({(folder / "questions").string(), "artist"}, folder.text() + "\nQuiz\nn\n");
   EXPECT_NE(
-      noSongs.transcript.find((folder / "questions").string() + "\n  1 Vinegrid file(s)\n  [1/1] Brian\n"),
+      noSongs.Transcript.find((folder / "questions").string() + "\n  1 Vinegrid file(s)\n  [1/1] Brian\n"),
       std::string::npos)
-      << noSongs.transcript;
-  EXPECT_EQ(noSongs.transcript.find("audio file(s)"), std::string::npos);
-  EXPECT_EQ(noSongs.exitCode, 0);
+      << noSongs.Transcript;
+  EXPECT_EQ(noSongs.Transcript.find("audio file(s)"), std::string::npos);
+  EXPECT_EQ(noSongs.ExitCode, 0);
 }
 
 TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
@@ -443,26 +427,23 @@ TEST(RunFlow, AnUnexpectedFailureIsShownAndWaitedOn) {
   test::LocalServices services;
   for (const bool standard : {true, false}) {
     // The pause after the first question fails as nothing in the run should.
-    RunEnvironment environment{DialogHost{},
-                               [standard](std::chrono::milliseconds duration) {
-                                 if (duration != std::chrono::milliseconds(180)) return;
-                                 if (standard) throw std::runtime_error("the clock broke");
-                                 throw 42;
-                               },
-                               services.web, services.addresses};
-    std::istringstream in(folder.text() +
-                          (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"));
-    std::ostringstream out;
-    EXPECT_EQ(runVinegrid({(folder / "in").string()}, in, out, environment), 1);
+    const auto failing = [standard](std::chrono::milliseconds duration) {
+      if (duration != pauseAfterQuestion) return;
+      if (standard) throw std::runtime_error("the clock broke");
+      throw 42;
+    };
+    const test::ProgramRun run =
+        test::runProgram({(folder / "in").string()},
+                         folder.text() + (standard ? "\nQuiz\nn\n\nnot read\n" : "\nQuiz 2\nn\n\nnot read\n"),
+                         services.web, services.addresses, failing);
+    EXPECT_EQ(run.ExitCode, 1);
     const std::string line = standard ? "the clock broke" : "unknown";
     EXPECT_TRUE(
-        out.str().ends_with("label-card  \u2192  QQW_Who^^_Nobody.jpg\n"
-                            "Unexpected error: " +
-                            line + "\n" + closing))
-        << out.str();
-    std::string rest;
-    std::getline(in, rest);
-    EXPECT_EQ(rest, "not read");  // the wait read one line
+        run.Transcript.ends_with("label-card  \u2192  QQW_Who^^_Nobody.jpg\n"
+                                 "Unexpected error: " +
+                                 line + "\n" + closing))
+        << run.Transcript;
+    EXPECT_EQ(run.UnreadAnswers, "not read\n");  // the wait read one line
     test::writeFile(folder / "in/QQW_Who^^_Nobody.txt");
   }
 }
@@ -475,13 +456,13 @@ TEST(RunFlow, HostileNamesAreShownHarmlessAndFoldersGet0755) {
   const mode_t previous = ::umask(002);
   const ScriptedRun run({(folder / "in\x1B[H").string()}, (folder / "a/b").string() + "\nQuiz\nn\n");
   ::umask(previous);
-  EXPECT_EQ(run.transcript.find_first_of("\x1B\x07"), std::string::npos) << run.transcript;
-  EXPECT_NE(run.transcript.find("in\uFFFD[H\n"), std::string::npos);
+  EXPECT_EQ(run.Transcript.find_first_of("\x1B\x07"), std::string::npos) << run.Transcript;
+  EXPECT_NE(run.Transcript.find("in\uFFFD[H\n"), std::string::npos);
   EXPECT_NE(
-      run.transcript.find("  [1/1] \uFFFD]0;owned\uFFFDOslo\uFFFD[2J\n"
+      run.Transcript.find("  [1/1] \uFFFD]0;owned\uFFFDOslo\uFFFD[2J\n"
                           "           label-card  \u2192  QQW_x^^_\uFFFD]0;owned\uFFFDOslo\uFFFD[2J.jpg\n"),
       std::string::npos)
-      << run.transcript;
+      << run.Transcript;
   // On disk the names keep their bytes.
   EXPECT_TRUE(fs::exists(folder / "a/b/REZA_Quiz/QQW_x^^_\x1B]0;owned\x07Oslo\x1B[2J.jpg"));
   for (const std::string made : {"a", "a/b", "a/b/REZA_Quiz"}) {
@@ -495,9 +476,9 @@ TEST(RunFlow, OutputNameTakenAsAFileIsRefused) {
   test::writeFile(folder / "in/QQW_a^^_b.txt");
   test::writeFile(folder / "REZA_x", "not a folder");
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nx\n");
-  EXPECT_NE(run.transcript.find("Could not create: " + (folder / "REZA_x").string() + " "), std::string::npos)
-      << run.transcript;
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.Transcript.find("Could not create: " + (folder / "REZA_x").string() + " "), std::string::npos)
+      << run.Transcript;
+  EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(test::readFile(folder / "REZA_x"), "not a folder");
 }
 
@@ -509,13 +490,13 @@ TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
   const std::string other = (folder / "other").string();
   const ScriptedRun run({empty, other}, folder.text() + "\nQuiz\n\n");
   const std::string none = "  0 Vinegrid file(s)\n  No QQW_ files and no songs found in this folder.\n";
-  EXPECT_TRUE(run.transcript.contains("\nFolder: " + empty + "\n" + none + "\nFolder: " + other + "\n" +
+  EXPECT_TRUE(run.Transcript.contains("\nFolder: " + empty + "\n" + none + "\nFolder: " + other + "\n" +
                                       none + "\nFinished\n"))
-      << run.transcript;
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 0, 0}));
-  EXPECT_TRUE(run.transcript.ends_with(closing));
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.questionPauses, 0);
+      << run.Transcript;
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 0, 0}));
+  EXPECT_TRUE(run.Transcript.ends_with(closing));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.pausesOf(pauseAfterQuestion), 0);
 }
 
 // The first letters of the answers announced as [1/n] to [n/n].
@@ -539,10 +520,10 @@ TEST(RunFlow, NumberingShufflesTheQuestions) {
   std::set<std::string> orders;
   for (const std::string answer : {"Y", "yes", "Yes please", "y", "YES"}) {
     const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
-    std::string order = announcedOrder(run.transcript, 8);
+    std::string order = announcedOrder(run.Transcript, 8);
     std::string sorted = order;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, "abcdefgh") << run.transcript;
+    EXPECT_EQ(sorted, "abcdefgh") << run.Transcript;
     orders.insert(order);
   }
   // Five runs of 8! orders all alike would mean the order does not change.
@@ -555,7 +536,7 @@ TEST(RunFlow, NumberingShufflesTheQuestions) {
 
   for (const std::string answer : {"", "n", "no", " x"}) {
     const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\n" + answer + "\n");
-    EXPECT_EQ(announcedOrder(run.transcript, 8), "abcdefgh") << answer;
+    EXPECT_EQ(announcedOrder(run.Transcript, 8), "abcdefgh") << answer;
   }
 }
 
@@ -575,12 +556,12 @@ TEST(RunFlow, NumberedRunsIntoOneFolderMakeOneRound) {
     services.server.reply("/api/rest_v1/page/summary/" + kept, {503, "busy", "text/plain"});
   }
   const ScriptedRun first({(folder / "in").string()}, folder.text() + "\nQuiz\ny\n", &services);
-  EXPECT_EQ(totalsOf(first.transcript), (Counts{2, 0, 0, 2})) << first.transcript;
+  EXPECT_EQ(totalsOf(first.Transcript), (Counts{2, 0, 0, 2})) << first.Transcript;
   for (const std::string kept : {"Gamma", "Delta"}) {
     services.server.reply("/api/rest_v1/page/summary/" + kept, photo);
   }
   const ScriptedRun second({(folder / "in").string()}, folder.text() + "\nQuiz\ny\n", &services);
-  EXPECT_EQ(totalsOf(second.transcript), (Counts{2, 0, 0, 0})) << second.transcript;
+  EXPECT_EQ(totalsOf(second.Transcript), (Counts{2, 0, 0, 0})) << second.Transcript;
 
   std::set<std::string> numbers, answers;
   for (const auto& entry : fs::directory_iterator(folder / "REZA_Quiz")) {
@@ -623,11 +604,11 @@ TEST(RunFlow, TheHostsOwnPicturesAreNeverWrittenOverNorTwinned) {
     const ScriptedRun run(arguments, folder.text() + "\nArt\nn\n\n", &services);
     for (const auto& [name, content] : pictures) EXPECT_EQ(test::readFile(art / name), content) << name;
     const std::string own = "\n           already has an image: the question's own picture\n";
-    EXPECT_TRUE(run.transcript.contains("] Tiny" + own)) << run.transcript;
+    EXPECT_TRUE(run.Transcript.contains("] Tiny" + own)) << run.Transcript;
     for (const std::string answer : {"Monet", "Rodin", "Tower Bridge", "Eiffel"}) {
-      EXPECT_TRUE(run.transcript.contains("] " + answer + own)) << answer << '\n' << run.transcript;
+      EXPECT_TRUE(run.Transcript.contains("] " + answer + own)) << answer << '\n' << run.Transcript;
     }
-    EXPECT_EQ(totalsOf(run.transcript), (Counts{static_cast<int>(pictures.size() + 1 - ownPictures),
+    EXPECT_EQ(totalsOf(run.Transcript), (Counts{static_cast<int>(pictures.size() + 1 - ownPictures),
                                                 static_cast<int>(ownPictures), 0, 0}));
     // The pictures, Paris's photo and its retired text file: nothing else.
     EXPECT_EQ(filesIn(art), pictures.size() + 2);
@@ -648,10 +629,10 @@ TEST(RunFlow, TwoQuestionsOfOnePictureNameAreNeverTakenForEachOther) {
 #endif
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n");
   const auto refused = [&](const std::string& second, const std::string& first, const std::string& picture) {
-    EXPECT_TRUE(run.transcript.contains("] " + second + "\n           not written: its picture " + picture +
+    EXPECT_TRUE(run.Transcript.contains("] " + second + "\n           not written: its picture " + picture +
                                         " would overwrite that of " + (folder / first).string() +
                                         "; give one of them another clue or answer\n"))
-        << run.transcript;
+        << run.Transcript;
   };
   // The second of each pair fails and keeps its file for the host to
   // rename; the first has its card.
@@ -660,9 +641,9 @@ TEST(RunFlow, TwoQuestionsOfOnePictureNameAreNeverTakenForEachOther) {
 #ifndef _WIN32
   refused("?", "in/c/QQW_A^^_***.txt", "QQW_A^^_Unknown.jpg");
   EXPECT_TRUE(fs::exists(folder / "in/c/QQW_A^^_?.txt"));
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 2, 2}));
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 2, 2}));
 #else
-  EXPECT_EQ(totalsOf(run.transcript), (Counts{0, 0, 1, 1}));
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 1, 1}));
 #endif
 }
 
@@ -671,7 +652,7 @@ TEST(RunFlow, AQuestionNameOfTheLongestKindGetsItsPicture) {
   const std::string name = "QQW_" + std::string(239, 'C') + "^^_Paris";  // 251 bytes, 255 with ".jpg"
   test::writeFile(folder / ("in/" + name + ".txt"));
   const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n");
-  EXPECT_TRUE(run.transcript.contains("           label-card  \u2192  " + name + ".jpg\n")) << run.transcript;
+  EXPECT_TRUE(run.Transcript.contains("           label-card  \u2192  " + name + ".jpg\n")) << run.Transcript;
   EXPECT_TRUE(decodeAndFit(test::readFile(folder / ("REZA_Quiz/" + name + ".jpg"))));
 }
 
@@ -685,7 +666,7 @@ TEST(RunFlow, AnOutputFolderInsideTheInputIsNotScanned) {
   }
   for (int round = 0; round < 2; ++round) {
     const ScriptedRun run({input.string()}, input.string() + "\nQuiz\ny\n\n");
-    EXPECT_NE(run.transcript.find("  4 Vinegrid file(s)\n"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.Transcript.find("  4 Vinegrid file(s)\n"), std::string::npos) << run.Transcript;
   }
   // Each run numbers its four anew; none of the first run's became a question.
   EXPECT_LE(std::distance(fs::directory_iterator(input / "REZA_Quiz"), fs::directory_iterator()), 8);
@@ -699,12 +680,12 @@ TEST(RunFlow, SecondFolderAndSkippedFileContinueTheRun) {
   const ScriptedRun run(
       {(folder / "one").string(), (folder / "file.txt").string(), (folder / "two").string()},
       folder.text() + "\nReza Quiz\n");
-  EXPECT_NE(run.transcript.find("Not a folder (skipped): " + (folder / "file.txt").string() + "\n"),
+  EXPECT_NE(run.Transcript.find("Not a folder (skipped): " + (folder / "file.txt").string() + "\n"),
             std::string::npos);
-  EXPECT_NE(run.transcript.find("Output: " + (folder / "Reza Quiz").string() + "\n"), std::string::npos);
-  EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] A\n"), std::string::npos);
-  EXPECT_NE(run.transcript.find("  1 Vinegrid file(s)\n  [1/1] B\n"), std::string::npos);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.Transcript.find("Output: " + (folder / "Reza Quiz").string() + "\n"), std::string::npos);
+  EXPECT_NE(run.Transcript.find("  1 Vinegrid file(s)\n  [1/1] A\n"), std::string::npos);
+  EXPECT_NE(run.Transcript.find("  1 Vinegrid file(s)\n  [1/1] B\n"), std::string::npos);
+  EXPECT_EQ(run.ExitCode, 0);
 }
 
 }  // namespace

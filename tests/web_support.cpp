@@ -6,11 +6,16 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <numeric>
+#include <sstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "run.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -440,6 +445,37 @@ LocalServices::LocalServices(std::chrono::seconds idleLimit)
 
 RunContext LocalServices::context() {
   return {services(), [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }};
+}
+
+std::size_t ProgramRun::pausesOf(std::chrono::milliseconds duration) const {
+  return static_cast<std::size_t>(std::count(Pauses.begin(), Pauses.end(), duration));
+}
+
+std::chrono::milliseconds ProgramRun::slept() const {
+  return std::accumulate(Pauses.begin(), Pauses.end(), std::chrono::milliseconds(0));
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
+                      const WebClientSettings& web, const ServiceAddresses& addresses,
+                      const std::function<void(std::chrono::milliseconds)>& onPause) {
+  ProgramRun run;
+  std::istringstream in(answers);
+  std::ostringstream out;
+  const RunEnvironment environment{DialogHost{},
+                                   [&run, &onPause](std::chrono::milliseconds duration) {
+                                     run.Pauses.push_back(duration);
+                                     if (onPause) onPause(duration);
+                                   },
+                                   web, addresses};
+  run.ExitCode = runVinegrid(arguments, in, out, environment);
+  run.Transcript = out.str();
+  run.UnreadAnswers = in.eof() ? "" : std::string(std::istreambuf_iterator<char>(in), {});
+  return run;
+}
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
+                      LocalServices& services) {
+  return runProgram(arguments, answers, services.web, services.addresses);
 }
 
 std::string testAuthorityFile() { return certificates().authority; }

@@ -173,6 +173,28 @@ struct LocalServices {
   ServiceAddresses addresses;
 };
 
+// One whole run of the program, as a user makes it: `arguments`, the
+// answers typed on the console, no dialogs, a web client set up as `web`
+// asking the services at `addresses`, and every pause recorded (then
+// handed to `onPause`, when given) instead of slept.
+struct ProgramRun {
+  int ExitCode = -1;
+  std::string Transcript;
+  std::string UnreadAnswers;  // what the run left unread of the answers
+  std::vector<std::chrono::milliseconds> Pauses;
+
+  // How many pauses lasted `duration`.
+  std::size_t pausesOf(std::chrono::milliseconds duration) const;
+  // Every pause, summed.
+  std::chrono::milliseconds slept() const;
+};
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
+                      const WebClientSettings& web, const ServiceAddresses& addresses,
+                      const std::function<void(std::chrono::milliseconds)>& onPause = {});
+// The same with the local services.
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
+                      LocalServices& services);
+
 // The certificate file of the test authority, for the client to trust.
 std::string testAuthorityFile();
 
