@@ -55,19 +55,6 @@ void expectOnlyOwnTags(const std::string& page) {
 }
 
 TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
-  const struct {
-    std::string text, escaped;
-  } cases[] = {
-      {"<img src=x onerror=alert(1)>.txt", "&lt;img src=x onerror=alert(1)&gt;.txt"},
-      {"Tom & \"Jerry\" 'n' co", "Tom &amp; &quot;Jerry&quot; &#39;n&#39; co"},
-      {"Z\xC3\xBCrich \xE2\x80\x94 ok", "Z\xC3\xBCrich \xE2\x80\x94 ok"},
-      {"bell\x07"
-       "esc\x1B[2J",
-       "bell\xEF\xBF\xBD"
-       "esc\xEF\xBF\xBD[2J"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(escapeHTML(c.text), c.escaped) << c.text;
-
   EXPECT_EQ(fileLink("REZA_Quiz \xC3\xA9t\xC3\xA9", "01 QQW_Who?^^_A#B&C%.jpg"),
             "REZA_Quiz%20%C3%A9t%C3%A9/01%20QQW_Who%3F%5E%5E_A%23B%26C%25.jpg");
   EXPECT_EQ(fileLink("a/b\\c", "x.jpg"), "a%2Fb%5Cc/x.jpg");

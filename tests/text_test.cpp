@@ -66,6 +66,21 @@ TEST(Text, ShownTextHoldsNoControlCharacters) {
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
 }
 
+TEST(Text, EscapedForHTML) {
+  const struct {
+    std::string text, escaped;
+  } cases[] = {
+      {"<img src=x onerror=alert(1)>.txt", "&lt;img src=x onerror=alert(1)&gt;.txt"},
+      {"Tom & \"Jerry\" 'n' co", "Tom &amp; &quot;Jerry&quot; &#39;n&#39; co"},
+      {"Z\xC3\xBCrich \xE2\x80\x94 ok", "Z\xC3\xBCrich \xE2\x80\x94 ok"},
+      {"bell\x07"
+       "esc\x1B[2J",
+       "bell\xEF\xBF\xBD"
+       "esc\xEF\xBF\xBD[2J"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(escapeHTML(c.text), c.escaped) << c.text;
+}
+
 TEST(Text, NamesFromMacsAndOldCopiesReadAsTyped) {
   const struct {
     std::string text, composed;
