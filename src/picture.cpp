@@ -3,7 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace vg {
 
@@ -151,11 +156,17 @@ void storeRow(const Vec4* sum, std::uint8_t* out, int width) {
 }  // namespace
 
 Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceHeight_(sourceHeight),
-      columns_(catmullRomTaps(sourceWidth, width)),
-      rows_(catmullRomTaps(sourceHeight, height)),
-      sourceRow_(static_cast<std::size_t>(sourceWidth) * 4),
-      out_(width, height) {
+    : sourceHeight_(sourceHeight), rows_(catmullRomTaps(sourceHeight, height)), out_(width, height) {
+  const std::vector<Taps> columns = catmullRomTaps(sourceWidth, width);
+  for (const Taps& tap : columns) columnTaps_ = std::max(columnTaps_, static_cast<int>(tap.weights.size()));
+  columnFirsts_.reserve(columns.size());
+  columnWeights_.assign(columns.size() * static_cast<std::size_t>(columnTaps_) * 4, 0.0f);
+  for (std::size_t x = 0; x < columns.size(); ++x) {
+    columnFirsts_.push_back(columns[x].first);
+    float* weights = columnWeights_.data() + x * static_cast<std::size_t>(columnTaps_) * 4;
+    for (const float weight : columns[x].weights) weights = std::fill_n(weights, 4, weight);
+  }
+  sourceRow_.assign((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(columnTaps_)) * 4, 0.0f);
   for (const Taps& tap : rows_) ringRows_ = std::max(ringRows_, static_cast<int>(tap.weights.size()));
   ring_.resize(static_cast<std::size_t>(ringRows_) * width * 4);
   sum_.resize(static_cast<std::size_t>(width) * 4);
@@ -163,17 +174,39 @@ Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
 
 void Shrinker::addRow(const std::uint8_t* row) {
   if (rowsAdded_ >= sourceHeight_) return;
-  widen(row, sourceRow_.data(), sourceRow_.size());
+  const std::size_t sourceBytes = sourceRow_.size() - static_cast<std::size_t>(columnTaps_) * 4;
+  widen(row, sourceRow_.data(), sourceBytes);
   const auto* source = reinterpret_cast<const Vec4*>(sourceRow_.data());
 
   const int width = out_.Width;
+  const int taps = columnTaps_;
   auto* filtered =
       reinterpret_cast<Vec4*>(ring_.data() + static_cast<std::size_t>(rowsAdded_ % ringRows_) * width * 4);
-  for (int x = 0; x < width; ++x) {
-    const Taps& tap = columns_[static_cast<std::size_t>(x)];
-    const Vec4* pixel = source + tap.first;
+  const auto weightsOf = [this, taps](int x) {
+    return reinterpret_cast<const Vec4*>(columnWeights_.data()) + static_cast<std::size_t>(x) * taps;
+  };
+  // Four sums at a time: each waits on its own additions only, so the
+  // processor overlaps them (one sum alone waits on each addition, and its
+  // speed then hangs on where the loop happens to lie).
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    const Vec4 *p0 = source + columnFirsts_[x], *p1 = source + columnFirsts_[x + 1],
+               *p2 = source + columnFirsts_[x + 2], *p3 = source + columnFirsts_[x + 3];
+    const Vec4 *w0 = weightsOf(x), *w1 = weightsOf(x + 1), *w2 = weightsOf(x + 2), *w3 = weightsOf(x + 3);
+    Vec4 a{}, b{}, c{}, d{};
+    for (int j = 0; j < taps; ++j) {
+      a += w0[j] * p0[j];
+      b += w1[j] * p1[j];
+      c += w2[j] * p2[j];
+      d += w3[j] * p3[j];
+    }
+    filtered[x] = a, filtered[x + 1] = b, filtered[x + 2] = c, filtered[x + 3] = d;
+  }
+  for (; x < width; ++x) {
+    const Vec4* pixel = source + columnFirsts_[x];
+    const Vec4* weight = weightsOf(x);
     Vec4 sum{};
-    for (const float weight : tap.weights) sum += weight * *pixel++;
+    for (int j = 0; j < taps; ++j) sum += weight[j] * pixel[j];
     filtered[x] = sum;
   }
   ++rowsAdded_;
@@ -219,25 +252,144 @@ void Shrinker::emitReadyRows() {
 
 Picture Shrinker::finish() { return std::move(out_); }
 
+// Rows handed from the decoding thread to the shrinking one in batches:
+// three buffers, one being filled, one being shrunk, one ready between.
+class Fitter::Worker {
+ public:
+  Worker(Shrinker& shrinker, std::size_t rowBytes) : shrinker_(shrinker), rowBytes_(rowBytes) {
+    for (int index = 0; index < batchCount; ++index) {
+      batches_[index].resize(rowBytes * batchRows);
+      free_.push_back(index);
+    }
+    thread_ = std::thread([this] { shrinkBatches(); });
+  }
+
+  // Stops at once when the rows were not all added (a decoding error).
+  ~Worker() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void add(const std::uint8_t* row) {
+    if (filling_ < 0) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return !free_.empty(); });
+      filling_ = free_.front();
+      free_.pop_front();
+    }
+    std::memcpy(batches_[filling_].data() + rowBytes_ * filled_, row, rowBytes_);
+    if (++filled_ == batchRows) handOver();
+  }
+
+  // Waits until every row added is shrunk.
+  void finish() {
+    if (filling_ >= 0) handOver();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return full_.empty() && free_.size() == batchCount; });
+  }
+
+ private:
+  static constexpr int batchCount = 3;
+  static constexpr std::size_t batchRows = 16;
+
+  struct Batch {
+    int index;
+    std::size_t rows;
+  };
+
+  void handOver() {
+    {
+      const std::lock_guard lock(mutex_);
+      full_.push_back({filling_, filled_});
+    }
+    changed_.notify_all();
+    filling_ = -1;
+    filled_ = 0;
+  }
+
+  void shrinkBatches() {
+    for (;;) {
+      Batch batch{};
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || !full_.empty(); });
+        if (stopping_) return;
+        batch = full_.front();
+        full_.pop_front();
+      }
+      const std::uint8_t* rows = batches_[batch.index].data();
+      for (std::size_t row = 0; row < batch.rows; ++row) shrinker_.addRow(rows + rowBytes_ * row);
+      {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(batch.index);
+      }
+      changed_.notify_all();
+    }
+  }
+
+  Shrinker& shrinker_;
+  const std::size_t rowBytes_;
+  std::vector<std::uint8_t> batches_[batchCount];
+  int filling_ = -1;  // the batch being filled by the caller, or none
+  std::size_t filled_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<int> free_;    // batches free to fill
+  std::deque<Batch> full_;  // batches waiting to be shrunk, in order
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+namespace {
+
+// Pictures of at least this many pixels are worth a thread: below, its
+// start costs more than it saves.
+constexpr std::int64_t threadedPixels = 2'000'000;
+
+}  // namespace
+
 Fitter::Fitter(int width, int height, int largestSide) : width_(width), height_(height) {
   const Size size = fittedSize(width, height, largestSide);
   if (size.Width == width && size.Height == height) {
     whole_ = Picture(width, height);
-  } else {
-    shrinker_.emplace(width, height, size.Width, size.Height);
+    return;
+  }
+  shrinker_.emplace(width, height, size.Width, size.Height);
+  if (static_cast<std::int64_t>(width) * height >= threadedPixels && std::thread::hardware_concurrency() > 1) {
+    try {
+      worker_ = std::make_unique<Worker>(*shrinker_, static_cast<std::size_t>(width) * 4);
+    } catch (const std::system_error&) {
+      // No thread to be had: the rows are shrunk as they come.
+    }
   }
 }
 
+Fitter::~Fitter() = default;
+
 void Fitter::addRow(const std::uint8_t* row) {
-  if (shrinker_) {
+  if (rows_ >= height_) {
+    // More rows than the picture has are not taken.
+  } else if (worker_) {
+    worker_->add(row);
+  } else if (shrinker_) {
     shrinker_->addRow(row);
-  } else if (rows_ < height_) {
+  } else {
     std::memcpy(whole_.row(rows_), row, static_cast<std::size_t>(width_) * 4);
   }
   ++rows_;
 }
 
-Picture Fitter::finish() { return shrinker_ ? shrinker_->finish() : std::move(whole_); }
+Picture Fitter::finish() {
+  if (worker_) {
+    worker_->finish();
+    worker_.reset();
+  }
+  return shrinker_ ? shrinker_->finish() : std::move(whole_);
+}
 
 Picture orient(Picture picture, int orientation) {
   if (orientation < 2 || orientation > 8) return picture;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -72,8 +73,18 @@ class Shrinker {
   void emitReadyRows();
 
   int sourceHeight_;
-  std::vector<Taps> columns_, rows_;
-  std::vector<float> sourceRow_;  // the current row as floats
+  // The horizontal taps, each padded with zero weights to the same count
+  // (columnTaps_), so that the sums of four output pixels run side by side:
+  // each sum is still added in its own order, and a zero weight adds +0.
+  int columnTaps_ = 0;
+  std::vector<int> columnFirsts_;
+  // columnTaps_ a column, each weight four times over: one for each
+  // channel of the pixel it multiplies.
+  std::vector<float> columnWeights_;
+  std::vector<Taps> rows_;
+  // The current row as floats, followed by columnTaps_ zero pixels that
+  // the padded taps of the last columns may reach.
+  std::vector<float> sourceRow_;
   std::vector<float> ring_;       // horizontally filtered rows, ringRows_ of them
   std::vector<float> sum_;        // one output row being summed
   int ringRows_ = 0;
@@ -85,19 +96,27 @@ class Shrinker {
 // The one way pictures are fitted: fed the rows of a `width` × `height`
 // picture (premultiplied RGBA) one by one, it makes the picture with
 // neither side above `largestSide`, shrunk on the fly with the Shrinker
-// when it is too large, copied otherwise.
+// when it is too large, copied otherwise. A large picture is shrunk on a
+// thread of its own, batches of rows at a time, while the caller decodes
+// the next rows; the result is the same to the byte.
 class Fitter {
  public:
   Fitter(int width, int height, int largestSide);
+  ~Fitter();
+  Fitter(const Fitter&) = delete;
+  Fitter& operator=(const Fitter&) = delete;
   void addRow(const std::uint8_t* row);
   // True once every row has been added.
   bool complete() const { return rows_ == height_; }
   Picture finish();
 
  private:
+  class Worker;
+
   int width_, height_;
   int rows_ = 0;
   std::optional<Shrinker> shrinker_;
+  std::unique_ptr<Worker> worker_;  // when the shrinking has a thread of its own
   Picture whole_;
 };
 

@@ -127,6 +127,26 @@ TEST(Fitter, PictureThatFitsIsCopiedAsItIs) {
   EXPECT_EQ(same.Pixels, source.Pixels);
 }
 
+TEST(Fitter, LargePicturesShrunkOnTheirOwnThreadComeOutTheSame) {
+  // Above two million pixels, the fitter shrinks on a thread of its own.
+  const int width = 2003, height = 1201;
+  std::mt19937 random(11);
+  Picture source(width, height);
+  for (std::uint8_t& byte : source.Pixels) byte = static_cast<std::uint8_t>(random());
+  for (std::size_t alpha = 3; alpha < source.Pixels.size(); alpha += 4) source.Pixels[alpha] = 255;
+
+  Shrinker direct(width, height, 1280, 767);
+  for (int y = 0; y < height; ++y) direct.addRow(source.row(y));
+  EXPECT_EQ(fitted(source, 1280).Pixels, direct.finish().Pixels);
+
+  // A picture given up half-way (its data broken off) lets its thread go.
+  for (const int rows : {0, 17, height / 2}) {
+    Fitter abandoned(width, height, 1280);
+    for (int y = 0; y < rows; ++y) abandoned.addRow(source.row(y));
+    EXPECT_FALSE(abandoned.complete());
+  }
+}
+
 TEST(Orient, TurnsEachExifOrientationUpright) {
   // Stored 3 × 2, pixels numbered 1..6 in reading order (in the red channel).
   Picture stored(3, 2);
