@@ -23,7 +23,7 @@ for input in 4000x3000.jpg 6000x4000.jpg 2400x1600.png; do
     "vipsthumbnail $in -s 1280 -o $work/vips.jpg[Q=85]"
   )
   [[ $input == *.jpg ]] && commands+=("djpeg -outfile /dev/null $in")
-  hyperfine --style basic --warmup 2 --runs 10 --export-markdown "$work/table.md" "${commands[@]}" > /dev/null
+  hyperfine --style basic --warmup 3 --runs 30 --export-markdown "$work/table.md" "${commands[@]}" > /dev/null
   cat "$work/table.md"
   echo
   for command in "${commands[@]}"; do
