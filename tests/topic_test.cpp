@@ -22,6 +22,7 @@ TEST(ContextOf, FirstMatchingTopicWins) {
       {"/q/QQW_Salty^^_Fisherman.txt", "", "saltwater_fish"},
       {"/q/QQW_Type of fish^^_Cod.txt", "", "fish"},
       {"/q/QQW_Which country^^_Chile.txt", "", "country"},
+      // A topic word counts wherever it stands, inside a longer word too.
       {"/q/QQW_International^^_x.txt", "", "country"},
       {"/q/QQW_Flagstaff^^_x.txt", "", "flag"},
       {"/q/SPORTS/QQW_a^^_Golf.txt", "", "sport"},
