@@ -44,7 +44,7 @@ std::vector<vg::Entry> roundOf1000() {
     if (card.Result != vg::Outcome::LabelCard && !card.Song) {
       card.Picture.Source = "wikipedia: City " + n;
       card.Picture.URL = "https://upload.wikimedia.org/wikipedia/commons/thumb/a/ab/City_" + n +
-                 "_skyline (2019).jpg/1280px-City_" + n + ".jpg";
+                         "_skyline (2019).jpg/1280px-City_" + n + ".jpg";
     }
     cards.push_back(std::move(card));
   }

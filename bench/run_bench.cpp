@@ -31,8 +31,8 @@
 #include "run.h"
 #include "save.h"
 #include "sources.h"
-#include "url.h"
 #include "support.h"
+#include "url.h"
 #include "web_support.h"
 
 namespace fs = std::filesystem;

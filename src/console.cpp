@@ -34,9 +34,11 @@ std::size_t askChoice(Console& console, std::string_view prompt, const std::vect
     if (onUnknown == OnUnknown::TakeDefault) return fallback;
     console.out << "Not understood: " << shown(answer) << ". Type";
     for (std::size_t index = 0; index < choices.size(); ++index) {
-      console.out << (index == 0 ? " " : index + 1 == choices.size() ? " or " : ", ")
-                  << static_cast<char>(std::toupper(static_cast<unsigned char>(choices[index].Key))) << " for "
-                  << choices[index].Meaning;
+      console.out << (index == 0                    ? " "
+                      : index + 1 == choices.size() ? " or "
+                                                    : ", ")
+                  << static_cast<char>(std::toupper(static_cast<unsigned char>(choices[index].Key)))
+                  << " for " << choices[index].Meaning;
     }
     console.out << "; an empty line takes " << choices[fallback].Meaning << ".\n";
   }

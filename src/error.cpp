@@ -30,7 +30,8 @@ Error Error::failed(std::string operation, std::string path, std::string reason)
 }
 
 Error Error::refused(std::string operation, std::string url, int status, NetworkTrouble network) {
-  return Error::network(std::move(operation), std::move(url), "http " + std::to_string(status), network, status);
+  return Error::network(std::move(operation), std::move(url), "http " + std::to_string(status), network,
+                        status);
 }
 
 Error Error::network(std::string operation, std::string url, std::string reason, NetworkTrouble trouble,

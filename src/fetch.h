@@ -58,7 +58,6 @@ std::string networkReason(const Error& error);
 // connection; a certificate known to be revoked still does.
 long tlsOptionBits();
 
-
 // Blocks for the given time. A run makes one and hands it to all that
 // pauses (the photo search, the pause after a question, the wait before
 // repeating a 429), so that tests and the offline program can make every

@@ -19,8 +19,9 @@ constexpr std::size_t htmlLimit = 64 * 1024;
 
 // Tags that stand between blocks of text: a space takes their place, where
 // other tags (links, bold) may split one word and are dropped without one.
-constexpr std::array<std::string_view, 18> blockTags{"br", "p",  "div", "ul", "ol", "li", "tr", "td", "th",
-                                                     "dl", "dd", "dt",  "h1", "h2", "h3", "h4", "hr", "table"};
+constexpr std::array<std::string_view, 18> blockTags{"br", "p",  "div", "ul", "ol", "li",
+                                                     "tr", "td", "th",  "dl", "dd", "dt",
+                                                     "h1", "h2", "h3",  "h4", "hr", "table"};
 
 // Characters that show nothing but can reorder or hide the text around
 // them: direction marks and overrides, zero-width characters, the soft
@@ -92,8 +93,9 @@ std::string decodeReferences(std::string_view text) {
     out.append(text.substr(at, amp - at));
     if (amp == std::string_view::npos) break;
     const std::size_t semicolon = text.find(';', amp);
-    const auto c = semicolon == std::string_view::npos ? std::nullopt
-                                                       : referenced(text.substr(amp + 1, semicolon - amp - 1));
+    const auto c = semicolon == std::string_view::npos
+                       ? std::nullopt
+                       : referenced(text.substr(amp + 1, semicolon - amp - 1));
     if (c) {
       appendUTF8(out, *c);
       at = semicolon + 1;

@@ -29,7 +29,7 @@ MusicMode chooseMusicMode(Console& console, MusicMode chosen) {
       "  Type S or A, then Enter: ";
   const std::vector<Choice> modes{{'s', "the song title"}, {'a', "the artist name"}};
   return askChoice(console, prompt, modes, 0, OnUnknown::TakeDefault) == 1 ? MusicMode::Artist
-                                                                         : MusicMode::Song;
+                                                                           : MusicMode::Song;
 }
 
 namespace {
@@ -128,8 +128,9 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
                           [&source](const std::string& part) { return copyFileBytes(source, part); });
 }
 
-std::vector<Entry> processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
-                                      const RunOptions& options, std::mt19937_64& random) {
+std::vector<Entry> processMusicFolder(Console& console, const std::string& folder,
+                                      const std::string& outputFolder, const RunOptions& options,
+                                      std::mt19937_64& random) {
   std::vector<Entry> entries;
   const std::vector<Track> tracks = collectTracks(folder, outputFolder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
@@ -148,7 +149,8 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
   (void)createFolders(pathText(out));  // a failure shows up in each copy
   if (options.Numbered) shuffleInPlace(questions, random);
   std::vector<RoundQuestion> named;
-  for (const musicQ& question : questions) named.push_back({question.Clue, question.Answer, songExtension(question)});
+  for (const musicQ& question : questions)
+    named.push_back({question.Clue, question.Answer, songExtension(question)});
   const std::vector<std::string> names = roundFileNames(pathText(out), named, options.Numbered);
 
   for (std::size_t index = 0; index < total; ++index) {

@@ -54,7 +54,8 @@ Result<> copyFile(const std::string& source, const std::string& destination);
 // options it takes the mode word (asking when it is empty), refresh and
 // numbering, which orders the questions with `random`. Gives an entry per
 // question, in the order they were handled.
-std::vector<Entry> processMusicFolder(Console& console, const std::string& folder, const std::string& outputFolder,
-                               const RunOptions& options, std::mt19937_64& random);
+std::vector<Entry> processMusicFolder(Console& console, const std::string& folder,
+                                      const std::string& outputFolder, const RunOptions& options,
+                                      std::mt19937_64& random);
 
 }  // namespace vg

@@ -26,7 +26,7 @@ enum class Outcome {
 
 // One question of the round: a question picture or a song's copy.
 struct Entry {
-  bool Song = false;     // a song copied as an audio question
+  bool Song = false;          // a song copied as an audio question
   std::string FileName = {};  // the picture's or the copy's name in the output folder
   std::string Clue = {};
   std::string Answer = {};  // the hidden word

@@ -53,7 +53,8 @@ std::string partPathOf(const std::string& path);
 // stands there. When either fails, the temporary file is removed and
 // nothing is left under `path`: the error is the write's, or the rename's
 // (which names both files).
-Result<> writeThroughPart(const std::string& path, const std::function<Result<>(const std::string& part)>& write);
+Result<> writeThroughPart(const std::string& path,
+                          const std::function<Result<>(const std::string& part)>& write);
 
 // writeThroughPart with `bytes` as the file's content.
 Result<> writeFileThroughPart(const std::string& path, std::string_view bytes);

@@ -38,8 +38,12 @@ SearchPlan photoSearchPlan(const std::string& answer, Topic topic) {
         {Lookup::CommonsSearch, queries[index], "commons: " + queries[index], pauseAfterCommonsQuery});
   }
   for (std::size_t index = 0; index < first(2); ++index) {
-    steps.push_back({Lookup::OpenverseSearch, queries[index], "openverse: " + queries[index],
-                     std::chrono::milliseconds(0), {}, false});
+    steps.push_back({Lookup::OpenverseSearch,
+                     queries[index],
+                     "openverse: " + queries[index],
+                     std::chrono::milliseconds(0),
+                     {},
+                     false});
   }
   return plan;
 }
@@ -51,7 +55,8 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url) {
     return std::unexpected(Error::failed("use", url, "it is too small to be a photo"));
   }
   auto picture = decodeAndFit(*bytes);
-  if (!picture) return std::unexpected(Error::failed("decode", url, "it is not a picture this program reads"));
+  if (!picture)
+    return std::unexpected(Error::failed("decode", url, "it is not a picture this program reads"));
   return std::move(*picture);
 }
 

@@ -166,7 +166,8 @@ Shrinker::Shrinker(int sourceWidth, int sourceHeight, int width, int height)
     float* weights = columnWeights_.data() + x * static_cast<std::size_t>(columnTaps_) * 4;
     for (const float weight : columns[x].weights) weights = std::fill_n(weights, 4, weight);
   }
-  sourceRow_.assign((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(columnTaps_)) * 4, 0.0f);
+  sourceRow_.assign((static_cast<std::size_t>(sourceWidth) + static_cast<std::size_t>(columnTaps_)) * 4,
+                    0.0f);
   for (const Taps& tap : rows_) ringRows_ = std::max(ringRows_, static_cast<int>(tap.weights.size()));
   ring_.resize(static_cast<std::size_t>(ringRows_) * width * 4);
   sum_.resize(static_cast<std::size_t>(width) * 4);
@@ -359,7 +360,8 @@ Fitter::Fitter(int width, int height, int largestSide) : width_(width), height_(
     return;
   }
   shrinker_.emplace(width, height, size.Width, size.Height);
-  if (static_cast<std::int64_t>(width) * height >= threadedPixels && std::thread::hardware_concurrency() > 1) {
+  if (static_cast<std::int64_t>(width) * height >= threadedPixels &&
+      std::thread::hardware_concurrency() > 1) {
     try {
       worker_ = std::make_unique<Worker>(*shrinker_, static_cast<std::size_t>(width) * 4);
     } catch (const std::system_error&) {

@@ -43,7 +43,8 @@ PicturePlace placeOf(const Item& item, const std::string& outputFolder, Entry& e
 // punctuation alone, names that differ in case): the second would
 // overwrite the first's picture, or be told it has one. A name of its own
 // would change the answer its name carries; the host renames one.
-std::optional<Error> claimName(RunContext& context, const std::string& fileName, const std::string& question) {
+std::optional<Error> claimName(RunContext& context, const std::string& fileName,
+                               const std::string& question) {
   const auto [first, isNew] = context.PictureNames.try_emplace(lower(fileName), question);
   if (isNew) return std::nullopt;
   return Error::failed({}, {},

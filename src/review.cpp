@@ -218,8 +218,7 @@ std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Ent
   return cards;
 }
 
-std::string reviewPage(std::string_view folderName, const std::vector<Entry>& cards,
-                       const Tally& totals) {
+std::string reviewPage(std::string_view folderName, const std::vector<Entry>& cards, const Tally& totals) {
   std::string page;
   page.reserve(4096 + cards.size() * 700);
   page.append(

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -59,7 +59,8 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   std::vector<Item> items = collect(folder, pathText(outputFolder));
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
-    std::vector<Entry> songs = processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
+    std::vector<Entry> songs =
+        processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
     std::move(songs.begin(), songs.end(), std::back_inserter(entries));
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
@@ -171,8 +172,9 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
 
   const std::vector<Choice> yesNo{{'y', "yes"}, {'n', "no"}};
-  options.Numbered = askChoice(console, "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ",
-                               yesNo, 1, OnUnknown::TakeDefault) == 0;
+  options.Numbered =
+      askChoice(console, "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ", yesNo, 1,
+                OnUnknown::TakeDefault) == 0;
 
   std::vector<Entry> entries;
   // One web client and one context for the whole run: connections are

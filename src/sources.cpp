@@ -36,7 +36,6 @@ bool containsAny(std::string_view text, auto phrases) {
                      [text](std::string_view phrase) { return text.find(phrase) != std::string_view::npos; });
 }
 
-
 // The codes of a wiki's error answer that say it cannot serve now rather
 // than that the request is wrong; "internal_api_error_" begins a family.
 constexpr std::array<std::string_view, 3> busyCodes{"ratelimited", "maxlag", "readonly"};
@@ -186,21 +185,20 @@ std::string searchTitleOf(const nlohmann::json& answer) {
 
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
                                            bool flagPictures) {
-  return readAnswer(
-      services,
-      services.Addresses.Commons + "/w/api.php" +
-          queryString({{"action", "query"},
-                       {"format", "json"},
-                       {"generator", "search"},
-                       {"gsrlimit", "8"},
-                       {"gsrnamespace", "6"},
-                       {"gsrsearch", std::string(phrase)},
-                       {"iiprop", "url|size|mime"},
-                       {"iiurlwidth", "1280"},
-                       {"prop", "imageinfo"}}),
-      [&services, flagPictures](const nlohmann::json& answer) {
-        return commonsURLsOf(services.Addresses, answer, flagPictures);
-      });
+  return readAnswer(services,
+                    services.Addresses.Commons + "/w/api.php" +
+                        queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"generator", "search"},
+                                     {"gsrlimit", "8"},
+                                     {"gsrnamespace", "6"},
+                                     {"gsrsearch", std::string(phrase)},
+                                     {"iiprop", "url|size|mime"},
+                                     {"iiurlwidth", "1280"},
+                                     {"prop", "imageinfo"}}),
+                    [&services, flagPictures](const nlohmann::json& answer) {
+                      return commonsURLsOf(services.Addresses, answer, flagPictures);
+                    });
 }
 
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
@@ -259,7 +257,8 @@ std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPi
 std::string workTitleOf(std::string_view filePageTitle) {
   std::string title(filePageTitle);
   if (const auto colon = title.find(':'); colon != std::string::npos) title.erase(0, colon + 1);
-  if (const auto dot = title.rfind('.'); dot != std::string::npos && title.size() - dot <= 5) title.erase(dot);
+  if (const auto dot = title.rfind('.'); dot != std::string::npos && title.size() - dot <= 5)
+    title.erase(dot);
   std::replace(title.begin(), title.end(), '_', ' ');
   return safeText(title, titleLimit);
 }
@@ -304,7 +303,8 @@ std::optional<Credit> fileCreditOf(const nlohmann::json& answer) {
   // "1": anything but nothing or "false" is taken as not free.
   const std::string nonFree = lower(trim(fieldValue(metadata, "NonFree")));
   if (!nonFree.empty() && nonFree != "false") {
-    credit.Licence = credit.Licence.empty() ? std::string(notFreeAlone) : credit.Licence + std::string(notFreeMark);
+    credit.Licence =
+        credit.Licence.empty() ? std::string(notFreeAlone) : credit.Licence + std::string(notFreeMark);
   }
   credit.LicenceURL = webAddress(fieldValue(metadata, "LicenseUrl"));
   credit.SourcePage = webAddress(textMember(*info, "descriptionurl"));

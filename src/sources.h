@@ -56,7 +56,8 @@ Result<std::string> pokeAPIOfficialArt(const Services& services, std::string_vie
 // empty for a disambiguation or person page or without a good image. The
 // filters let flag pictures through when `flagPictures` is on, here and
 // in the searches below.
-Result<std::string> wikiLeadImage(const Services& services, std::string_view title, bool flagPictures = false);
+Result<std::string> wikiLeadImage(const Services& services, std::string_view title,
+                                  bool flagPictures = false);
 
 // The first of the Wikipedia search hits for `phrase` whose title holds
 // none of the rejection words, as the service wrote it; empty when none.

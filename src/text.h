@@ -75,7 +75,6 @@ std::string shown(std::string_view text);
 // gives them): text safe inside an element or a quoted attribute.
 std::string escapeHTML(std::string_view text);
 
-
 // The value of a hexadecimal digit (either case), or -1 for another
 // character.
 int hexDigitValue(char c);

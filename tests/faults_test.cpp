@@ -220,8 +220,9 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   test::runProgram({(folder / "one").string()}, folder.text() + "\nWarm\nn\n", WebClientSettings{}, offline);
 
   const std::size_t before = openDescriptors();
-  const test::ProgramRun run = test::runProgram({(folder / "in").string(), (folder / "songs").string(), "refresh"},
-                                                folder.text() + "\nMany\nn\n", WebClientSettings{}, offline);
+  const test::ProgramRun run =
+      test::runProgram({(folder / "in").string(), (folder / "songs").string(), "refresh"},
+                       folder.text() + "\nMany\nn\n", WebClientSettings{}, offline);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_NE(run.Transcript.find("  label cards     100 "), std::string::npos);
   EXPECT_EQ(openDescriptors(), before);

@@ -153,7 +153,7 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   const std::string out = (folder / "out").string();
   test::ScriptedConsole scripted("");
   const Tally counts = tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
+                                                  RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_EQ(scripted.out.str(),
             "\n  Read 3 audio file(s)\n"
             "  Mode: SONG\n"
@@ -176,20 +176,21 @@ TEST(ProcessMusicFolder, LinesCountsAndCopies) {
   test::writeFile(folder / "out/QQW_Name the song^^_Heyjude.flac", test::songBytes(1000, 'x'));
   test::ScriptedConsole again("");
   const Tally second = tallyOf(processMusicFolder(again.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
+                                                  RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_EQ(second.AlreadyThere, 1);
   EXPECT_EQ(second.Written, 1);
   EXPECT_NE(again.out.str().find("  [1/2] Hello\n           Hello \u2014 Adele\n           already there\n"),
             std::string::npos);
   test::ScriptedConsole refreshed("");
   const RunOptions refresh{.Refresh = true, .Mode = MusicMode::Song};
-  EXPECT_EQ(tallyOf(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource))
-                .Written,
-            2);
+  EXPECT_EQ(
+      tallyOf(processMusicFolder(refreshed.console, (folder / "songs").string(), out, refresh, randomSource))
+          .Written,
+      2);
 
   test::ScriptedConsole artists("a\n");
-  const Tally byArtist =
-      tallyOf(processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource));
+  const Tally byArtist = tallyOf(
+      processMusicFolder(artists.console, (folder / "songs").string(), out, RunOptions{}, randomSource));
   EXPECT_EQ(byArtist.Written, 3);
   EXPECT_TRUE(artists.out.str().starts_with("\n  Read 3 audio file(s)\n" + dialogue + "  Mode: ARTIST\n"));
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Queen.flac"));
@@ -224,7 +225,7 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
   test::ScriptedConsole scripted("");
   const Tally counts =
       tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), (folder / "out").string(),
-                         RunOptions{.Mode = MusicMode::Song}, randomSource));
+                                 RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_NE(scripted.out.str().find("  Read 4 audio file(s)\n"
                                     "  Mode: SONG\n"
                                     "  Hidden word must be 14 letters or fewer (16-letter grid).\n"
@@ -267,7 +268,7 @@ TEST(ProcessMusicFolder, CopyErrorsAreLinesAndTheLoopGoesOn) {
   const std::string out = (folder / "taken").string();
   test::ScriptedConsole scripted("");
   const Tally counts = tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out,
-                                                RunOptions{.Mode = MusicMode::Song}, randomSource));
+                                                  RunOptions{.Mode = MusicMode::Song}, randomSource));
   EXPECT_EQ(counts.Failed, 2);
   EXPECT_NE(scripted.out.str().find(
                 "           copy error: create " + (folder / "taken/QQW_Name the song^^_Hello.mp3").string() +
@@ -285,7 +286,8 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     test::ScriptedConsole scripted("");
     const std::string out = (folder / "out").string();
     const RunOptions numbered{.Mode = MusicMode::Song, .Numbered = true};
-    EXPECT_EQ(tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered, randomSource))
+    EXPECT_EQ(tallyOf(processMusicFolder(scripted.console, (folder / "songs").string(), out, numbered,
+                                         randomSource))
                   .Written,
               total);
     std::set<std::string> prefixes;

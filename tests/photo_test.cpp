@@ -171,7 +171,8 @@ TEST(FindPhoto, ListsTheWinningAnswersOtherCandidatesWithoutAskingForThem) {
   for (const std::size_t others : {0, 1, 8}) {
     const std::size_t before = local.server.requests().size();
     RunContext context = local.context();
-    const auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan("Widget", Topic::Generic), others);
+    const auto found =
+        findPhoto(context.Sources, context.Sleep, photoSearchPlan("Widget", Topic::Generic), others);
     ASSERT_TRUE(found && found->Photo);
     EXPECT_EQ(found->Photo->Picked.URL, files + "good.jpg");
     std::vector<std::string> listed;
@@ -180,7 +181,8 @@ TEST(FindPhoto, ListsTheWinningAnswersOtherCandidatesWithoutAskingForThem) {
       listed.push_back(other.Picked.URL);
     }
     const std::vector<std::string> later{files + "second.jpg", files + "third.jpg"};
-    EXPECT_EQ(listed, std::vector<std::string>(later.begin(), later.begin() + std::min<std::size_t>(others, 2)));
+    EXPECT_EQ(listed,
+              std::vector<std::string>(later.begin(), later.begin() + std::min<std::size_t>(others, 2)));
     // The same requests whether others are asked for or not.
     EXPECT_EQ(local.server.requests().size() - before, 7u) << others;
   }

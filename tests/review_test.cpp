@@ -150,14 +150,15 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   fs::remove(folder / "REZA_Quiz/QQW_Which one^^_Pikachu.jpg");
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
 
-  const test::ProgramRun run = test::runProgram({(folder / "in").string(), "--review", (folder / "songs").string()},
-                                folder.text() + "\nQuiz\nn\na\n", services);
+  const test::ProgramRun run =
+      test::runProgram({(folder / "in").string(), "--review", (folder / "songs").string()},
+                       folder.text() + "\nQuiz\nn\na\n", services);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_TRUE(
       run.Transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
                                "Credits: " +
-                               (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() +
-                               "\n\nPress Enter to close..."))
+                               (folder / "REZA_Quiz credits.txt").string() +
+                               "\nReview page: " + page.string() + "\n\nPress Enter to close..."))
       << run.Transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));
@@ -199,8 +200,8 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
   // A page that cannot be written is said so, and the run ends as before.
   fs::create_directories(folder / "elsewhere/REZA_Quiz review.html");
   test::writeFile(folder / "more/QQW_Who^^_Somebody.txt");
-  const test::ProgramRun blocked = test::runProgram({(folder / "more").string(), "review"},
-                                    (folder / "elsewhere").string() + "\nQuiz\nn\n", services);
+  const test::ProgramRun blocked = test::runProgram(
+      {(folder / "more").string(), "review"}, (folder / "elsewhere").string() + "\nQuiz\nn\n", services);
   EXPECT_EQ(blocked.ExitCode, 0);
   EXPECT_NE(blocked.Transcript.find("REZA Capital Cities\nReview page not written: rename " +
                                     (folder / "elsewhere/REZA_Quiz review.html.part").string() + " "),
@@ -290,7 +291,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
     return targets;
   };
 
-  const test::ProgramRun plain = test::runProgram({(folder / "round").string()}, folder.text() + "\nQuiz\nn\n", services);
+  const test::ProgramRun plain =
+      test::runProgram({(folder / "round").string()}, folder.text() + "\nQuiz\nn\n", services);
   ASSERT_EQ(plain.ExitCode, 0) << plain.Transcript;
   const std::vector<std::string> plainTargets = targetsSince(0);
   EXPECT_TRUE(jpegXMP(test::readFile(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg")).empty());
@@ -393,7 +395,8 @@ TEST(ReviewPage, ARoundMadeInTwoRunsIsCreditedWhole) {
   services.server.reply("/api/rest_v1/page/summary/Beta", summary);
   services.server.reply("/api/rest_v1/page/summary/Gamma", {503, "busy", "text/plain"});
   const std::string answers = folder.text() + "\nQuiz\nn\n";
-  const test::ProgramRun first = test::runProgram({(folder / "in").string(), "review", "replace"}, answers, services);
+  const test::ProgramRun first =
+      test::runProgram({(folder / "in").string(), "review", "replace"}, answers, services);
   const fs::path credits = folder / "REZA_Quiz credits.txt";
   const std::vector<std::string> firstLines = creditsFileLines(credits);
   ASSERT_EQ(firstLines.size(), 2u) << first.Transcript;
@@ -433,8 +436,8 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
         "/art/" + colour.name + ".jpg",
         test::Reply{200, test::solidJPEG(800, 600, colour.red, colour.green, colour.blue), "image/jpeg"});
   }
-  const test::ProgramRun run =
-      test::runProgram({(folder / "in").string(), "review"}, (folder / "out é").string() + "\nQuiz\nn\n", services);
+  const test::ProgramRun run = test::runProgram({(folder / "in").string(), "review"},
+                                                (folder / "out é").string() + "\nQuiz\nn\n", services);
   ASSERT_EQ(run.ExitCode, 0) << run.Transcript;
   const fs::path page = folder / "out é/REZA_Quiz review.html";
   ASSERT_TRUE(fs::exists(page)) << run.Transcript;

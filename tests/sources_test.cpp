@@ -96,7 +96,8 @@ TEST(WikiLeadImage, LandmarkImagesOnlyFromPagesThatAreNotPeople) {
   };
   for (const auto& c : cases) {
     local.server.replyWithFixture("/api/rest_v1/page/summary/Page", c.fixture);
-    EXPECT_EQ(wikiLeadImage(local.services(), "Page", c.flags).value(), c.expected) << c.fixture << " flags " << c.flags;
+    EXPECT_EQ(wikiLeadImage(local.services(), "Page", c.flags).value(), c.expected)
+        << c.fixture << " flags " << c.flags;
   }
 }
 

@@ -48,7 +48,8 @@ TEST(WebAddress, PartsAndChecks) {
     std::string given, kept;
     bool web;
   } cases[] = {
-      {" https://commons.wikimedia.org/wiki/File:A.jpg ", "https://commons.wikimedia.org/wiki/File:A.jpg", false},
+      {" https://commons.wikimedia.org/wiki/File:A.jpg ", "https://commons.wikimedia.org/wiki/File:A.jpg",
+       false},
       {"//creativecommons.org/licenses/by/4.0/", "https://creativecommons.org/licenses/by/4.0/", false},
       {"HTTP://h.org/x", "HTTP://h.org/x", true},
       {"javascript:alert(1)", "", false},

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <numeric>
 #include <sstream>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
