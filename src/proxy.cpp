@@ -51,7 +51,7 @@ bool matches(std::string_view text, std::string_view pattern) {
 }  // namespace
 
 bool proxyVariableSet(std::string_view url) {
-  const std::string scheme = lower(url.substr(0, url.find("://")));
+  const std::string scheme = schemeOf(url);
   if (variableSet("all_proxy") || variableSet("ALL_PROXY")) return true;
   if (scheme == "https") return variableSet("https_proxy") || variableSet("HTTPS_PROXY");
   return scheme == "http" && variableSet("http_proxy");
