@@ -6,11 +6,13 @@
 
 #include "card.h"
 #include "credit.h"
+#include "markup.h"
 #include "music.h"
 #include "qqw.h"
 #include "text.h"
 #include "topic.h"
 #include "tracks.h"
+#include "url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
