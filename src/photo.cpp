@@ -56,7 +56,7 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url) {
   }
   auto picture = decodeAndFit(*bytes);
   if (!picture)
-    return std::unexpected(Error::failed("decode", url, "it is not a picture this program reads"));
+    return std::unexpected(Error::failed("decode", url, std::string(notAPhoto)));
   return std::move(*picture);
 }
 

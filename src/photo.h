@@ -85,6 +85,10 @@ struct PhotoSearch {
   std::vector<LabelledCandidate> Others;
 };
 
+// Why a picture was refused after it was read: what decodeAndFit takes.
+inline constexpr std::string_view notAPhoto =
+    "it is not a picture this program takes (a JPEG or PNG of at least 280 × 160 pixels)";
+
 // The picture at `url`, fitted: downloaded through `client`, refused when
 // smaller than smallestCandidateBytes or when it does not decode (see
 // decodeAndFit). A failed download gives the client's Error.

@@ -28,6 +28,7 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:
 .thumb{display:block;width:240px;height:180px;max-width:100%;object-fit:contain;background:#d8d8d8}
 .empty{display:flex;align-items:center;justify-content:center;color:#555}
 .card p{margin:4px 0 0}
+.number{font-weight:bold;color:#555}
 .clue{color:#555}
 .answer{font-weight:bold;font-size:17px}
 .outcome,.file{font-size:13px}
@@ -124,7 +125,7 @@ void appendCredit(std::string& page, const Credit& credit) {
   page.append("</p>\n");
 }
 
-void appendCard(std::string& page, std::string_view folderName, const Entry& card) {
+void appendCard(std::string& page, std::string_view folderName, std::size_t number, const Entry& card) {
   const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
   const std::string attention = card.Song ? std::string() : attentionOf(card);
   page.append(failed              ? "<article class=\"card failed\">\n"
@@ -142,6 +143,7 @@ void appendCard(std::string& page, std::string_view folderName, const Entry& car
         .append(escapeHTML(card.Answer))
         .append("\" width=\"240\" height=\"180\" loading=\"lazy\">\n");
   }
+  appendParagraph(page, "number", std::to_string(number));
   appendParagraph(page, "clue", card.Clue);
   appendParagraph(page, "answer", card.Answer);
   if (card.Song) {
@@ -244,7 +246,7 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
       .append(" · failed ")
       .append(std::to_string(totals.Failed))
       .append("</p>\n</header>\n<main>\n");
-  for (const Entry& card : cards) appendCard(page, folderName, card);
+  for (std::size_t index = 0; index < cards.size(); ++index) appendCard(page, folderName, index + 1, cards[index]);
   page.append("</main>\n");
   if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {
     // Plain lines, so that they paste onto a closing slide as they stand.
@@ -271,8 +273,7 @@ void writeBeside(Console& console, std::string_view what, const std::string& pat
 }  // namespace
 
 void writeReview(Console& console, const std::string& outputFolder, std::string_view folderName,
-                 const std::vector<Entry>& entries, const Tally& totals) {
-  const std::vector<Entry> round = roundEntries(outputFolder, entries);
+                 const std::vector<Entry>& round, const Tally& totals) {
   if (const std::string credits = creditsText(round); !credits.empty()) {
     writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
   }

@@ -47,15 +47,15 @@ std::vector<std::string> creditsLines(const std::vector<Entry>& entries);
 std::string creditsText(const std::vector<Entry>& entries);
 
 // The whole page for the output folder named `folderName`: a card per
-// question, then the credits.
+// question, numbered from 1 in the order of `entries` (the numbers the
+// console's choice takes), then the credits.
 std::string reviewPage(std::string_view folderName, const std::vector<Entry>& entries, const Tally& totals);
 
-// Writes the credits of the whole round in `outputFolder` (see
-// roundEntries; when it has any) and then the review page beside the
-// output folder, named `folderName`, each through its temporary file; says
-// on the console where each is, or why it could not be written. `entries`
-// are this run's, `totals` its tally.
+// Writes the credits of `round` (when it has any; see roundEntries) and
+// then its review page beside the output folder `outputFolder`, named
+// `folderName`, each through its temporary file; says on the console
+// where each is, or why it could not be written. `totals` are the run's.
 void writeReview(Console& console, const std::string& outputFolder, std::string_view folderName,
-                 const std::vector<Entry>& entries, const Tally& totals);
+                 const std::vector<Entry>& round, const Tally& totals);
 
 }  // namespace vg

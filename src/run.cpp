@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "choice.h"
 #include "console.h"
 #include "music.h"
 #include "options.h"
@@ -184,9 +185,17 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   for (const std::string& folder : folders)
     handleFolder(console, context, options, folder, outputFolder, entries);
   printTotals(console, entries);
-  if (options.Review) writeReview(console, pathText(outputFolder), name, entries, tallyOf(entries));
   // Questions found and songs handled.
-  return finish(console, entries.empty() ? 1 : 0);
+  const int exitCode = entries.empty() ? 1 : 0;
+  if (options.Review) {
+    std::vector<Entry> round = roundEntries(pathText(outputFolder), entries);
+    const Tally tally = tallyOf(entries);
+    writeReview(console, pathText(outputFolder), name, round, tally);
+    // The empty line that ends the choice is the one the closing wait
+    // would ask for.
+    if (choosePictures(console, context, pathText(outputFolder), name, round, tally)) return exitCode;
+  }
+  return finish(console, exitCode);
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ std::vector<std::string> cardsOf(const std::string& page) {
   return cards;
 }
 
+// What the console asks after the page's line, when the round has a
+// question picture.
+const std::string choicePrompt =
+    "\nAnother picture for a question: its number on the review page, then\n"
+    "  card, a picture file or a web address (7 card, 7 photo.jpg, 7 https://...).\n"
+    "An empty line ends.\n";
+
 TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::TempFolder folder;
   test::writeFile(folder / "in/Pokemon/QQW_Which one^^_Pikachu.txt");
@@ -158,7 +165,8 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
       run.Transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
                                "Credits: " +
                                (folder / "REZA_Quiz credits.txt").string() +
-                               "\nReview page: " + page.string() + "\n\nPress Enter to close..."))
+                               "\nReview page: " + page.string() + "\n" + choicePrompt +
+                               "Change: \n\nPress Enter to close..."))
       << run.Transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));

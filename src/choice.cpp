@@ -1,0 +1,157 @@
+// The choice of pictures after a run.
+#include "choice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <system_error>
+
+#include "card.h"
+#include "decode.h"
+#include "paths.h"
+#include "photo.h"
+#include "platform.h"
+#include "review.h"
+#include "text.h"
+#include "url.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+
+namespace {
+
+constexpr std::string_view ownPictureSource = "own picture: ";
+constexpr std::string_view addressSource = "web address";
+
+// The whole file at `path`, when it is one of at most
+// largestOwnPictureBytes.
+Result<std::string> readPictureFile(const std::string& path) {
+  std::error_code error;
+  const fs::path file = toPath(path);
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return std::unexpected(Error::fromSystem("open", path, error));
+  if (size > largestOwnPictureBytes) {
+    return std::unexpected(Error::failed("open", path, "it is larger than 64 MB"));
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return std::unexpected(Error::failed("read", path, "it could not be read"));
+  return bytes;
+}
+
+// The picture a line asks for, with its record; or why it cannot be had.
+Result<Picture> pictureFor(const ChoiceLine& line, RunContext& context, const Entry& entry,
+                           PictureRecord& record) {
+  switch (line.What) {
+    case ChoiceLine::Kind::Card:
+      record = {std::string(labelCardSource), {}, std::nullopt};
+      return placeholder(entry.Answer);
+    case ChoiceLine::Kind::Address: {
+      auto photo = takePhoto(context.Sources.Client, line.Text);
+      if (!photo) return photo;
+      Credit credit;
+      credit.SourcePage = webAddress(line.Text);
+      record = {std::string(addressSource), line.Text, credit};
+      return photo;
+    }
+    case ChoiceLine::Kind::File: {
+      const auto bytes = readPictureFile(line.Text);
+      if (!bytes) return std::unexpected(bytes.error());
+      auto picture = decodeAndFit(*bytes);
+      if (!picture) return std::unexpected(Error::failed("decode", line.Text, std::string(notAPhoto)));
+      record = {std::string(ownPictureSource) + std::string(lastElement(line.Text)), {}, std::nullopt};
+      return std::move(*picture);
+    }
+    default: return std::unexpected(Error::failed({}, {}, "nothing to write"));
+  }
+}
+
+// Gives question `line.Number` of `round` its new picture and says what
+// became of it; true when it changed.
+bool change(Console& console, RunContext& context, const std::string& outputFolder, const ChoiceLine& line,
+            std::vector<Entry>& round) {
+  if (line.Number < 1 || line.Number > round.size()) {
+    console.out << "There is no question " << line.Number << " on the page (1 to " << round.size() << ").\n";
+    return false;
+  }
+  Entry& entry = round[line.Number - 1];
+  if (entry.Song) {
+    console.out << "Question " << line.Number << " is a song: it has no picture.\n";
+    return false;
+  }
+  if (lower(extensionOf(entry.FileName)) != ".jpg") {
+    console.out << "Question " << line.Number << " is a picture of your own (" << shown(entry.FileName)
+                << "): change that file itself.\n";
+    return false;
+  }
+  console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
+  PictureRecord record;
+  auto picture = pictureFor(line, context, entry, record);
+  if (!picture) {
+    printFailure(console.out, "not changed", picture.error().text());
+    return false;
+  }
+  const std::string path = pathText(toPath(outputFolder) / toPath(entry.FileName));
+  if (auto written = writeQuestionPicture(*picture, path, record); !written) {
+    printFailure(console.out, "save error", written.error().text());
+    return false;
+  }
+  entry.Result = record.isCard() ? Outcome::LabelCard : Outcome::Written;
+  entry.Picture = std::move(record);
+  entry.Failure.reset();
+  console.out << outcomeIndent << shown(entry.Picture.Source) << "  \u2192  " << shown(entry.FileName) << '\n';
+  return true;
+}
+
+}  // namespace
+
+ChoiceLine readChoiceLine(std::string_view line) {
+  const std::string text = trim(line);
+  if (text.empty()) return {ChoiceLine::Kind::End, 0, {}};
+  std::size_t digits = 0;
+  while (digits < text.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  if (digits == 0) return {};
+  const std::size_t number = std::stoul(text.substr(0, digits));
+  std::string rest = trim(std::string_view(text).substr(digits));
+  // A path dropped onto a Windows console comes in double quotes; a POSIX
+  // terminal quotes it as a shell would (see typedFolder).
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+  rest = typedFolder(rest);
+  if (rest.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
+  if (lower(rest) == "card") return {ChoiceLine::Kind::Card, number, {}};
+  if (isWebAddress(rest)) return {ChoiceLine::Kind::Address, number, rest};
+  return {ChoiceLine::Kind::File, number, rest};
+}
+
+bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
+                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals) {
+  if (std::none_of(round.begin(), round.end(), hasQuestionPicture)) return false;
+  console.out << "\nAnother picture for a question: its number on the review page, then\n"
+              << "  card, a picture file or a web address (7 card, 7 photo.jpg, 7 https://...).\n"
+              << "An empty line ends.\n";
+  for (;;) {
+    console.out << "Change: ";
+    console.out.flush();
+    std::string answer;
+    if (!std::getline(console.in, answer)) {
+      console.out << '\n';
+      return false;
+    }
+    const ChoiceLine line = readChoiceLine(answer);
+    if (line.What == ChoiceLine::Kind::End) return true;
+    if (line.What == ChoiceLine::Kind::NotUnderstood) {
+      console.out << "Not understood: " << shown(trim(answer))
+                  << ". Type a question's number, then card, a picture file or a web address.\n";
+      continue;
+    }
+    if (change(console, context, outputFolder, line, round)) {
+      writeReview(console, outputFolder, folderName, round, totals);
+    }
+  }
+}
+
+}  // namespace vg

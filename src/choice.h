@@ -1,0 +1,49 @@
+// The host's last word on the round's pictures: after a run with the word
+// review, the console takes one line at a time that gives a question of
+// the review page another picture (a label card, a picture file of the
+// host's own, or a picture at a web address), writes it under the
+// question's name with its record, and writes the page and the credits
+// again.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "context.h"
+#include "outcome.h"
+
+namespace vg {
+
+// Files larger than this are not read as a picture of the host's own.
+inline constexpr std::uintmax_t largestOwnPictureBytes = 64 * 1024 * 1024;
+
+// What a line of the choice asks.
+struct ChoiceLine {
+  enum class Kind {
+    End,          // an empty line
+    Card,         // "7 card"
+    File,         // "7 PATH" (double quotes around it removed)
+    Address,      // "7 https://…"
+    NotUnderstood,
+  };
+  Kind What = Kind::NotUnderstood;
+  std::size_t Number = 0;  // the question's number on the page
+  std::string Text;        // the path or the address
+};
+
+// The line as the choice reads it: a number, a space or none, then "card"
+// (any case), a web address (see isWebAddress) or a path.
+ChoiceLine readChoiceLine(std::string_view line);
+
+// Asks, one line at a time until an empty line or the end of input, which
+// question of `round` (the page's entries, numbered from 1) takes which
+// picture; each change is written at once (the old picture stays when the
+// new one cannot be had) and the page and the credits are written again
+// (see writeReview, with `totals`). Asks nothing when the round has no
+// question picture. Gives true when an empty line ended it.
+bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
+                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals);
+
+}  // namespace vg

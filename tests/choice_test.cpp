@@ -1,0 +1,142 @@
+#include "choice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "decode.h"
+#include "image_support.h"
+#include "picture_record.h"
+#include "platform.h"
+#include "support.h"
+#include "web_support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+TEST(ChoiceLine, NumberThenCardFileOrAddress) {
+  using Kind = ChoiceLine::Kind;
+  const struct {
+    std::string line;
+    Kind what;
+    std::size_t number;
+    std::string text;
+  } cases[] = {
+      {"", Kind::End, 0, ""},
+      {"   ", Kind::End, 0, ""},
+      {"7 card", Kind::Card, 7, ""},
+      {"12CARD", Kind::Card, 12, ""},
+      {"3 https://example.org/a b.jpg", Kind::Address, 3, "https://example.org/a b.jpg"},
+      {"3 HTTP://example.org/x.jpg", Kind::Address, 3, "HTTP://example.org/x.jpg"},
+      {"4 \"C:\\Photos\\Paris tower.jpg\"", Kind::File, 4, "C:\\Photos\\Paris tower.jpg"},
+      {"5 photo.png", Kind::File, 5, "photo.png"},
+      {"card 7", Kind::NotUnderstood, 0, ""},
+      {"7", Kind::NotUnderstood, 7, ""},
+      {"7 \"\"", Kind::NotUnderstood, 7, ""},
+  };
+  for (const auto& c : cases) {
+    const ChoiceLine line = readChoiceLine(c.line);
+    EXPECT_EQ(line.What, c.what) << c.line;
+    EXPECT_EQ(line.Number, c.number) << c.line;
+    EXPECT_EQ(line.Text, c.text) << c.line;
+  }
+}
+
+TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
+  test::TempFolder folder;
+  for (const std::string answer : {"Oslo", "Paris", "Rome"}) {
+    test::writeFile(folder / "in" / ("QQW_Capital^^_" + answer + ".txt"));
+  }
+  test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
+  test::LocalServices services;
+  services.server.reply("/files/tower.jpg", test::Reply{200, test::noiseJPEG(1600, 1200), "image/jpeg"});
+  // A picture of the host's own: a PNG half see-through.
+  test::PngImage own{.width = 400, .height = 200};
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 400; ++x) {
+      own.pixels.insert(own.pixels.end(), {200, 30, 30, static_cast<std::uint8_t>(x < 200 ? 255 : 0)});
+    }
+  }
+  test::writeFile(folder / "mine/own photo.png", test::encodePNG(own));
+  const std::string tower = services.server.url() + "/files/tower.jpg";
+  const fs::path out = folder / "REZA_Quiz";
+  const std::string oslo = (out / "QQW_Capital^^_Oslo.jpg").string();
+
+  const std::string ownPath = (folder / "mine/own photo.png").string();
+  const test::ProgramRun run = test::runProgram(
+      {(folder / "in").string(), (folder / "songs").string(), "review", "song"},
+      folder.text() + "\nQuiz\nn\n" +
+          "Paris\n"                                              // not understood
+          "9 card\n"                                             // no such question
+          "4 card\n"                                             // the song
+          "1 " + services.server.url() + "/files/missing.jpg\n"  // cannot be had: Oslo keeps its card
+          "1 " + tower + "\n"
+          "1 card\n"
+          "2 \"" + ownPath + "\"\n"
+          "3 " + tower + "\n"
+          "\n"
+          "not read\n",
+      services);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.UnreadAnswers, "not read\n");  // the empty line ended it, and the wait with it
+  const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
+  const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
+  const std::string expected =
+      "Change: Not understood: Paris. Type a question's number, then card, a picture file or a web address.\n"
+      "Change: There is no question 9 on the page (1 to 4).\n"
+      "Change: Question 4 is a song: it has no picture.\n"
+      "Change:   [1] Oslo\n"
+      "           not changed: get " + services.server.url() + "/files/missing.jpg: http 404\n"
+      "Change:   [1] Oslo\n"
+      "           web address  \u2192  QQW_Capital^^_Oslo.jpg\n" + credits + page +
+      "Change:   [1] Oslo\n"
+      "           label-card  \u2192  QQW_Capital^^_Oslo.jpg\n" + page +
+      "Change:   [2] Paris\n"
+      "           own picture: own photo.png  \u2192  QQW_Capital^^_Paris.jpg\n" + page +
+      "Change:   [3] Rome\n"
+      "           web address  \u2192  QQW_Capital^^_Rome.jpg\n" + credits + page +
+      "Change: ";
+  EXPECT_TRUE(run.Transcript.ends_with(expected)) << run.Transcript;
+
+  // Oslo is its card again; Paris the host's picture, its see-through half
+  // on white; Rome the fitted photo, credited by its address.
+  const auto osloCard = decodeAndFit(test::readFile(oslo));
+  ASSERT_TRUE(osloCard);
+  EXPECT_EQ(osloCard->Width, 1280);
+  EXPECT_EQ(osloCard->Height, 720);
+  EXPECT_EQ(readPictureRecord(oslo).Source, "label-card");
+  const std::string paris = (out / "QQW_Capital^^_Paris.jpg").string();
+  const auto parisPhoto = decodeAndFit(test::readFile(paris));
+  ASSERT_TRUE(parisPhoto);
+  EXPECT_EQ(parisPhoto->Width, 400);
+  const std::vector<int> red = test::pixelAt(*parisPhoto, 50, 100), white = test::pixelAt(*parisPhoto, 350, 100);
+  EXPECT_NEAR(red[0], 200, 8);
+  EXPECT_NEAR(red[1], 30, 8);
+  EXPECT_EQ(white, (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(readPictureRecord(paris).Source, "own picture: own photo.png");
+  EXPECT_FALSE(readPictureRecord(paris).Attribution);
+  const std::string rome = (out / "QQW_Capital^^_Rome.jpg").string();
+  const auto romePhoto = decodeAndFit(test::readFile(rome));
+  ASSERT_TRUE(romePhoto);
+  EXPECT_EQ(romePhoto->Width, 1280);
+  EXPECT_EQ(romePhoto->Height, 960);
+  const PictureRecord romeRecord = readPictureRecord(rome);
+  EXPECT_EQ(romeRecord.Source, "web address");
+  EXPECT_EQ(romeRecord.URL, tower);
+  ASSERT_TRUE(romeRecord.Attribution);
+  EXPECT_EQ(romeRecord.Attribution->SourcePage, tower);
+  EXPECT_EQ(test::readFile(folder / "REZA_Quiz credits.txt"),
+            "Rome: Photo, author unknown, licence unknown, " + tower + std::string(textLineEnd));
+  const std::string html = test::readFile(folder / "REZA_Quiz review.html");
+  EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
+            std::string::npos)
+      << html;
+  for (const auto& entry : fs::directory_iterator(out)) {
+    EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace vg
