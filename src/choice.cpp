@@ -88,6 +88,17 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
                 << "): change that file itself.\n";
     return false;
   }
+  // A question whose picture name another question's picture has (two
+  // names that differ in case) was not written, and is not now either.
+  const auto holder = std::find_if(round.begin(), round.end(), [&entry](const Entry& other) {
+    return &other != &entry && hasQuestionPicture(other) && lower(other.FileName) == lower(entry.FileName);
+  });
+  if (!hasQuestionPicture(entry) && holder != round.end()) {
+    console.out << "Question " << line.Number << "'s picture would be that of question "
+                << (holder - round.begin()) + 1 << " (" << shown(holder->FileName)
+                << "): give one of them another clue or answer.\n";
+    return false;
+  }
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
   PictureRecord record;
   auto picture = pictureFor(line, context, entry, record);

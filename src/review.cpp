@@ -22,7 +22,8 @@ namespace {
 constexpr std::string_view style =
     R"(body{margin:0;padding:16px;font:15px/1.4 system-ui,sans-serif;background:#f2f2f2;color:#1e1e1e}
 h1{font-size:20px;margin:0 0 4px}
-.totals{margin:0 0 16px;color:#444}
+.totals{margin:0 0 8px;color:#444}
+.how{margin:0 0 16px;font-size:14px}
 main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:12px}
 .card{background:#fff;border-radius:6px;padding:12px;box-shadow:0 1px 3px rgba(0,0,0,.2);overflow-wrap:anywhere}
 .thumb{display:block;width:240px;height:180px;max-width:100%;object-fit:contain;background:#d8d8d8}
@@ -245,7 +246,14 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
       .append(std::to_string(totals.LabelCards))
       .append(" · failed ")
       .append(std::to_string(totals.Failed))
-      .append("</p>\n</header>\n<main>\n");
+      .append("</p>\n");
+  if (std::any_of(cards.begin(), cards.end(), hasQuestionPicture)) {
+    // The console asks for changes after writing the page.
+    appendParagraph(page, "how",
+                    "To give a question another picture, type its number and card, a picture file or a web "
+                    "address in the tool's window (7 card), then reload this page.");
+  }
+  page.append("</header>\n<main>\n");
   for (std::size_t index = 0; index < cards.size(); ++index) appendCard(page, folderName, index + 1, cards[index]);
   page.append("</main>\n");
   if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {

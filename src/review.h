@@ -48,7 +48,8 @@ std::string creditsText(const std::vector<Entry>& entries);
 
 // The whole page for the output folder named `folderName`: a card per
 // question, numbered from 1 in the order of `entries` (the numbers the
-// console's choice takes), then the credits.
+// console's choice takes), then the credits; at the top, when a question
+// has a picture, how to change one.
 std::string reviewPage(std::string_view folderName, const std::vector<Entry>& entries, const Tally& totals);
 
 // Writes the credits of `round` (when it has any; see roundEntries) and

@@ -49,6 +49,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   for (const std::string answer : {"Oslo", "Paris", "Rome"}) {
     test::writeFile(folder / "in" / ("QQW_Capital^^_" + answer + ".txt"));
   }
+  // A second Rome, whose picture would be the first's: not written.
+  test::writeFile(folder / "in/more/QQW_Capital^^_Rome.txt");
   test::writeFile(folder / "songs/Adele - Hello.mp3", test::songBytes(3000, 'a'));
   test::LocalServices services;
   services.server.reply("/files/tower.jpg", test::Reply{200, test::noiseJPEG(1600, 1200), "image/jpeg"});
@@ -70,7 +72,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
       folder.text() + "\nQuiz\nn\n" +
           "Paris\n"                                              // not understood
           "9 card\n"                                             // no such question
-          "4 card\n"                                             // the song
+          "5 card\n"                                             // the song
+          "4 card\n"                                             // the second Rome
           "1 " + services.server.url() + "/files/missing.jpg\n"  // cannot be had: Oslo keeps its card
           "1 " + tower + "\n"
           "1 card\n"
@@ -85,8 +88,10 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
   const std::string expected =
       "Change: Not understood: Paris. Type a question's number, then card, a picture file or a web address.\n"
-      "Change: There is no question 9 on the page (1 to 4).\n"
-      "Change: Question 4 is a song: it has no picture.\n"
+      "Change: There is no question 9 on the page (1 to 5).\n"
+      "Change: Question 5 is a song: it has no picture.\n"
+      "Change: Question 4's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
+      "another clue or answer.\n"
       "Change:   [1] Oslo\n"
       "           not changed: get " + services.server.url() + "/files/missing.jpg: http 404\n"
       "Change:   [1] Oslo\n"
@@ -130,6 +135,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   EXPECT_EQ(test::readFile(folder / "REZA_Quiz credits.txt"),
             "Rome: Photo, author unknown, licence unknown, " + tower + std::string(textLineEnd));
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
+  EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type its number and card"),
+            std::string::npos);
   EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
             std::string::npos)
       << html;
