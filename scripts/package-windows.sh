@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the release a Windows user downloads: builds vinegrid.exe (through
 # the Windows build and its cached libraries) and packs
-# dist/vinegrid-VERSION-windows-x64.zip with vinegrid.exe, README.txt (a
-# short guide, CRLF line ends) and THIRD-PARTY-NOTICES.txt (the name,
+# dist/vinegrid-VERSION-windows-x64.zip with vinegrid.exe,
+# vinegrid-review.cmd (the program with the word review, for a double-click
+# or folders dropped onto it), README.txt (a short guide, CRLF line ends)
+# and THIRD-PARTY-NOTICES.txt (the name,
 # version and licence of every library the executable links, from the
 # notices scripts/windows-deps.sh kept of the sources it built, and of the
 # label cards' fonts, from windows/font-notices.txt).
@@ -30,6 +32,8 @@ parts=($linked nlohmann-json mingw-w64-runtime)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp build-windows/vinegrid.exe "$stage/"
+printf '%s\r\n' '@echo off' 'rem Vinegrid Converter with its review page and the choice of pictures.' \
+  '"%~dp0vinegrid.exe" review %*' > "$stage/vinegrid-review.cmd"
 # The guide's title line carries the version; "=" underlines it whole.
 title="Vinegrid Converter $version"
 sed -e "1s/.*/$title/" -e "2s/.*/${title//?/=}/" -e 's/$/\r/' windows/README.txt > "$stage/README.txt"
@@ -52,5 +56,5 @@ sed -e "1s/.*/$title/" -e "2s/.*/${title//?/=}/" -e 's/$/\r/' windows/README.txt
 mkdir -p dist
 package=$PWD/dist/vinegrid-$version-windows-x64.zip
 rm -f "$package"
-(cd "$stage" && zip -q -X "$package" vinegrid.exe README.txt THIRD-PARTY-NOTICES.txt)
+(cd "$stage" && zip -q -X "$package" vinegrid.exe vinegrid-review.cmd README.txt THIRD-PARTY-NOTICES.txt)
 echo "$package"

@@ -107,10 +107,11 @@ check "review page shows the credits" grep -qF '<p class="line">Paris: &quot;Zü
 package=$(bash scripts/package-windows.sh)
 mkdir -p "$work/package" "$work/release/out"
 unzip -q "$package" -d "$work/package"
-check "package holds its three files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
-  "README.txt THIRD-PARTY-NOTICES.txt vinegrid.exe "
+check "package holds its four files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
+  "README.txt THIRD-PARTY-NOTICES.txt vinegrid-review.cmd vinegrid.exe "
 check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
 check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
+check "vinegrid-review.cmd has CRLF line ends" crlf "$work/package/vinegrid-review.cmd"
 check "guide titled with version $version" grep -q "^Vinegrid Converter $version"$'\r'"\$" "$work/package/README.txt"
 linked=$(bash scripts/linked-libraries.sh "$VINEGRID_MINGW_PREFIX")
 check "libraries found on the link line ($(echo $linked))" test "$(echo "$linked" | wc -w)" -ge 7
@@ -130,5 +131,12 @@ questions=$(find "$work/release/in" -name 'QQW_*' | wc -l)
 check "packaged program ran (exit code $released)" test "$released" -eq 0
 check "packaged program found all $questions pictures there" \
   test "$(grep -c 'already has an image' "$work/release.txt")" -eq "$questions"
+# The .cmd beside it starts the same program with review: the page is
+# written, and the empty line that ends the choice closes it.
+printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/release/out")" |
+  wine cmd /c "$(winpath "$work/package/vinegrid-review.cmd")" "$(winpath "$work/release/in")" \
+    > "$work/release-review.txt" 2> /dev/null && reviewed=0 || reviewed=$?
+check "vinegrid-review.cmd ran the program with review (exit code $reviewed)" \
+  grep -q "^Review page: .*Quiz Ünï review.html"$'\r'"\?\$" "$work/release-review.txt"
 
 [[ $failures -eq 0 ]] && echo "Windows check passed" || { echo "$failures Windows checks failed"; exit 1; }
