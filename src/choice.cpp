@@ -139,8 +139,10 @@ ChoiceLine readChoiceLine(std::string_view line) {
 }
 
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
-                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals) {
+                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
+                    const std::function<void(const std::string& page)>& openPage) {
   if (std::none_of(round.begin(), round.end(), hasQuestionPicture)) return false;
+  if (openPage) openPage(reviewPagePath(outputFolder));
   console.out << "\nAnother picture for a question: its number on the review page, then\n"
               << "  card, a picture file or a web address (7 card, 7 photo.jpg, 7 https://...).\n"
               << "An empty line ends.\n";

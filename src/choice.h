@@ -6,6 +6,7 @@
 // again.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,10 @@ ChoiceLine readChoiceLine(std::string_view line);
 // picture; each change is written at once (the old picture stays when the
 // new one cannot be had) and the page and the credits are written again
 // (see writeReview, with `totals`). Asks nothing when the round has no
-// question picture. Gives true when an empty line ended it.
+// question picture; shows the page with `openPage` (when given) before the
+// first line. Gives true when an empty line ended it.
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
-                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals);
+                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
+                    const std::function<void(const std::string& page)>& openPage = {});
 
 }  // namespace vg

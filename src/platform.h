@@ -41,6 +41,15 @@ struct ProgramRun {
 // OEM code page. The error says why it could not be started.
 Result<ProgramRun> runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// True when standard input is a terminal or console window that a person
+// types into, not a pipe or a file.
+bool inputIsInteractive();
+
+// Asks the desktop to open the file `path` with its default program (the
+// browser for a page): the shell's default on Windows, xdg-open elsewhere.
+// Does not wait for it; false when it could not be asked.
+bool openWithDefaultProgram(const std::string& path);
+
 struct FolderEntry {
   std::string Name;        // UTF-8
   bool IsFolder = false;   // a real folder; false for links, whatever they point to

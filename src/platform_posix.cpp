@@ -96,6 +96,24 @@ Result<ProgramRun> runProgram(const std::string& program, const std::vector<std:
   return run;
 }
 
+bool inputIsInteractive() { return ::isatty(STDIN_FILENO) == 1; }
+
+bool openWithDefaultProgram(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* program = "xdg-open";
+  char* argv[] = {const_cast<char*>(program), const_cast<char*>(path.c_str()), nullptr};
+  pid_t child = 0;
+  // Not waited for: a browser it starts may keep it until it closes. It is
+  // reaped when the program ends.
+  const int spawnError = ::posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawnError == 0;
+}
+
 std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   DIR* directory = ::opendir(folder.c_str());
   if (directory == nullptr) return std::nullopt;

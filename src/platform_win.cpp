@@ -455,6 +455,15 @@ std::optional<ProxySettings> systemProxySettings() {
   return read;
 }
 
+bool inputIsInteractive() { return isConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool openWithDefaultProgram(const std::string& path) {
+  // ShellExecute answers above 32 for success.
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
+}
+
 std::string typedFolder(std::string text) { return text; }
 
 std::string temporaryFolder() {

@@ -123,7 +123,12 @@ void printTotals(Console& console, const std::vector<Entry>& entries) {
 
 }  // namespace
 
-RunEnvironment defaultEnvironment() { return {defaultDialogHost(), sleepFor, {}, {}}; }
+RunEnvironment defaultEnvironment() {
+  const auto openPage = [](const std::string& page) {
+    if (inputIsInteractive()) openWithDefaultProgram(page);
+  };
+  return {defaultDialogHost(), sleepFor, {}, {}, openPage};
+}
 
 namespace {
 
@@ -193,7 +198,9 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
     writeReview(console, pathText(outputFolder), name, round, tally);
     // The empty line that ends the choice is the one the closing wait
     // would ask for.
-    if (choosePictures(console, context, pathText(outputFolder), name, round, tally)) return exitCode;
+    if (choosePictures(console, context, pathText(outputFolder), name, round, tally, environment.OpenPage)) {
+      return exitCode;
+    }
   }
   return finish(console, exitCode);
 }

@@ -28,10 +28,15 @@ struct RunEnvironment {
   // How the run's one web client is set up, and where the image services are.
   WebClientSettings Web;
   ServiceAddresses Addresses;
+  // Shows the review page to the host when the choice of pictures begins;
+  // nothing when empty.
+  std::function<void(const std::string& page)> OpenPage = {};
 };
 
-// The dialogs of this platform, a real sleep, a default web client and the
-// real image services.
+// The dialogs of this platform, a real sleep, a default web client, the
+// real image services, and the review page opened in the browser when a
+// person types at the console (never when the answers come from a pipe or
+// a file).
 RunEnvironment defaultEnvironment();
 
 // Runs the whole program with `arguments` (those after the program name),

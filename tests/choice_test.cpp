@@ -145,5 +145,21 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   }
 }
 
+TEST(ChoosePictures, ShowsThePageOnlyWhenThereIsAPictureToChange) {
+  test::TempFolder folder;
+  test::LocalServices services;
+  RunContext context = services.context();
+  const std::string out = (folder / "REZA_Quiz").string();
+  for (const bool picture : {true, false}) {
+    std::vector<Entry> round{{.Song = !picture, .FileName = "QQW_a^^_b.jpg", .Answer = "b", .Result = Outcome::Written}};
+    std::vector<std::string> opened;
+    test::ScriptedConsole scripted("");
+    EXPECT_FALSE(choosePictures(scripted.console, context, out, "REZA_Quiz", round, Tally{},
+                                [&opened](const std::string& page) { opened.push_back(page); }));
+    EXPECT_EQ(opened, picture ? std::vector<std::string>{out + " review.html"} : std::vector<std::string>{});
+    EXPECT_EQ(scripted.out.str().empty(), !picture);
+  }
+}
+
 }  // namespace
 }  // namespace vg

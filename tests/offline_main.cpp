@@ -1,7 +1,8 @@
 // The whole program with image services that have nothing to give (their
 // addresses use a scheme the web client does not speak, so no request
 // leaves the machine and none fails for the network), without pauses and
-// without dialogs (every answer comes from the console), so that every
+// without dialogs (every answer comes from the console) and without opening
+// the review page, so that every
 // question gets a label card at once: the same run on Linux and under
 // Windows must give the same transcript and the same files.
 //
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
   environment.Sleep = [](std::chrono::milliseconds) {};
   environment.Dialogs = {};
+  environment.OpenPage = {};
   const int exitCode =
       vg::runVinegrid(vg::commandLineArguments(argc, argv), std::cin, std::cout, environment);
   vg::restoreConsole();
