@@ -43,6 +43,21 @@ Result<std::string> readPictureFile(const std::string& path) {
   return bytes;
 }
 
+std::size_t alternativeIndex(char letter) { return static_cast<std::size_t>(letter - 'b'); }
+
+// Why question `number` cannot take the alternative `letter`; empty when
+// it can.
+std::string alternativeRefused(const Entry& entry, std::size_t number, char letter) {
+  const std::string question = "Question " + std::to_string(number);
+  if (entry.Alternatives.empty()) return question + " has no other pictures.";
+  const std::string letters = std::string("b to ") + alternativeLetter(entry.Alternatives.size() - 1);
+  if (letter == 'a') return question + " has picture a already (its others are " + letters + ").";
+  if (letter < 'b' || alternativeIndex(letter) >= entry.Alternatives.size()) {
+    return question + " has no picture " + std::string(1, letter) + " (its others are " + letters + ").";
+  }
+  return {};
+}
+
 // The picture a line asks for, with its record; or why it cannot be had.
 Result<Picture> pictureFor(const ChoiceLine& line, RunContext& context, const Entry& entry,
                            PictureRecord& record) {
@@ -50,6 +65,14 @@ Result<Picture> pictureFor(const ChoiceLine& line, RunContext& context, const En
     case ChoiceLine::Kind::Card:
       record = {std::string(labelCardSource), {}, std::nullopt};
       return placeholder(entry.Answer);
+    case ChoiceLine::Kind::Alternative: {
+      // Its file's metadata is asked for only now that it is chosen.
+      const LabelledCandidate& other = entry.Alternatives[alternativeIndex(line.Letter)];
+      auto photo = takePhoto(context.Sources.Client, other.Picked.URL);
+      if (!photo) return photo;
+      record = {other.Source, other.Picked.URL, lookUpCredit(context.Sources, other.Picked)};
+      return photo;
+    }
     case ChoiceLine::Kind::Address: {
       auto photo = takePhoto(context.Sources.Client, line.Text);
       if (!photo) return photo;
@@ -99,6 +122,12 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
                 << "): give one of them another clue or answer.\n";
     return false;
   }
+  if (line.What == ChoiceLine::Kind::Alternative) {
+    if (const std::string refused = alternativeRefused(entry, line.Number, line.Letter); !refused.empty()) {
+      console.out << refused << '\n';
+      return false;
+    }
+  }
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
   PictureRecord record;
   auto picture = pictureFor(line, context, entry, record);
@@ -110,6 +139,18 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   if (auto written = writeQuestionPicture(*picture, path, record); !written) {
     printFailure(console.out, "save error", written.error().text());
     return false;
+  }
+  if (line.What == ChoiceLine::Kind::Alternative) {
+    // The picture it had takes the chosen one's letter, when it came from
+    // an address that can be asked again.
+    auto& others = entry.Alternatives;
+    const auto chosen = others.begin() + static_cast<std::ptrdiff_t>(alternativeIndex(line.Letter));
+    if (entry.Picture.URL.empty()) {
+      others.erase(chosen);
+    } else {
+      Candidate before{entry.Picture.URL, entry.Picture.Attribution.value_or(Credit{}), {}};
+      *chosen = {entry.Picture.Source, std::move(before)};
+    }
   }
   entry.Result = record.isCard() ? Outcome::LabelCard : Outcome::Written;
   entry.Picture = std::move(record);
@@ -133,6 +174,10 @@ ChoiceLine readChoiceLine(std::string_view line) {
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
   rest = typedFolder(rest);
   if (rest.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
+  if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    return {ChoiceLine::Kind::Alternative, number, {},
+            static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])))};
+  }
   if (lower(rest) == "card") return {ChoiceLine::Kind::Card, number, {}};
   if (isWebAddress(rest)) return {ChoiceLine::Kind::Address, number, rest};
   return {ChoiceLine::Kind::File, number, rest};
@@ -143,9 +188,9 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
                     const std::function<void(const std::string& page)>& openPage) {
   if (std::none_of(round.begin(), round.end(), hasQuestionPicture)) return false;
   if (openPage) openPage(reviewPagePath(outputFolder));
-  console.out << "\nAnother picture for a question: its number on the review page, then\n"
-              << "  card, a picture file or a web address (7 card, 7 photo.jpg, 7 https://...).\n"
-              << "An empty line ends.\n";
+  console.out << "\nAnother picture for a question: its number on the review page, then the\n"
+              << "  letter of another picture, card, a picture file or a web address\n"
+              << "  (7b, 7 card, 7 photo.jpg, 7 https://...). An empty line ends.\n";
   for (;;) {
     console.out << "Change: ";
     console.out.flush();
@@ -158,7 +203,7 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
     if (line.What == ChoiceLine::Kind::End) return true;
     if (line.What == ChoiceLine::Kind::NotUnderstood) {
       console.out << "Not understood: " << shown(trim(answer))
-                  << ". Type a question's number, then card, a picture file or a web address.\n";
+                  << ". Type a question's number, then a letter, card, a picture file or a web address.\n";
       continue;
     }
     if (change(console, context, outputFolder, line, round)) {

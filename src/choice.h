@@ -1,7 +1,8 @@
 // The host's last word on the round's pictures: after a run with the word
 // review, the console takes one line at a time that gives a question of
-// the review page another picture (a label card, a picture file of the
-// host's own, or a picture at a web address), writes it under the
+// the review page another picture (one the search saw, a label card, a
+// picture file of the host's own, or a picture at a web address), writes
+// it under the
 // question's name with its record, and writes the page and the credits
 // again.
 #pragma once
@@ -25,6 +26,7 @@ struct ChoiceLine {
   enum class Kind {
     End,          // an empty line
     Card,         // "7 card"
+    Alternative,  // "7b": one of the other pictures the search saw
     File,         // "7 PATH" (double quotes around it removed)
     Address,      // "7 https://…"
     NotUnderstood,
@@ -32,10 +34,12 @@ struct ChoiceLine {
   Kind What = Kind::NotUnderstood;
   std::size_t Number = 0;  // the question's number on the page
   std::string Text;        // the path or the address
+  char Letter = 0;         // an alternative's letter, lower-case
 };
 
-// The line as the choice reads it: a number, a space or none, then "card"
-// (any case), a web address (see isWebAddress) or a path.
+// The line as the choice reads it: a number, a space or none, then a
+// single letter (an alternative), "card" (any case), a web address (see
+// isWebAddress) or a path.
 ChoiceLine readChoiceLine(std::string_view line);
 
 // Asks, one line at a time until an empty line or the end of input, which

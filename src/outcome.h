@@ -9,9 +9,18 @@
 #include <vector>
 
 #include "error.h"
+#include "photo.h"
 #include "picture_record.h"
 
 namespace vg {
+
+// How many other pictures a question keeps, with the word review, besides
+// its own.
+inline constexpr std::size_t mostAlternatives = 7;
+
+// The letter of the alternative at `index` on the page and in the
+// console: "b" for the first ("a" is the question's own picture).
+inline char alternativeLetter(std::size_t index) { return static_cast<char>('b' + index); }
 
 enum class Outcome {
   Written,       // a photo was written, or a song copied
@@ -37,6 +46,9 @@ struct Entry {
   // Why the picture or the copy could not be written, or the network's
   // failure; set for Failed and LeftForNetwork.
   std::optional<Error> Failure = {};
+  // With the word review, for a photo written in this run: the other
+  // candidates of the answer it came from, none of them downloaded yet.
+  std::vector<LabelledCandidate> Alternatives = {};
   std::string Title = {};  // a song's title and artist
   std::string Artist = {};
 };

@@ -108,12 +108,14 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
   if (place.OwnPicture || keptFromEarlierRun(place.Path, presentPictureBytes, options.Refresh)) {
     return alreadyThere(out, std::move(entry), place, options.Review);
   }
-  auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan(item.Answer, item.Context));
+  auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan(item.Answer, item.Context),
+                         options.Review ? mostAlternatives : 0);
   if (!found) {
     // A label card would say that the answer has no photo, which the
     // services never said: the question waits for the next run.
     return failed(out, std::move(entry), Outcome::LeftForNetwork, "kept for the next run", found.error());
   }
+  entry.Alternatives = std::move(found->Others);
   const Picture picture =
       photoOrCard(context.Sources, item.Answer, std::move(found->Photo), options.Review, entry);
   if (auto written = writeQuestionPicture(picture, place.Path, entry.Picture); !written) {

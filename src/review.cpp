@@ -36,7 +36,7 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:
 .file{color:#666}
 .failed{outline:2px solid #b3261e}
 .failed .outcome{color:#b3261e}
-.credit{font-size:13px}
+.credit,.others{font-size:13px}
 .check{outline:2px solid #b26a00}
 .attention{font-size:13px;font-weight:bold;color:#8a5200}
 audio{width:100%;margin-top:8px}
@@ -126,6 +126,18 @@ void appendCredit(std::string& page, const Credit& credit) {
   page.append("</p>\n");
 }
 
+// The other pictures the search saw, lettered from "b" ("a" is the
+// picture itself), each its source linked to its address.
+void appendAlternatives(std::string& page, const Entry& card) {
+  if (card.Alternatives.empty()) return;
+  page.append("<p class=\"others\">Other pictures:");
+  for (std::size_t index = 0; index < card.Alternatives.size(); ++index) {
+    page.append(index == 0 ? " " : " \xC2\xB7 ").append(1, alternativeLetter(index)).append(" ");
+    appendLink(page, card.Alternatives[index].Source, card.Alternatives[index].Picked.URL);
+  }
+  page.append("</p>\n");
+}
+
 void appendCard(std::string& page, std::string_view folderName, std::size_t number, const Entry& card) {
   const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
   const std::string attention = card.Song ? std::string() : attentionOf(card);
@@ -153,6 +165,7 @@ void appendCard(std::string& page, std::string_view folderName, std::size_t numb
   }
   appendOutcome(page, card);
   if (card.Picture.Attribution) appendCredit(page, *card.Picture.Attribution);
+  appendAlternatives(page, card);
   if (!attention.empty()) appendParagraph(page, "attention", attention);
   appendParagraph(page, "file", card.FileName);
   if (card.Song && !failed) {

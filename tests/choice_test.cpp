@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "decode.h"
+#include "fetch.h"
 #include "image_support.h"
 #include "picture_record.h"
 #include "platform.h"
@@ -27,6 +28,8 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
       {"", Kind::End, 0, ""},
       {"   ", Kind::End, 0, ""},
       {"7 card", Kind::Card, 7, ""},
+      {"7b", Kind::Alternative, 7, ""},
+      {"7 H", Kind::Alternative, 7, ""},
       {"12CARD", Kind::Card, 12, ""},
       {"3 https://example.org/a b.jpg", Kind::Address, 3, "https://example.org/a b.jpg"},
       {"3 HTTP://example.org/x.jpg", Kind::Address, 3, "HTTP://example.org/x.jpg"},
@@ -42,6 +45,7 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
     EXPECT_EQ(line.Number, c.number) << c.line;
     EXPECT_EQ(line.Text, c.text) << c.line;
   }
+  EXPECT_EQ(readChoiceLine("7 H").Letter, 'h');
 }
 
 TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
@@ -87,7 +91,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
   const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
   const std::string expected =
-      "Change: Not understood: Paris. Type a question's number, then card, a picture file or a web address.\n"
+      "Change: Not understood: Paris. Type a question's number, then a letter, card, a picture file or a web "
+      "address.\n"
       "Change: There is no question 9 on the page (1 to 5).\n"
       "Change: Question 5 is a song: it has no picture.\n"
       "Change: Question 4's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
@@ -143,6 +148,74 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   for (const auto& entry : fs::directory_iterator(out)) {
     EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
   }
+}
+
+// A Commons answer of four files: the first photo wins, the other three
+// are the question's alternatives.
+std::string commonsAnswer(const std::vector<std::string>& urls) {
+  nlohmann::json pages = nlohmann::json::object();
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    pages[std::to_string(i)] = {{"title", "File:Widget " + std::to_string(i) + ".jpg"},
+                                {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}}}}};
+  }
+  return nlohmann::json{{"query", {{"pages", pages}}}}.dump();
+}
+
+TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
+  test::TempFolder folder;
+  test::writeFile(folder / "in/QQW_What^^_Widget.txt");
+  test::LocalServices services;
+  const std::string files = services.server.url() + "/files/";
+  services.server.reply("/w/api.php", test::Reply{200, commonsAnswer({files + "one.jpg", files + "two.jpg",
+                                                                      files + "gone.jpg", files + "four.jpg"})});
+  services.server.reply("/files/one.jpg", test::Reply{200, test::noiseJPEG(400, 300), "image/jpeg"});
+  services.server.reply("/files/two.jpg", test::Reply{200, test::noiseJPEG(800, 600), "image/jpeg"});
+
+  // Without the word the run asks what it always asked.
+  const test::ProgramRun plain =
+      test::runProgram({(folder / "in").string()}, folder.text() + "\nPlain\nn\n", services);
+  ASSERT_EQ(plain.ExitCode, 0);
+  const std::size_t plainRequests = services.server.requests().size();
+  test::writeFile(folder / "in/QQW_What^^_Widget.txt");
+  const test::ProgramRun run = test::runProgram({(folder / "in").string(), "review"},
+                                                folder.text() + "\nQuiz\nn\n1a\n1e\n1c\n1b\n\n", services);
+  const std::string label = "commons: Widget photograph";
+  const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
+  const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
+  EXPECT_TRUE(run.Transcript.ends_with(
+      "Change: Question 1 has picture a already (its others are b to d).\n"
+      "Change: Question 1 has no picture e (its others are b to d).\n"
+      "Change:   [1] Widget\n"
+      "           not changed: get " + files + "gone.jpg: http 404\n"
+      "Change:   [1] Widget\n"
+      "           " + label + "  \u2192  QQW_What^^_Widget.jpg\n" + credits + page + "Change: "))
+      << run.Transcript;
+  // The search asked nothing more for the alternatives (the run with the
+  // word asks one more thing, the photo's credit); choosing one asked for
+  // its file and then for its file's metadata.
+  const auto& requests = services.server.requests();
+  ASSERT_EQ(requests.size(), 2 * plainRequests + 1 + 3);
+  EXPECT_EQ(requests[requests.size() - 3].Path, "/files/gone.jpg");
+  EXPECT_EQ(requests[requests.size() - 2].Path, "/files/two.jpg");
+  EXPECT_TRUE(requests.back().Target.find("prop=imageinfo") != std::string::npos &&
+              requests.back().Target.find("titles=File%3AWidget+1.jpg") != std::string::npos)
+      << requests.back().Target;
+
+  const std::string written = (folder / "REZA_Quiz/QQW_What^^_Widget.jpg").string();
+  const auto photo = decodeAndFit(test::readFile(written));
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->Width, 800);
+  const PictureRecord record = readPictureRecord(written);
+  EXPECT_EQ(record.Source, label);
+  EXPECT_EQ(record.URL, files + "two.jpg");
+  ASSERT_TRUE(record.Attribution);
+  EXPECT_EQ(record.Attribution->Title, "Widget 1");
+  // The page lists the others, the first photo now in the chosen one's place.
+  const std::string html = test::readFile(folder / "REZA_Quiz review.html");
+  EXPECT_NE(html.find("<p class=\"others\">Other pictures: b <a href=\"" + files + "one.jpg\" rel=\"noreferrer\">" +
+                      label + "</a> \xC2\xB7 c <a href=\"" + files + "gone.jpg\""),
+            std::string::npos)
+      << html;
 }
 
 TEST(ChoosePictures, ShowsThePageOnlyWhenThereIsAPictureToChange) {

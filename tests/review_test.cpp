@@ -123,9 +123,9 @@ std::vector<std::string> cardsOf(const std::string& page) {
 // What the console asks after the page's line, when the round has a
 // question picture.
 const std::string choicePrompt =
-    "\nAnother picture for a question: its number on the review page, then\n"
-    "  card, a picture file or a web address (7 card, 7 photo.jpg, 7 https://...).\n"
-    "An empty line ends.\n";
+    "\nAnother picture for a question: its number on the review page, then the\n"
+    "  letter of another picture, card, a picture file or a web address\n"
+    "  (7b, 7 card, 7 photo.jpg, 7 https://...). An empty line ends.\n";
 
 TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::TempFolder folder;
