@@ -263,8 +263,9 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
   if (std::any_of(cards.begin(), cards.end(), hasQuestionPicture)) {
     // The console asks for changes after writing the page.
     appendParagraph(page, "how",
-                    "To give a question another picture, type its number and card, a picture file or a web "
-                    "address in the tool's window (7 card), then reload this page.");
+                    "To give a question another picture, type its number and the letter of another picture, "
+                    "card, a picture file or a web address in the tool's window (7b, 7 card), then reload "
+                    "this page.");
   }
   page.append("</header>\n<main>\n");
   for (std::size_t index = 0; index < cards.size(); ++index) appendCard(page, folderName, index + 1, cards[index]);

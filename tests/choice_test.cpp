@@ -140,7 +140,7 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   EXPECT_EQ(test::readFile(folder / "REZA_Quiz credits.txt"),
             "Rome: Photo, author unknown, licence unknown, " + tower + std::string(textLineEnd));
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
-  EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type its number and card"),
+  EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type its number and the letter"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
             std::string::npos)
