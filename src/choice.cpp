@@ -11,6 +11,7 @@
 
 #include "card.h"
 #include "decode.h"
+#include "hints.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
@@ -56,6 +57,46 @@ std::string alternativeRefused(const Entry& entry, std::size_t number, char lett
     return question + " has no picture " + std::string(1, letter) + " (its others are " + letters + ").";
   }
   return {};
+}
+
+// Other pictures for `entry`, searched for with `words` under its topic's
+// rules: one Commons search and one Openverse search of their first
+// phrase, in the ladder's order, none of them downloaded. They replace its
+// alternatives when there are any; true then.
+bool searchAgain(Console& console, RunContext& context, Entry& entry, const std::string& words) {
+  const std::vector<std::string> phrases = searchQueries(words, entry.Context);
+  const std::string phrase = phrases.empty() ? words : phrases.front();
+  const bool flags = entry.Context == Topic::Flag;
+  const Services& services = context.Sources;
+  std::vector<LabelledCandidate> found;
+  std::optional<Error> failure;
+  const auto add = [&](Result<std::vector<Candidate>> candidates, const std::string& label) {
+    if (!candidates) {
+      if (!failure) failure = candidates.error();
+      return;
+    }
+    for (Candidate& candidate : *candidates) {
+      const bool seen = candidate.URL == entry.Picture.URL ||
+                        std::any_of(found.begin(), found.end(), [&candidate](const LabelledCandidate& other) {
+                          return other.Picked.URL == candidate.URL;
+                        });
+      if (!seen && found.size() < mostAlternatives) found.push_back({label, std::move(candidate)});
+    }
+  };
+  add(commonsURLs(services, phrase, flags), "commons: " + phrase);
+  add(openverseURLs(services, phrase, flags), "openverse: " + phrase);
+  if (found.empty()) {
+    if (failure) {
+      printFailure(console.out, "not searched", failure->text());
+    } else {
+      console.out << outcomeIndent << "no other pictures for " << shown(phrase) << '\n';
+    }
+    return false;
+  }
+  entry.Alternatives = std::move(found);
+  console.out << outcomeIndent << entry.Alternatives.size() << " other picture(s) for " << shown(phrase)
+              << ": b to " << alternativeLetter(entry.Alternatives.size() - 1) << '\n';
+  return true;
 }
 
 // The picture a line asks for, with its record; or why it cannot be had.
@@ -129,6 +170,7 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
     }
   }
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
+  if (line.What == ChoiceLine::Kind::Search) return searchAgain(console, context, entry, line.Text);
   PictureRecord record;
   auto picture = pictureFor(line, context, entry, record);
   if (!picture) {
@@ -169,6 +211,11 @@ ChoiceLine readChoiceLine(std::string_view line) {
   if (digits == 0) return {};
   const std::size_t number = std::stoul(text.substr(0, digits));
   std::string rest = trim(std::string_view(text).substr(digits));
+  if (rest.starts_with('?')) {
+    std::string words = trim(std::string_view(rest).substr(1));
+    if (words.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
+    return {ChoiceLine::Kind::Search, number, std::move(words)};
+  }
   // A path dropped onto a Windows console comes in double quotes; a POSIX
   // terminal quotes it as a shell would (see typedFolder).
   if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
@@ -189,8 +236,9 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
   if (std::none_of(round.begin(), round.end(), hasQuestionPicture)) return false;
   if (openPage) openPage(reviewPagePath(outputFolder));
   console.out << "\nAnother picture for a question: its number on the review page, then the\n"
-              << "  letter of another picture, card, a picture file or a web address\n"
-              << "  (7b, 7 card, 7 photo.jpg, 7 https://...). An empty line ends.\n";
+              << "  letter of another picture, ? and words to search with, card, a picture\n"
+              << "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
+              << "  7 https://...). An empty line ends.\n";
   for (;;) {
     console.out << "Change: ";
     console.out.flush();
@@ -203,7 +251,8 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
     if (line.What == ChoiceLine::Kind::End) return true;
     if (line.What == ChoiceLine::Kind::NotUnderstood) {
       console.out << "Not understood: " << shown(trim(answer))
-                  << ". Type a question's number, then a letter, card, a picture file or a web address.\n";
+                  << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
+                     "address.\n";
       continue;
     }
     if (change(console, context, outputFolder, line, round)) {

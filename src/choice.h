@@ -27,19 +27,20 @@ struct ChoiceLine {
     End,          // an empty line
     Card,         // "7 card"
     Alternative,  // "7b": one of the other pictures the search saw
+    Search,       // "7 ? WORDS": other pictures, searched for with other words
     File,         // "7 PATH" (double quotes around it removed)
     Address,      // "7 https://…"
     NotUnderstood,
   };
   Kind What = Kind::NotUnderstood;
   std::size_t Number = 0;  // the question's number on the page
-  std::string Text;        // the path or the address
+  std::string Text;        // the path, the address or the words
   char Letter = 0;         // an alternative's letter, lower-case
 };
 
 // The line as the choice reads it: a number, a space or none, then a
-// single letter (an alternative), "card" (any case), a web address (see
-// isWebAddress) or a path.
+// single letter (an alternative), "?" and words, "card" (any case), a web
+// address (see isWebAddress) or a path.
 ChoiceLine readChoiceLine(std::string_view line);
 
 // Asks, one line at a time until an empty line or the end of input, which

@@ -39,6 +39,7 @@ struct Entry {
   std::string FileName = {};  // the picture's or the copy's name in the output folder
   std::string Clue = {};
   std::string Answer = {};  // the hidden word
+  Topic Context = Topic::Generic;  // a question's topic, for a search again
   Outcome Result = Outcome::Failed;
   // A question picture's record: what was written, or, with the word
   // review, what a picture already there says of itself.

@@ -98,7 +98,7 @@ void retireSource(const std::string& source, bool replace) {
 
 Entry process(std::ostream& out, RunContext& context, const Item& item, const RunOptions& options,
               const std::string& outputFolder, const std::string& fileName) {
-  Entry entry{.FileName = fileName, .Clue = item.Clue, .Answer = item.Answer};
+  Entry entry{.FileName = fileName, .Clue = item.Clue, .Answer = item.Answer, .Context = item.Context};
   const PicturePlace place = placeOf(item, outputFolder, entry);
   if (!place.OwnPicture) {
     if (auto clash = claimName(context, entry.FileName, item.Path)) {

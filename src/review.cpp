@@ -220,11 +220,13 @@ std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Ent
     }
     const std::optional<QuestionName> question = parseQQW(entry.Name);
     if (!question) continue;
+    const std::string path = pathText(toPath(outputFolder) / toPath(entry.Name));
     cards.push_back({.FileName = entry.Name,
                      .Clue = question->Clue,
                      .Answer = question->Answer,
+                     .Context = contextOf(path, question->Clue),
                      .Result = Outcome::AlreadyThere,
-                     .Picture = readPictureRecord(pathText(toPath(outputFolder) / toPath(entry.Name)))});
+                     .Picture = readPictureRecord(path)});
     earlier = true;
   }
   if (earlier) {

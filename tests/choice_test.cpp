@@ -30,6 +30,8 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
       {"7 card", Kind::Card, 7, ""},
       {"7b", Kind::Alternative, 7, ""},
       {"7 H", Kind::Alternative, 7, ""},
+      {"7 ? eiffel  tower ", Kind::Search, 7, "eiffel  tower"},
+      {"7?", Kind::NotUnderstood, 7, ""},
       {"12CARD", Kind::Card, 12, ""},
       {"3 https://example.org/a b.jpg", Kind::Address, 3, "https://example.org/a b.jpg"},
       {"3 HTTP://example.org/x.jpg", Kind::Address, 3, "HTTP://example.org/x.jpg"},
@@ -91,8 +93,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
   const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
   const std::string expected =
-      "Change: Not understood: Paris. Type a question's number, then a letter, card, a picture file or a web "
-      "address.\n"
+      "Change: Not understood: Paris. Type a question's number, then a letter, ? and words, card, a picture "
+      "file or a web address.\n"
       "Change: There is no question 9 on the page (1 to 5).\n"
       "Change: Question 5 is a song: it has no picture.\n"
       "Change: Question 4's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
@@ -178,7 +180,7 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   const std::size_t plainRequests = services.server.requests().size();
   test::writeFile(folder / "in/QQW_What^^_Widget.txt");
   const test::ProgramRun run = test::runProgram({(folder / "in").string(), "review"},
-                                                folder.text() + "\nQuiz\nn\n1a\n1e\n1c\n1b\n\n", services);
+                                                folder.text() + "\nQuiz\nn\n1a\n1e\n1c\n1b\n1 ? gadget\n\n", services);
   const std::string label = "commons: Widget photograph";
   const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
   const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
@@ -188,18 +190,24 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
       "Change:   [1] Widget\n"
       "           not changed: get " + files + "gone.jpg: http 404\n"
       "Change:   [1] Widget\n"
-      "           " + label + "  \u2192  QQW_What^^_Widget.jpg\n" + credits + page + "Change: "))
+      "           " + label + "  \u2192  QQW_What^^_Widget.jpg\n" + credits + page +
+      "Change:   [1] Widget\n"
+      "           3 other picture(s) for gadget photograph: b to d\n" + credits + page + "Change: "))
       << run.Transcript;
   // The search asked nothing more for the alternatives (the run with the
   // word asks one more thing, the photo's credit); choosing one asked for
-  // its file and then for its file's metadata.
+  // its file and then for its file's metadata; searching again, one Commons
+  // and one Openverse search of the topic's first phrase.
   const auto& requests = services.server.requests();
-  ASSERT_EQ(requests.size(), 2 * plainRequests + 1 + 3);
-  EXPECT_EQ(requests[requests.size() - 3].Path, "/files/gone.jpg");
-  EXPECT_EQ(requests[requests.size() - 2].Path, "/files/two.jpg");
-  EXPECT_TRUE(requests.back().Target.find("prop=imageinfo") != std::string::npos &&
-              requests.back().Target.find("titles=File%3AWidget+1.jpg") != std::string::npos)
-      << requests.back().Target;
+  ASSERT_EQ(requests.size(), 2 * plainRequests + 1 + 3 + 2);
+  const std::size_t last = requests.size() - 1;
+  EXPECT_EQ(requests[last - 4].Path, "/files/gone.jpg");
+  EXPECT_EQ(requests[last - 3].Path, "/files/two.jpg");
+  EXPECT_TRUE(requests[last - 2].Target.find("prop=imageinfo") != std::string::npos &&
+              requests[last - 2].Target.find("titles=File%3AWidget+1.jpg") != std::string::npos)
+      << requests[last - 2].Target;
+  EXPECT_NE(requests[last - 1].Target.find("&gsrsearch=gadget+photograph&"), std::string::npos);
+  EXPECT_EQ(requests[last].Target, "/v1/images/?category=photograph&page_size=8&q=gadget+photograph");
 
   const std::string written = (folder / "REZA_Quiz/QQW_What^^_Widget.jpg").string();
   const auto photo = decodeAndFit(test::readFile(written));
@@ -210,10 +218,13 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   EXPECT_EQ(record.URL, files + "two.jpg");
   ASSERT_TRUE(record.Attribution);
   EXPECT_EQ(record.Attribution->Title, "Widget 1");
-  // The page lists the others, the first photo now in the chosen one's place.
+  // The page lists the others of the new search (Openverse had none to
+  // give), the picture itself left out.
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
+  const std::string searched = "commons: gadget photograph";
   EXPECT_NE(html.find("<p class=\"others\">Other pictures: b <a href=\"" + files + "one.jpg\" rel=\"noreferrer\">" +
-                      label + "</a> \xC2\xB7 c <a href=\"" + files + "gone.jpg\""),
+                      searched + "</a> \xC2\xB7 c <a href=\"" + files + "gone.jpg\" rel=\"noreferrer\">" + searched +
+                      "</a> \xC2\xB7 d <a href=\"" + files + "four.jpg\" rel=\"noreferrer\">" + searched + "</a></p>"),
             std::string::npos)
       << html;
 }

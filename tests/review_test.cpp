@@ -124,8 +124,9 @@ std::vector<std::string> cardsOf(const std::string& page) {
 // question picture.
 const std::string choicePrompt =
     "\nAnother picture for a question: its number on the review page, then the\n"
-    "  letter of another picture, card, a picture file or a web address\n"
-    "  (7b, 7 card, 7 photo.jpg, 7 https://...). An empty line ends.\n";
+    "  letter of another picture, ? and words to search with, card, a picture\n"
+    "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
+    "  7 https://...). An empty line ends.\n";
 
 TEST(ReviewPage, ARoundWithEveryOutcome) {
   test::TempFolder folder;
