@@ -11,6 +11,7 @@
 
 #include "card.h"
 #include "decode.h"
+#include "dialogs.h"
 #include "hints.h"
 #include "paths.h"
 #include "photo.h"
@@ -197,7 +198,7 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   entry.Result = record.isCard() ? Outcome::LabelCard : Outcome::Written;
   entry.Picture = std::move(record);
   entry.Failure.reset();
-  console.out << outcomeIndent << shown(entry.Picture.Source) << "  \u2192  " << shown(entry.FileName) << '\n';
+  printWritten(console.out, entry.Picture.Source, entry.FileName);
   return true;
 }
 
@@ -216,10 +217,7 @@ ChoiceLine readChoiceLine(std::string_view line) {
     if (words.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
     return {ChoiceLine::Kind::Search, number, std::move(words)};
   }
-  // A path dropped onto a Windows console comes in double quotes; a POSIX
-  // terminal quotes it as a shell would (see typedFolder).
-  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
-  rest = typedFolder(rest);
+  rest = typedPath(rest);
   if (rest.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
   if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     return {ChoiceLine::Kind::Alternative, number, {},
@@ -241,16 +239,15 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
               << "  7 https://...). An empty line ends.\n";
   for (;;) {
     console.out << "Change: ";
-    console.out.flush();
-    std::string answer;
-    if (!std::getline(console.in, answer)) {
+    const std::optional<std::string> answer = readLine(console);
+    if (!answer) {
       console.out << '\n';
       return false;
     }
-    const ChoiceLine line = readChoiceLine(answer);
+    const ChoiceLine line = readChoiceLine(*answer);
     if (line.What == ChoiceLine::Kind::End) return true;
     if (line.What == ChoiceLine::Kind::NotUnderstood) {
-      console.out << "Not understood: " << shown(trim(answer))
+      console.out << "Not understood: " << shown(*answer)
                   << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
                      "address.\n";
       continue;

@@ -2,9 +2,8 @@
 // review, the console takes one line at a time that gives a question of
 // the review page another picture (one the search saw, a label card, a
 // picture file of the host's own, or a picture at a web address), writes
-// it under the
-// question's name with its record, and writes the page and the credits
-// again.
+// it under the question's name with its record, and writes the page and
+// the credits again.
 #pragma once
 
 #include <functional>

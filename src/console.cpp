@@ -9,12 +9,14 @@
 
 namespace vg {
 
-std::string readAnswer(Console& console) {
+std::optional<std::string> readLine(Console& console) {
   console.out.flush();
   std::string line;
-  if (!std::getline(console.in, line)) return {};
+  if (!std::getline(console.in, line)) return std::nullopt;
   return trim(line);
 }
+
+std::string readAnswer(Console& console) { return readLine(console).value_or(std::string()); }
 
 void pause(Console& console) {
   console.out << "\nPress Enter to close...";
@@ -42,6 +44,10 @@ std::size_t askChoice(Console& console, std::string_view prompt, const std::vect
     }
     console.out << "; an empty line takes " << choices[fallback].Meaning << ".\n";
   }
+}
+
+void printWritten(std::ostream& out, std::string_view source, std::string_view fileName) {
+  out << outcomeIndent << shown(source) << "  \u2192  " << shown(fileName) << '\n';
 }
 
 void printFailure(std::ostream& out, std::string_view what, std::string_view reason) {

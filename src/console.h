@@ -5,6 +5,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,11 @@ struct Console {
 };
 
 // Flushes what was printed, then reads one line and trims white space from
-// both ends. At end of input (or on a read error) the answer is empty, at
-// once and every time after.
+// both ends; nothing at the end of input (or on a read error), at once and
+// every time after.
+std::optional<std::string> readLine(Console& console);
+
+// readLine, the end of input given as an empty answer.
 std::string readAnswer(Console& console);
 
 // Prints an empty line and "Press Enter to close..." and waits for one line
@@ -49,6 +53,10 @@ std::size_t askChoice(Console& console, std::string_view prompt, const std::vect
 
 // The indent of a question's outcome lines: eleven spaces.
 inline constexpr std::string_view outcomeIndent = "           ";
+
+// Prints a question's outcome line for a file written: the indent, the
+// source as shown(), "  →  " and the file's name as shown().
+void printWritten(std::ostream& out, std::string_view source, std::string_view fileName);
 
 // Prints a question's outcome line that says why it failed: the indent,
 // `what` ("save error", "kept for the next run"…), ": " and the reason as

@@ -111,11 +111,13 @@ std::string windowsInputBox(const DialogHost& host, const std::string& title, co
   return runDialogScript(host, "vgc-name.ps1", fillScript(nameScriptTemplate, {title, preset}));
 }
 
+std::string typedPath(std::string_view answer) { return typedFolder(cleanAnswer(answer)); }
+
 std::string pickFolderPrompt(Console& console, const DialogHost& host, const std::string& prompt) {
   std::string chosen = windowsFolderDialog(host, prompt);
   if (!chosen.empty()) return chosen;
   console.out << prompt << ": ";
-  return typedFolder(cleanAnswer(readAnswer(console)));
+  return typedPath(readAnswer(console));
 }
 
 std::string askREZAName(Console& console, const DialogHost& host) {

@@ -40,6 +40,11 @@ std::string windowsFolderDialog(const DialogHost& host, const std::string& descr
 // The text entered in an input box, or empty text.
 std::string windowsInputBox(const DialogHost& host, const std::string& title, const std::string& preset);
 
+// A path as it is typed or dropped at the console: trimmed, the double
+// quotes around it removed (a path dropped on a Windows console comes in
+// them), and a POSIX terminal's shell quoting undone (see typedFolder).
+std::string typedPath(std::string_view answer);
+
 // A folder path from the folder browser, else from the console after
 // "`prompt`: ", without surrounding white space and double quotes; empty
 // when the user gave none.

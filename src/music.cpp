@@ -175,7 +175,7 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
       entry.Failure = std::move(copied.error());
       printFailure(console.out, "copy error", failureText(entry));
     } else {
-      console.out << outcomeIndent << "audio  \u2192  " << shown(names[index]) << '\n';
+      printWritten(console.out, "audio", names[index]);
       entry.Result = Outcome::Written;
     }
   }

@@ -62,13 +62,6 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url) {
 
 namespace {
 
-bool usableHit(const std::string& title, const std::vector<std::string>& mustHold) {
-  if (mustHold.empty()) return true;
-  const std::string lowered = lower(title);
-  return std::any_of(mustHold.begin(), mustHold.end(),
-                     [&lowered](const std::string& word) { return lowered.find(word) != std::string::npos; });
-}
-
 // One walk of a plan: the lookups' failures, the URLs downloaded so far,
 // and whether the last lookup reached its host.
 class Search {
@@ -88,7 +81,9 @@ class Search {
       case Lookup::LeadImage: candidates.push_back({step.Label, leadImage(step.Request)}); break;
       case Lookup::WikipediaSearch: {
         const std::string title = look(wikiSearchTitle(services_, step.Request));
-        if (title.empty() || !usableHit(title, step.HitMustHold)) return std::nullopt;
+        if (title.empty() || (!step.HitMustHold.empty() && !containsAny(lower(title), step.HitMustHold))) {
+          return std::nullopt;
+        }
         candidates.push_back({step.Label + title, leadImage(title)});
         break;
       }

@@ -121,7 +121,7 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
   if (auto written = writeQuestionPicture(picture, place.Path, entry.Picture); !written) {
     return failed(out, std::move(entry), Outcome::Failed, "save error", written.error());
   }
-  out << outcomeIndent << shown(entry.Picture.Source) << "  \u2192  " << shown(entry.FileName) << '\n';
+  printWritten(out, entry.Picture.Source, entry.FileName);
   retireSource(item.Path, options.Replace);
   return entry;
 }

@@ -31,11 +31,6 @@ constexpr std::array<std::string_view, 9> searchRejections{"disambiguation", "po
 
 constexpr std::array<std::string_view, 3> commonsTypes{"image/jpeg", "image/png", "image/webp"};
 
-bool containsAny(std::string_view text, auto phrases) {
-  return std::any_of(phrases.begin(), phrases.end(),
-                     [text](std::string_view phrase) { return text.find(phrase) != std::string_view::npos; });
-}
-
 // The codes of a wiki's error answer that say it cannot serve now rather
 // than that the request is wrong; "internal_api_error_" begins a family.
 constexpr std::array<std::string_view, 3> busyCodes{"ratelimited", "maxlag", "readonly"};

@@ -75,6 +75,15 @@ std::string shown(std::string_view text);
 // gives them): text safe inside an element or a quoted attribute.
 std::string escapeHTML(std::string_view text);
 
+// True when `text` holds one of `phrases` (byte for byte, anywhere in it).
+template <class Phrases>
+bool containsAny(std::string_view text, const Phrases& phrases) {
+  for (const auto& phrase : phrases) {
+    if (text.find(phrase) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // The value of a hexadecimal digit (either case), or -1 for another
 // character.
 int hexDigitValue(char c);
