@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "console.h"
 #include "paths.h"
@@ -300,6 +302,11 @@ void writeReview(Console& console, const std::string& outputFolder, std::string_
                  const std::vector<Entry>& round, const Tally& totals) {
   if (const std::string credits = creditsText(round); !credits.empty()) {
     writeBeside(console, "Credits", creditsFilePath(outputFolder), credits);
+  } else {
+    // A file written before (the photo it credited changed to a card, or
+    // lost its record) would name what the round no longer shows.
+    std::error_code ignored;
+    std::filesystem::remove(toPath(creditsFilePath(outputFolder)), ignored);
   }
   writeBeside(console, "Review page", reviewPagePath(outputFolder), reviewPage(folderName, round, totals));
 }

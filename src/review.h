@@ -52,7 +52,8 @@ std::string creditsText(const std::vector<Entry>& entries);
 // has a picture, how to change one.
 std::string reviewPage(std::string_view folderName, const std::vector<Entry>& entries, const Tally& totals);
 
-// Writes the credits of `round` (when it has any; see roundEntries) and
+// Writes the credits of `round` (see roundEntries; when it has none, a
+// credits file written before is removed) and
 // then its review page beside the output folder `outputFolder`, named
 // `folderName`, each through its temporary file; says on the console
 // where each is, or why it could not be written. `totals` are the run's.

@@ -425,6 +425,24 @@ TEST(ReviewPage, ARoundMadeInTwoRunsIsCreditedWhole) {
   }
 }
 
+TEST(ReviewPage, CreditsFileFollowsTheRoundWhenItsLastCreditGoes) {
+  test::TempFolder folder;
+  const std::string out = (folder / "REZA_Quiz").string();
+  const fs::path credits = folder / "REZA_Quiz credits.txt";
+  Entry photo{.FileName = "QQW_a^^_Rome.jpg", .Answer = "Rome", .Result = Outcome::Written};
+  photo.Picture = {"web address", "https://example.org/rome.jpg", Credit{}};
+  test::ScriptedConsole console("");
+  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
+  ASSERT_TRUE(fs::exists(credits));
+
+  // The photo became a card: no line is left to credit.
+  photo.Result = Outcome::LabelCard;
+  photo.Picture = {"label-card", "", std::nullopt};
+  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
+  EXPECT_FALSE(fs::exists(credits)) << test::readFile(credits);
+  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz review.html"));
+}
+
 TEST(ReviewPage, ThumbnailsLoadInABrowser) {
   const std::string chromium = "chromium";
   ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
