@@ -385,6 +385,24 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   EXPECT_EQ(creditsFileLines(credits), expected) << again.Transcript;
 }
 
+TEST(ReviewPage, CreditsFileFollowsTheRoundWhenItsLastCreditGoes) {
+  test::TempFolder folder;
+  const std::string out = (folder / "REZA_Quiz").string();
+  const fs::path credits = folder / "REZA_Quiz credits.txt";
+  Entry photo{.FileName = "QQW_a^^_Rome.jpg", .Answer = "Rome", .Result = Outcome::Written};
+  photo.Picture = {"web address", "https://example.org/rome.jpg", Credit{}};
+  test::ScriptedConsole console("");
+  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
+  ASSERT_TRUE(fs::exists(credits));
+
+  // The photo became a card: no line is left to credit.
+  photo.Result = Outcome::LabelCard;
+  photo.Picture = {"label-card", "", std::nullopt};
+  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
+  EXPECT_FALSE(fs::exists(credits)) << test::readFile(credits);
+  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz review.html"));
+}
+
 #ifndef _WIN32
 // A file URL for an absolute path.
 std::string fileURL(const fs::path& path) { return "file://" + percentEncoded(path.string(), "/"); }
@@ -423,24 +441,6 @@ TEST(ReviewPage, ARoundMadeInTwoRunsIsCreditedWhole) {
   for (std::size_t index = 0; index < 3; ++index) {
     EXPECT_TRUE(cards[index].contains(std::string("<p class=\"answer\">") + "ABG"[index])) << cards[index];
   }
-}
-
-TEST(ReviewPage, CreditsFileFollowsTheRoundWhenItsLastCreditGoes) {
-  test::TempFolder folder;
-  const std::string out = (folder / "REZA_Quiz").string();
-  const fs::path credits = folder / "REZA_Quiz credits.txt";
-  Entry photo{.FileName = "QQW_a^^_Rome.jpg", .Answer = "Rome", .Result = Outcome::Written};
-  photo.Picture = {"web address", "https://example.org/rome.jpg", Credit{}};
-  test::ScriptedConsole console("");
-  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
-  ASSERT_TRUE(fs::exists(credits));
-
-  // The photo became a card: no line is left to credit.
-  photo.Result = Outcome::LabelCard;
-  photo.Picture = {"label-card", "", std::nullopt};
-  writeReview(console.console, out, "REZA_Quiz", {photo}, Tally{});
-  EXPECT_FALSE(fs::exists(credits)) << test::readFile(credits);
-  EXPECT_TRUE(fs::exists(folder / "REZA_Quiz review.html"));
 }
 
 TEST(ReviewPage, ThumbnailsLoadInABrowser) {
