@@ -9,13 +9,14 @@
 #include <ostream>
 #include <system_error>
 
+#include "alternatives.h"
 #include "card.h"
 #include "decode.h"
 #include "dialogs.h"
-#include "hints.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
+#include "previews.h"
 #include "review.h"
 #include "text.h"
 #include "url.h"
@@ -61,32 +62,16 @@ std::string alternativeRefused(const Entry& entry, std::size_t number, char lett
 }
 
 // Other pictures for `entry`, searched for with `words` under its topic's
-// rules: one Commons search and one Openverse search of their first
-// phrase, in the ladder's order, none of them downloaded. They replace its
-// alternatives when there are any; true then.
-bool searchAgain(Console& console, RunContext& context, Entry& entry, const std::string& words) {
-  const std::vector<std::string> phrases = searchQueries(words, entry.Context);
-  const std::string phrase = phrases.empty() ? words : phrases.front();
-  const bool flags = entry.Context == Topic::Flag;
-  const Services& services = context.Sources;
-  std::vector<LabelledCandidate> found;
-  std::optional<Error> failure;
-  const auto add = [&](Result<std::vector<Candidate>> candidates, const std::string& label) {
-    if (!candidates) {
-      if (!failure) failure = candidates.error();
-      return;
-    }
-    for (Candidate& candidate : *candidates) {
-      const bool seen = candidate.URL == entry.Picture.URL ||
-                        std::any_of(found.begin(), found.end(), [&candidate](const LabelledCandidate& other) {
-                          return other.Picked.URL == candidate.URL;
-                        });
-      if (!seen && found.size() < mostAlternatives) found.push_back({label, std::move(candidate)});
-    }
-  };
-  add(commonsURLs(services, phrase, flags), "commons: " + phrase);
-  add(openverseURLs(services, phrase, flags), "openverse: " + phrase);
-  if (found.empty()) {
+// rules (see otherPictureSearches), none of them downloaded but for their
+// previews. They replace its alternatives when there are any; true then.
+bool searchAgain(Console& console, const Services& services, const std::string& outputFolder, Entry& entry,
+                 const std::string& words) {
+  const std::vector<SearchStep> searches = otherPictureSearches(words, entry.Context);
+  const std::string phrase = searches.empty() ? words : searches.front().Request;
+  std::vector<Entry> found(1);
+  const std::optional<Error> failure = addOtherPictures(services, searches, entry.Context == Topic::Flag,
+                                                        entry.Picture.URL, found[0].Alternatives);
+  if (found[0].Alternatives.empty()) {
     if (failure) {
       printFailure(console.out, "not searched", failure->text());
     } else {
@@ -94,7 +79,8 @@ bool searchAgain(Console& console, RunContext& context, Entry& entry, const std:
     }
     return false;
   }
-  entry.Alternatives = std::move(found);
+  makePreviews(services, outputFolder, found);
+  entry.Alternatives = std::move(found[0].Alternatives);
   console.out << outcomeIndent << entry.Alternatives.size() << " other picture(s) for " << shown(phrase)
               << ": b to " << alternativeLetter(entry.Alternatives.size() - 1) << '\n';
   return true;
@@ -171,7 +157,9 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
     }
   }
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
-  if (line.What == ChoiceLine::Kind::Search) return searchAgain(console, context, entry, line.Text);
+  if (line.What == ChoiceLine::Kind::Search) {
+    return searchAgain(console, context.Sources, outputFolder, entry, line.Text);
+  }
   PictureRecord record;
   auto picture = pictureFor(line, context, entry, record);
   if (!picture) {
@@ -179,6 +167,10 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
     return false;
   }
   const std::string path = pathText(toPath(outputFolder) / toPath(entry.FileName));
+  // The picture it has now stays one to choose from, shown by a preview
+  // made of its file before the file is replaced.
+  const bool keepsBefore = line.What == ChoiceLine::Kind::Alternative && !entry.Picture.URL.empty();
+  const std::string before = keepsBefore ? readFileStart(path, largestPictureBody) : std::string();
   if (auto written = writeQuestionPicture(*picture, path, record); !written) {
     printFailure(console.out, "save error", written.error().text());
     return false;
@@ -188,11 +180,13 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
     // an address that can be asked again.
     auto& others = entry.Alternatives;
     const auto chosen = others.begin() + static_cast<std::ptrdiff_t>(alternativeIndex(line.Letter));
-    if (entry.Picture.URL.empty()) {
+    if (!keepsBefore) {
       others.erase(chosen);
     } else {
-      Candidate before{entry.Picture.URL, entry.Picture.Attribution.value_or(Credit{}), {}};
-      *chosen = {entry.Picture.Source, std::move(before)};
+      Candidate had{entry.Picture.URL, entry.Picture.Attribution.value_or(Credit{}), {}};
+      had.Width = entry.Picture.Dimensions.Width;
+      had.Height = entry.Picture.Dimensions.Height;
+      *chosen = {entry.Picture.Source, std::move(had), previewOf(before, outputFolder, entry.Picture.URL)};
     }
   }
   entry.Result = record.isCard() ? Outcome::LabelCard : Outcome::Written;

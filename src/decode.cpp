@@ -28,8 +28,17 @@ constexpr std::string_view pngSignature("\x89PNG\r\n\x1A\n", 8);
 // under 40 MB.
 constexpr long jpegMemoryLimit = 256L * 1024 * 1024;
 
-bool acceptableSize(std::uint64_t width, std::uint64_t height, std::uint64_t budget) {
-  if (width == 0 || height == 0 || width * height > budget) return false;
+// What a decode is for: the largest side it shrinks to, its pixel budget,
+// and whether the picture must be large enough for a photo.
+struct FitRule {
+  int LargestSide = largestPhotoSide;
+  std::uint64_t Budget = pixelBudget;
+  bool Photo = true;
+};
+
+bool acceptableSize(std::uint64_t width, std::uint64_t height, const FitRule& rule) {
+  if (width == 0 || height == 0 || width * height > rule.Budget) return false;
+  if (!rule.Photo) return true;
   const std::uint64_t longer = std::max(width, height), shorter = std::min(width, height);
   if (longer < 280 || shorter < 160) return false;
   // A sliver (160 × 20000) would be fitted to 10 × 1280: no photo either.
@@ -97,7 +106,7 @@ int orientationOf(const jpeg_decompress_struct& info) {
   return 1;
 }
 
-std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
+std::optional<Picture> decodeJPEG(std::string_view data, const FitRule& rule) {
   JpegDecompressor jpeg;
   ReadErrors errors;
   std::optional<Fitter> fitter;
@@ -116,10 +125,18 @@ std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
                static_cast<unsigned long>(data.size()));
   jpeg_save_markers(&jpeg.Info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(&jpeg.Info, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (!acceptableSize(jpeg.Info.image_width, jpeg.Info.image_height, budget)) {
+  if (!acceptableSize(jpeg.Info.image_width, jpeg.Info.image_height, rule)) {
     return std::nullopt;
   }
   orientation = orientationOf(jpeg.Info);
+  if (!rule.Photo) {
+    // A preview need not see every pixel: libjpeg scales by 1/2, 1/4 or
+    // 1/8 while decoding, as long as the result is not smaller than asked.
+    const unsigned longer = std::max(jpeg.Info.image_width, jpeg.Info.image_height);
+    while (jpeg.Info.scale_denom < 8 && longer / (jpeg.Info.scale_denom * 2) >= unsigned(rule.LargestSide)) {
+      jpeg.Info.scale_denom *= 2;
+    }
+  }
 
   PixelLayout layout = PixelLayout::PremultipliedRGBA;
   if (jpeg.Info.jpeg_color_space == JCS_CMYK || jpeg.Info.jpeg_color_space == JCS_YCCK) {
@@ -138,7 +155,7 @@ std::optional<Picture> decodeJPEG(std::string_view data, std::uint64_t budget) {
   }
   const int width = static_cast<int>(jpeg.Info.output_width);
   const int height = static_cast<int>(jpeg.Info.output_height);
-  fitter.emplace(width, height, largestPhotoSide);
+  fitter.emplace(width, height, rule.LargestSide);
   row.resize(static_cast<std::size_t>(width) * jpeg.Info.output_components);
   if (layout != PixelLayout::PremultipliedRGBA) rgba.resize(static_cast<std::size_t>(width) * 4);
 
@@ -165,7 +182,7 @@ struct SpngFree {
   void operator()(spng_ctx* context) const noexcept { spng_ctx_free(context); }
 };
 
-std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
+std::optional<Picture> decodePNG(std::string_view data, const FitRule& rule) {
   std::unique_ptr<spng_ctx, SpngFree> png(spng_ctx_new(0));
   if (!png) return std::nullopt;
   // Ancillary chunks are not used; keep what a hostile file can make the
@@ -175,14 +192,13 @@ std::optional<Picture> decodePNG(std::string_view data, std::uint64_t budget) {
   spng_ihdr header{};
   if (spng_get_ihdr(png.get(), &header) != 0) return std::nullopt;
   const bool interlaced = header.interlace_method != SPNG_INTERLACE_NONE;
-  if (!acceptableSize(header.width, header.height,
-                      interlaced ? std::min(budget, wholePictureBudget) : budget)) {
-    return std::nullopt;
-  }
+  FitRule checked = rule;
+  if (interlaced) checked.Budget = std::min(rule.Budget, wholePictureBudget);
+  if (!acceptableSize(header.width, header.height, checked)) return std::nullopt;
   const int width = static_cast<int>(header.width);
   const int height = static_cast<int>(header.height);
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  Fitter fitter(width, height, largestPhotoSide);
+  Fitter fitter(width, height, rule.LargestSide);
   std::vector<std::uint8_t> premultiplied(stride);
 
   if (interlaced) {
@@ -290,12 +306,48 @@ std::string jpegXMP(std::string_view data) { return jpegSegment(data, 0xE1, xmpS
 
 std::optional<Picture> decodeAndFit(std::string_view data) { return decodeAndFit(data, pixelBudget); }
 
-std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget) {
+namespace {
+
+std::optional<Picture> decodeWith(std::string_view data, const FitRule& rule) {
   try {
-    if (data.starts_with(jpegSignature)) return decodeJPEG(data, budget);
-    if (data.starts_with(pngSignature)) return decodePNG(data, budget);
+    if (data.starts_with(jpegSignature)) return decodeJPEG(data, rule);
+    if (data.starts_with(pngSignature)) return decodePNG(data, rule);
   } catch (const std::bad_alloc&) {
     // A picture too large for the memory left is refused like any other.
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget) {
+  return decodeWith(data, {largestPhotoSide, budget, true});
+}
+
+std::optional<Picture> decodePreview(std::string_view data, int largestSide) {
+  return decodeWith(data, {largestSide, previewPixelBudget, false});
+}
+
+std::optional<Size> jpegSize(std::string_view data) {
+  if (!data.starts_with(jpegSignature)) return std::nullopt;
+  std::size_t at = 2;
+  while (at + 9 < data.size()) {
+    if (static_cast<unsigned char>(data[at]) != 0xFF) return std::nullopt;
+    const auto marker = static_cast<unsigned char>(data[at + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    const std::uint32_t length = readNumber(data, at + 2, 2, true);
+    // The frame headers: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      const int height = static_cast<int>(readNumber(data, at + 5, 2, true));
+      const int width = static_cast<int>(readNumber(data, at + 7, 2, true));
+      if (width == 0 || height == 0) return std::nullopt;
+      return Size{width, height};
+    }
+    if (marker == 0xDA || length < 2) return std::nullopt;
+    at += 2 + length;
   }
   return std::nullopt;
 }

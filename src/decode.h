@@ -36,6 +36,19 @@ std::optional<Picture> decodeAndFit(std::string_view data);
 // once and its time goes on the decoders' many paths instead.
 std::optional<Picture> decodeAndFit(std::string_view data, std::uint64_t budget);
 
+// The pixel budget of a preview: a picture of the size of a large photo
+// (a preview of a photographer's own file), no more.
+inline constexpr std::uint64_t previewPixelBudget = 40'000'000;
+
+// A small picture of the JPEG or PNG picture in `data` for the review
+// page: any size up to previewPixelBudget, shrunk so that neither side
+// exceeds `largestSide`; nothing when it does not decode whole.
+std::optional<Picture> decodePreview(std::string_view data, int largestSide);
+
+// The pixel size a JPEG file states in its frame header, from the start
+// of the file; nothing when `data` is not a JPEG or holds no frame header.
+std::optional<Size> jpegSize(std::string_view data);
+
 // The EXIF orientation (1 to 8) in the payload of a JPEG APP1 segment, or 1
 // when there is none or it cannot be read.
 int exifOrientation(std::string_view app1);

@@ -47,9 +47,12 @@ struct Entry {
   // Why the picture or the copy could not be written, or the network's
   // failure; set for Failed and LeftForNetwork.
   std::optional<Error> Failure = {};
-  // With the word review, for a photo written in this run: the other
-  // candidates of the answer it came from, none of them downloaded yet.
+  // With the word review, for a photo written in this run: other
+  // pictures it may take, none of them downloaded yet but for a preview.
   std::vector<LabelledCandidate> Alternatives = {};
+  // With the word review: the searches that may add alternatives after
+  // the run (see gatherAlternatives).
+  std::vector<SearchStep> OtherSearches = {};
   std::string Title = {};  // a song's title and artist
   std::string Artist = {};
 };

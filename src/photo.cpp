@@ -34,10 +34,12 @@ SearchPlan photoSearchPlan(const std::string& answer, Topic topic) {
     steps.push_back({Lookup::WikipediaSearch, queries[index], "wikipedia: ", pauseAfterTitle, fishHits});
   }
   for (std::size_t index = 0; index < first(3); ++index) {
+    if (index == 0) plan.OthersFrom.push_back(steps.size());
     steps.push_back(
         {Lookup::CommonsSearch, queries[index], "commons: " + queries[index], pauseAfterCommonsQuery});
   }
   for (std::size_t index = 0; index < first(2); ++index) {
+    if (index == 0) plan.OthersFrom.push_back(steps.size());
     steps.push_back({Lookup::OpenverseSearch,
                      queries[index],
                      "openverse: " + queries[index],
@@ -158,7 +160,8 @@ class Search {
 Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sleep, const SearchPlan& plan,
                               std::size_t others) {
   Search search(services, sleep, plan.FlagPictures);
-  for (const SearchStep& step : plan.Steps) {
+  for (std::size_t index = 0; index < plan.Steps.size(); ++index) {
+    const SearchStep& step = plan.Steps[index];
     auto candidates = search.candidatesOf(step);
     if (!candidates) continue;
     for (auto it = candidates->begin(); it != candidates->end(); ++it) {
@@ -167,6 +170,11 @@ Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sle
       PhotoSearch found{FoundPhoto{std::move(*picture), std::move(it->Source), std::move(it->Picked)}, {}};
       for (++it; it != candidates->end() && found.Others.size() < others; ++it) {
         if (!it->Picked.URL.empty() && !search.tried(it->Picked)) found.Others.push_back(std::move(*it));
+      }
+      if (others > 0) {
+        for (const std::size_t later : plan.OthersFrom) {
+          if (later > index) found.MoreOthers.push_back(plan.Steps[later]);
+        }
       }
       return found;
     }

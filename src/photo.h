@@ -56,6 +56,10 @@ struct SearchStep {
 struct SearchPlan {
   std::vector<SearchStep> Steps;
   bool FlagPictures = false;
+  // The steps (indexes into Steps) whose candidates may stand beside the
+  // photo found as other pictures to choose from: the Commons and
+  // Openverse searches of the answer's main phrase.
+  std::vector<std::size_t> OthersFrom = {};
 };
 
 // The ladder for `answer` of `topic`: PokeAPI (Pokémon alone), the planned
@@ -63,13 +67,17 @@ struct SearchPlan {
 // (capitals and countries alone), the Wikipedia searches of the first
 // three queries (searchQueries; for fish topics a hit must name a fish or
 // the answer), the Commons searches of the first three, and the Openverse
-// searches of the first two.
+// searches of the first two. Other pictures come from the Commons and the
+// Openverse search of the first query.
 SearchPlan photoSearchPlan(const std::string& answer, Topic topic);
 
 // A candidate with the label of the step that gave it.
 struct LabelledCandidate {
   std::string Source;  // the source label, for the console line
   Candidate Picked;    // its address as its source gave it, and what is known of its credit
+  // The file name of its preview on the review page (see previews.h);
+  // empty while none was made.
+  std::string Preview = {};
 };
 
 struct FoundPhoto {
@@ -83,6 +91,9 @@ struct PhotoSearch {
   // When asked for: the candidates that the winning step gave after the
   // winner, in its order, none of them downloaded.
   std::vector<LabelledCandidate> Others;
+  // When asked for: the plan's steps for other pictures (OthersFrom) that
+  // the walk did not reach, to be asked later when Others is short.
+  std::vector<SearchStep> MoreOthers = {};
 };
 
 // Why a picture was refused after it was read: what decodeAndFit takes.
@@ -96,7 +107,7 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url);
 
 // Walks `plan` through `services`, pausing with `sleep`, until a candidate
 // passes takePhoto; with up to `others` other candidates of the winning
-// step, which cost no request. Every candidate URL is downloaded at most
+// step, which cost no request, and the steps for more that it left. Every candidate URL is downloaded at most
 // once per search. When no photo was found and a request failed for the
 // network (see isNetworkFailure), the first such failure is the result
 // instead of nothing: the services could not say that there is no photo.

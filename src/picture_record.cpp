@@ -33,7 +33,8 @@ void readComment(std::string_view comment, PictureRecord& record) {
 
 }  // namespace
 
-Result<> writeQuestionPicture(const Picture& picture, const std::string& path, const PictureRecord& record) {
+Result<> writeQuestionPicture(const Picture& picture, const std::string& path, PictureRecord& record) {
+  record.Dimensions = {picture.Width, picture.Height};
   const std::string xmp = record.Attribution ? creditXMP(*record.Attribution) : std::string();
   return saveJPEG(picture, path, commentOf(record), xmp);
 }
@@ -43,6 +44,7 @@ PictureRecord readPictureRecord(const std::string& path) {
   const std::string start = readFileStart(path, recordSearchBytes);
   readComment(jpegComment(start), record);
   if (const std::string xmp = jpegXMP(start); !xmp.empty()) record.Attribution = creditFromXMP(xmp);
+  record.Dimensions = jpegSize(start).value_or(Size{});
   return record;
 }
 

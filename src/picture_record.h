@@ -22,16 +22,19 @@ struct PictureRecord {
   // Who made a photo and under which licence; nothing when not known or
   // not asked for.
   std::optional<Credit> Attribution;
+  // The picture's pixel size; zero when not known.
+  Size Dimensions = {};
 
   bool isCard() const { return Source == labelCardSource; }
 };
 
 // Writes `picture` to `path` as the question's JPEG (see saveJPEG): the
 // record's label and address in its comment, its credit, when it has one,
-// as its XMP packet.
-Result<> writeQuestionPicture(const Picture& picture, const std::string& path, const PictureRecord& record);
+// as its XMP packet. Sets the record's Dimensions to the picture's.
+Result<> writeQuestionPicture(const Picture& picture, const std::string& path, PictureRecord& record);
 
-// The record of the question picture at `path`; empty when it has none or
+// The record of the question picture at `path`, its size read from its
+// JPEG frame header; empty when it has none or
 // cannot be read.
 PictureRecord readPictureRecord(const std::string& path);
 

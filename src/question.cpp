@@ -116,6 +116,7 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
     return failed(out, std::move(entry), Outcome::LeftForNetwork, "kept for the next run", found.error());
   }
   entry.Alternatives = std::move(found->Others);
+  entry.OtherSearches = std::move(found->MoreOthers);
   const Picture picture =
       photoOrCard(context.Sources, item.Answer, std::move(found->Photo), options.Review, entry);
   if (auto written = writeQuestionPicture(picture, place.Path, entry.Picture); !written) {

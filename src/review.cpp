@@ -10,6 +10,7 @@
 #include "console.h"
 #include "paths.h"
 #include "platform.h"
+#include "previews.h"
 #include "qqw.h"
 #include "round.h"
 #include "text.h"
@@ -38,7 +39,10 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:
 .file{color:#666}
 .failed{outline:2px solid #b3261e}
 .failed .outcome{color:#b3261e}
-.credit,.others{font-size:13px}
+.credit{font-size:13px}
+.others{display:flex;flex-wrap:wrap;gap:8px;margin-top:8px}
+.others figure{margin:0;width:112px;font-size:12px;line-height:1.3}
+.preview{display:block;width:112px;height:84px;object-fit:contain;background:#d8d8d8}
 .check{outline:2px solid #b26a00}
 .attention{font-size:13px;font-weight:bold;color:#8a5200}
 audio{width:100%;margin-top:8px}
@@ -74,8 +78,22 @@ void appendSource(std::string& page, const Entry& card) {
   appendLink(page, card.Picture.URL, card.Picture.URL);
 }
 
+// "W × H", or nothing when the size is not known.
+std::string sizeText(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  return std::to_string(width) + " \xC3\x97 " + std::to_string(height);
+}
+
 void appendOutcome(std::string& page, const Entry& card) {
   page.append("<p class=\"outcome\">");
+  if (!card.Alternatives.empty()) {
+    // The picture itself is the first of those to choose from.
+    page.append("<b>a</b> ");
+    if (const std::string size = sizeText(card.Picture.Dimensions.Width, card.Picture.Dimensions.Height);
+        !size.empty()) {
+      page.append(size).append(" \xC2\xB7 ");
+    }
+  }
   switch (card.Result) {
     case Outcome::Written:
       if (card.Song) {
@@ -128,16 +146,50 @@ void appendCredit(std::string& page, const Credit& credit) {
   page.append("</p>\n");
 }
 
-// The other pictures the search saw, lettered from "b" ("a" is the
-// picture itself), each its source linked to its address.
-void appendAlternatives(std::string& page, const Entry& card) {
-  if (card.Alternatives.empty()) return;
-  page.append("<p class=\"others\">Other pictures:");
-  for (std::size_t index = 0; index < card.Alternatives.size(); ++index) {
-    page.append(index == 0 ? " " : " \xC2\xB7 ").append(1, alternativeLetter(index)).append(" ");
-    appendLink(page, card.Alternatives[index].Source, card.Alternatives[index].Picked.URL);
+// What is known of an alternative's author and licence: an Openverse
+// result tells both; a Wikimedia file's page is asked only when it is
+// chosen.
+void appendOtherCredit(std::string& page, const Candidate& other) {
+  const Credit& credit = other.Attribution;
+  if (credit.Licence.empty() && !other.CreditRequest.empty()) {
+    page.append("credit read when chosen");
+    return;
   }
-  page.append("</p>\n");
+  page.append(escapeHTML(authorShown(credit))).append(", ");
+  appendLink(page, licenceShown(credit), credit.LicenceURL);
+}
+
+// The other pictures to choose from, lettered from "b" ("a" is the
+// picture itself): each its preview, size, source linked to its address,
+// and credit.
+void appendAlternatives(std::string& page, std::string_view folderName, const Entry& card) {
+  if (card.Alternatives.empty()) return;
+  const std::string previews = std::string(folderName) + " review files";
+  page.append("<div class=\"others\">\n");
+  for (std::size_t index = 0; index < card.Alternatives.size(); ++index) {
+    const LabelledCandidate& other = card.Alternatives[index];
+    const std::string letter(1, alternativeLetter(index));
+    page.append("<figure>");
+    if (other.Preview.empty()) {
+      page.append("<div class=\"preview empty\">no preview</div>");
+    } else {
+      page.append("<img class=\"preview\" src=\"")
+          .append(escapeHTML(fileLink(previews, other.Preview)))
+          .append("\" alt=\"")
+          .append(letter)
+          .append("\" width=\"112\" height=\"84\" loading=\"lazy\">");
+    }
+    page.append("<figcaption><b>").append(letter).append("</b>");
+    if (const std::string size = sizeText(other.Picked.Width, other.Picked.Height); !size.empty()) {
+      page.append(" ").append(size);
+    }
+    page.append("<br>");
+    appendLink(page, other.Source, other.Picked.URL);
+    page.append("<br>");
+    appendOtherCredit(page, other.Picked);
+    page.append("</figcaption></figure>\n");
+  }
+  page.append("</div>\n");
 }
 
 void appendCard(std::string& page, std::string_view folderName, std::size_t number, const Entry& card) {
@@ -167,7 +219,7 @@ void appendCard(std::string& page, std::string_view folderName, std::size_t numb
   }
   appendOutcome(page, card);
   if (card.Picture.Attribution) appendCredit(page, *card.Picture.Attribution);
-  appendAlternatives(page, card);
+  appendAlternatives(page, folderName, card);
   if (!attention.empty()) appendParagraph(page, "attention", attention);
   appendParagraph(page, "file", card.FileName);
   if (card.Song && !failed) {
@@ -266,10 +318,11 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
       .append("</p>\n");
   if (std::any_of(cards.begin(), cards.end(), hasQuestionPicture)) {
     // The console asks for changes after writing the page.
-    appendParagraph(page, "how",
-                    "To give a question another picture, type its number and the letter of another picture, "
-                    "card, a picture file or a web address in the tool's window (7b, 7 card), then reload "
-                    "this page.");
+    appendParagraph(
+        page, "how",
+        "To give a question another picture, type in the tool's window its number and the letter of "
+        "another picture (7b), ? and other words to search with (7 ? eiffel tower), card, a "
+        "picture file or a web address, then reload this page.");
   }
   page.append("</header>\n<main>\n");
   for (std::size_t index = 0; index < cards.size(); ++index) appendCard(page, folderName, index + 1, cards[index]);
@@ -309,6 +362,7 @@ void writeReview(Console& console, const std::string& outputFolder, std::string_
     std::filesystem::remove(toPath(creditsFilePath(outputFolder)), ignored);
   }
   writeBeside(console, "Review page", reviewPagePath(outputFolder), reviewPage(folderName, round, totals));
+  removeUnusedPreviews(outputFolder, round);
 }
 
 }  // namespace vg

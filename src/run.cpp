@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "alternatives.h"
 #include "choice.h"
 #include "console.h"
 #include "music.h"
@@ -194,6 +195,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   const int exitCode = entries.empty() ? 1 : 0;
   if (options.Review) {
     std::vector<Entry> round = roundEntries(pathText(outputFolder), entries);
+    gatherAlternatives(console, context.Sources, pathText(outputFolder), round);
     const Tally tally = tallyOf(entries);
     writeReview(console, pathText(outputFolder), name, round, tally);
     // The empty line that ends the choice is the one the closing wait

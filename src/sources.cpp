@@ -214,6 +214,8 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
     if (url.empty()) url = textMember(info, "url");
     if (!goodImageURL(url, flagPictures)) continue;
     Candidate candidate{beforeQuery(url), {}, {}};
+    candidate.Width = numberMember(info, "width");
+    candidate.Height = numberMember(info, "height");
     candidate.Attribution.Via = viaCommons;
     candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
     if (!title.empty()) {  // a page without its title cannot be asked about
@@ -222,6 +224,7 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
         candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
       }
       candidate.CreditRequest = fileInfoURL(addresses.Commons, title);
+      candidate.FileTitle = title;
     }
     urls.push_back(std::move(candidate));
   }
@@ -244,9 +247,52 @@ std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPi
   for (const nlohmann::json& result : *results) {
     if (badTitle(textMember(result, "title"), flagPictures)) continue;
     std::string url = textMember(result, "url");
-    if (goodImageURL(url, flagPictures)) urls.push_back({std::move(url), openverseCreditOf(result), {}});
+    if (!goodImageURL(url, flagPictures)) continue;
+    Candidate candidate{std::move(url), openverseCreditOf(result), {}};
+    candidate.Width = numberMember(result, "width");
+    candidate.Height = numberMember(result, "height");
+    urls.push_back(std::move(candidate));
   }
   return urls;
+}
+
+Result<std::map<std::string, std::string>> commonsPreviews(const Services& services,
+                                                           const std::vector<std::string>& fileTitles) {
+  std::string titles;
+  for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
+  return readAnswer(services,
+                    services.Addresses.Commons + "/w/api.php" +
+                        queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"iiprop", "url"},
+                                     {"iiurlwidth", std::to_string(commonsPreviewWidth)},
+                                     {"prop", "imageinfo"},
+                                     {"titles", titles}}),
+                    commonsPreviewsOf);
+}
+
+std::map<std::string, std::string> commonsPreviewsOf(const nlohmann::json& answer) {
+  std::map<std::string, std::string> previews;
+  const nlohmann::json* query = objectMember(answer, "query");
+  if (!query || !query->contains("pages")) return previews;
+  // The wiki answers under its own spelling of a title ("File:A b.jpg"
+  // for "File:A_b.jpg") and lists what it changed.
+  std::map<std::string, std::string> asked;
+  if (const nlohmann::json* normalized = arrayMember(*query, "normalized")) {
+    for (const nlohmann::json& pair : *normalized) asked[textMember(pair, "to")] = textMember(pair, "from");
+  }
+  for (const nlohmann::json& page : (*query)["pages"]) {
+    if (!page.is_object()) continue;
+    const nlohmann::json* infos = arrayMember(page, "imageinfo");
+    if (!infos || infos->empty() || !infos->front().is_object()) continue;
+    std::string url = textMember(infos->front(), "thumburl");
+    if (url.empty()) url = textMember(infos->front(), "url");
+    if (!isWebAddress(url)) continue;
+    const std::string title = textMember(page, "title");
+    const auto original = asked.find(title);
+    previews[original == asked.end() ? title : original->second] = beforeQuery(url);
+  }
+  return previews;
 }
 
 std::string workTitleOf(std::string_view filePageTitle) {

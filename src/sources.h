@@ -7,6 +7,7 @@
 // result. Nothing is printed.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,13 @@ struct Candidate {
   Credit Attribution;
   // The one request for the file metadata that tells the rest (a Commons
   // or Wikipedia file); empty when there is nothing more to ask.
-  std::string CreditRequest;
+  std::string CreditRequest = {};
+  // The picture's size as its service gave it; zero when not known.
+  int Width = 0;
+  int Height = 0;
+  // A Commons file's page title ("File:…"), by which Commons makes a
+  // preview of it (see commonsPreviews); empty for other candidates.
+  std::string FileTitle = {};
 };
 
 // The PokeAPI name key of an answer: trimmed, lower-cased, spaces to "-",
@@ -68,6 +75,23 @@ Result<std::string> wikiSearchTitle(const Services& services, std::string_view p
 // page and the request for its credit.
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
                                            bool flagPictures = false);
+
+// The width Commons is asked to make previews at: one of the widths
+// Wikimedia keeps thumbnails of (other widths are refused).
+inline constexpr int commonsPreviewWidth = 330;
+// How many file titles one imageinfo request may name.
+inline constexpr std::size_t titlesPerRequest = 50;
+
+// The addresses of Commons' previews of the files `fileTitles` ("File:…",
+// at most titlesPerRequest), commonsPreviewWidth pixels wide (or the file
+// itself when it is narrower), by file title as asked; a file Commons
+// does not know is left out.
+Result<std::map<std::string, std::string>> commonsPreviews(const Services& services,
+                                                           const std::vector<std::string>& fileTitles);
+
+// What commonsPreviews takes from the answer, the asked titles matched
+// through its `normalized` list.
+std::map<std::string, std::string> commonsPreviewsOf(const nlohmann::json& answer);
 
 // Good picture URLs of an Openverse photograph search, unchanged, each
 // with the credit its result gives.

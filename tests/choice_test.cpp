@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "decode.h"
 #include "fetch.h"
 #include "image_support.h"
 #include "picture_record.h"
 #include "platform.h"
+#include "previews.h"
 #include "support.h"
 #include "web_support.h"
 
@@ -142,7 +145,7 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   EXPECT_EQ(test::readFile(folder / "REZA_Quiz credits.txt"),
             "Rome: Photo, author unknown, licence unknown, " + tower + std::string(textLineEnd));
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
-  EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type its number and the letter"),
+  EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type in the tool"),
             std::string::npos);
   EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
             std::string::npos)
@@ -152,62 +155,141 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   }
 }
 
-// A Commons answer of four files: the first photo wins, the other three
-// are the question's alternatives.
+// A Commons answer of four files, each 800 × 600: the first photo wins,
+// the other three are the question's alternatives.
 std::string commonsAnswer(const std::vector<std::string>& urls) {
   nlohmann::json pages = nlohmann::json::object();
   for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[std::to_string(i)] = {{"title", "File:Widget " + std::to_string(i) + ".jpg"},
-                                {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}}}}};
+    pages[std::to_string(i)] = {
+        {"title", "File:Widget " + std::to_string(i) + ".jpg"},
+        {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}, {"width", 800}, {"height", 600}}}}};
   }
   return nlohmann::json{{"query", {{"pages", pages}}}}.dump();
+}
+
+// An Openverse result of `url`, by Sam Roe under CC BY 2.0.
+nlohmann::json openverseResult(const std::string& url) {
+  return {{"title", "Widget"},
+          {"url", url},
+          {"creator", "Sam Roe"},
+          {"license", "by"},
+          {"license_version", "2.0"},
+          {"license_url", "https://creativecommons.org/licenses/by/2.0/"},
+          {"foreign_landing_url", url},
+          {"width", 2000},
+          {"height", 1500}};
 }
 
 TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   test::TempFolder folder;
   test::writeFile(folder / "in/QQW_What^^_Widget.txt");
   test::LocalServices services;
-  const std::string files = services.server.url() + "/files/";
-  services.server.reply("/w/api.php", test::Reply{200, commonsAnswer({files + "one.jpg", files + "two.jpg",
-                                                                      files + "gone.jpg", files + "four.jpg"})});
-  services.server.reply("/files/one.jpg", test::Reply{200, test::noiseJPEG(400, 300), "image/jpeg"});
-  services.server.reply("/files/two.jpg", test::Reply{200, test::noiseJPEG(800, 600), "image/jpeg"});
+  test::TestServer& server = services.server;
+  const std::string files = server.url() + "/files/";
+  server.reply("/w/api.php", test::Reply{200, commonsAnswer({files + "one.jpg", files + "two.jpg",
+                                                             files + "gone.jpg", files + "four.jpg"})});
+  server.reply("/files/one.jpg", test::Reply{200, test::noiseJPEG(400, 300), "image/jpeg"});
+  server.reply("/files/two.jpg", test::Reply{200, test::noiseJPEG(800, 600), "image/jpeg"});
+  // Commons makes its previews on a host of their own, as
+  // thumb.wikimedia.org (played by the same server under another name).
+  const std::string recorded =
+      test::fixture("wikipedia_pageimages/fr_tour_eiffel_prefixsearch_thumb_host.json");
+  const std::string thumbPath =
+      "/wikipedia/commons/thumb/a/a8/Tour_Eiffel_Wikimedia_Commons.jpg/"
+      "330px-Tour_Eiffel_Wikimedia_Commons.jpg";
+  ASSERT_NE(recorded.find("https://thumb.wikimedia.org" + thumbPath + "?utm_source="), std::string::npos);
+  const std::string thumbHost = server.url("localhost");
+  server.reply(thumbPath, test::Reply{200, test::solidJPEG(330, 248, 30, 200, 40), "image/jpeg"});
+  const nlohmann::json previews = {
+      {"query",
+       {{"pages",
+         {{"1",
+           {{"title", "File:Widget 1.jpg"},
+            {"imageinfo", {{{"thumburl", thumbHost + thumbPath + "?utm_source=x"}}}}}},
+          {"2",
+           {{"title", "File:Widget 2.jpg"}, {"imageinfo", {{{"thumburl", thumbHost + "/thumb/gone.jpg"}}}}}},
+          {"3",
+           {{"title", "File:Widget 3.jpg"}, {"imageinfo", {{{"thumburl", files + "four-330.jpg"}}}}}}}}}}};
+  server.reply(
+      "/w/api.php?action=query&format=json&iiprop=url&iiurlwidth=330&prop=imageinfo&titles="
+      "File%3AWidget+1.jpg%7CFile%3AWidget+2.jpg%7CFile%3AWidget+3.jpg",
+      test::Reply{200, previews.dump()});
+  server.reply("/files/four-330.jpg", test::Reply{200, test::solidJPEG(330, 248, 200, 30, 40), "image/jpeg"});
+  // Openverse tops the others up: a photo, then what is no picture to
+  // show: an SVG drawing, a web page, and a PNG of 49 megapixels that
+  // packs into a few kilobytes.
+  const std::string openverse = server.url() + "/openverse/";
+  server.reply("/openverse/photo.jpg", test::Reply{200, test::noiseJPEG(2000, 1500), "image/jpeg"});
+  server.reply(
+      "/openverse/drawing.jpg",
+      test::Reply{200, "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"9\" height=\"9\"/></svg>",
+                  "image/svg+xml"});
+  server.reply("/openverse/page.jpg", test::Reply{200, "<html><body>Sign in</body></html>", "image/jpeg"});
+  test::PngImage huge{7000, 7000, 0, 8, false, std::vector<std::uint8_t>(7000u * 7000u, 0)};
+  server.reply("/openverse/bomb.png", test::Reply{200, test::encodePNG(huge), "image/png"});
+  nlohmann::json results = nlohmann::json::array();
+  for (const char* name : {"photo.jpg", "drawing.jpg", "page.jpg", "bomb.png"}) {
+    results.push_back(openverseResult(openverse + name));
+  }
+  server.reply("/v1/images/?category=photograph&page_size=8&q=Widget+photograph",
+               test::Reply{200, nlohmann::json{{"results", results}}.dump()});
 
   // Without the word the run asks what it always asked.
   const test::ProgramRun plain =
       test::runProgram({(folder / "in").string()}, folder.text() + "\nPlain\nn\n", services);
   ASSERT_EQ(plain.ExitCode, 0);
-  const std::size_t plainRequests = services.server.requests().size();
+  const std::size_t plainRequests = server.requests().size();
   test::writeFile(folder / "in/QQW_What^^_Widget.txt");
-  const test::ProgramRun run = test::runProgram({(folder / "in").string(), "review"},
-                                                folder.text() + "\nQuiz\nn\n1a\n1e\n1c\n1b\n1 ? gadget\n\n", services);
+  const test::ProgramRun run =
+      test::runProgram({(folder / "in").string(), "review"},
+                       folder.text() + "\nQuiz\nn\n1a\n1i\n1c\n1b\n1 ? gadget\n\n", services);
   const std::string label = "commons: Widget photograph";
   const std::string page = "Review page: " + (folder / "REZA_Quiz review.html").string() + "\n";
   const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
-  EXPECT_TRUE(run.Transcript.ends_with(
-      "Change: Question 1 has picture a already (its others are b to d).\n"
-      "Change: Question 1 has no picture e (its others are b to d).\n"
-      "Change:   [1] Widget\n"
-      "           not changed: get " + files + "gone.jpg: http 404\n"
-      "Change:   [1] Widget\n"
-      "           " + label + "  \u2192  QQW_What^^_Widget.jpg\n" + credits + page +
-      "Change:   [1] Widget\n"
-      "           3 other picture(s) for gadget photograph: b to d\n" + credits + page + "Change: "))
+  EXPECT_NE(run.Transcript.find("Other pictures: 7 for 1 question(s), 3 with a preview\n" + credits + page),
+            std::string::npos)
       << run.Transcript;
-  // The search asked nothing more for the alternatives (the run with the
-  // word asks one more thing, the photo's credit); choosing one asked for
-  // its file and then for its file's metadata; searching again, one Commons
-  // and one Openverse search of the topic's first phrase.
-  const auto& requests = services.server.requests();
-  ASSERT_EQ(requests.size(), 2 * plainRequests + 1 + 3 + 2);
-  const std::size_t last = requests.size() - 1;
-  EXPECT_EQ(requests[last - 4].Path, "/files/gone.jpg");
-  EXPECT_EQ(requests[last - 3].Path, "/files/two.jpg");
-  EXPECT_TRUE(requests[last - 2].Target.find("prop=imageinfo") != std::string::npos &&
-              requests[last - 2].Target.find("titles=File%3AWidget+1.jpg") != std::string::npos)
-      << requests[last - 2].Target;
-  EXPECT_NE(requests[last - 1].Target.find("&gsrsearch=gadget+photograph&"), std::string::npos);
-  EXPECT_EQ(requests[last].Target, "/v1/images/?category=photograph&page_size=8&q=gadget+photograph");
+  EXPECT_TRUE(
+      run.Transcript.ends_with("Change: Question 1 has picture a already (its others are b to h).\n"
+                               "Change: Question 1 has no picture i (its others are b to h).\n"
+                               "Change:   [1] Widget\n"
+                               "           not changed: get " +
+                               files +
+                               "gone.jpg: http 404\n"
+                               "Change:   [1] Widget\n"
+                               "           " +
+                               label + "  \u2192  QQW_What^^_Widget.jpg\n" + credits + page +
+                               "Change:   [1] Widget\n"
+                               "           3 other picture(s) for gadget photograph: b to d\n" +
+                               credits + page + "Change: "))
+      << run.Transcript;
+
+  // The run asked nothing more for the alternatives while its questions
+  // lasted; after them, the Openverse search that tops them up, the one
+  // request for Commons' previews and the previews themselves. Choosing
+  // asked for the file and then for its file's metadata.
+  const auto requests = server.requests();
+  std::vector<std::string> targets;
+  for (std::size_t index = plainRequests; index < requests.size(); ++index) {
+    targets.push_back(requests[index].Target);
+  }
+  ASSERT_GT(targets.size(), plainRequests + 1);
+  const std::vector<std::string> afterRun(targets.begin() + static_cast<std::ptrdiff_t>(plainRequests) + 1,
+                                          targets.begin() + static_cast<std::ptrdiff_t>(plainRequests) + 8);
+  EXPECT_EQ(afterRun,
+            (std::vector<std::string>{
+                "/v1/images/?category=photograph&page_size=8&q=Widget+photograph",
+                "/w/api.php?action=query&format=json&iiprop=url&iiurlwidth=330&prop=imageinfo&titles="
+                "File%3AWidget+1.jpg%7CFile%3AWidget+2.jpg%7CFile%3AWidget+3.jpg",
+                thumbPath, "/thumb/gone.jpg", "/files/four-330.jpg", "/openverse/photo.jpg",
+                "/openverse/drawing.jpg"}));
+  EXPECT_EQ(requests[plainRequests * 2 + 3].header("host"), thumbHost.substr(thumbHost.find("//") + 2));
+  const auto chosen = std::find(targets.begin(), targets.end(), "/files/two.jpg");
+  ASSERT_NE(chosen, targets.end());
+  EXPECT_NE((chosen + 1)->find("iiprop=extmetadata"), std::string::npos) << *(chosen + 1);
+  EXPECT_NE(
+      std::find(chosen, targets.end(), "/v1/images/?category=photograph&page_size=8&q=gadget+photograph"),
+      targets.end());
 
   const std::string written = (folder / "REZA_Quiz/QQW_What^^_Widget.jpg").string();
   const auto photo = decodeAndFit(test::readFile(written));
@@ -218,15 +300,40 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   EXPECT_EQ(record.URL, files + "two.jpg");
   ASSERT_TRUE(record.Attribution);
   EXPECT_EQ(record.Attribution->Title, "Widget 1");
+
   // The page lists the others of the new search (Openverse had none to
-  // give), the picture itself left out.
+  // give), the picture itself left out: the one it had before, shown by a
+  // preview of its own file, then the other two.
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
   const std::string searched = "commons: gadget photograph";
-  EXPECT_NE(html.find("<p class=\"others\">Other pictures: b <a href=\"" + files + "one.jpg\" rel=\"noreferrer\">" +
-                      searched + "</a> \xC2\xB7 c <a href=\"" + files + "gone.jpg\" rel=\"noreferrer\">" + searched +
-                      "</a> \xC2\xB7 d <a href=\"" + files + "four.jpg\" rel=\"noreferrer\">" + searched + "</a></p>"),
-            std::string::npos)
+  const std::string previewFolder = "REZA_Quiz%20review%20files/";
+  const auto figure = [&](char letter, const std::string& url, const std::string& preview) {
+    return std::string("<figure>") +
+           (preview.empty() ? "<div class=\"preview empty\">no preview</div>"
+                            : "<img class=\"preview\" src=\"" + previewFolder + preview + "\" alt=\"" +
+                                  letter + "\" width=\"112\" height=\"84\" loading=\"lazy\">") +
+           "<figcaption><b>" + letter + "</b> 800 \xC3\x97 600<br><a href=\"" + url +
+           "\" rel=\"noreferrer\">" + searched + "</a><br>credit read when chosen</figcaption></figure>\n";
+  };
+  EXPECT_NE(html.find("<p class=\"outcome\"><b>a</b> 800 \xC3\x97 600 \xC2\xB7 " + label), std::string::npos)
       << html;
+  EXPECT_NE(
+      html.find("<div class=\"others\">\n" + figure('b', files + "one.jpg", previewName(files + "one.jpg")) +
+                figure('c', files + "gone.jpg", "") +
+                figure('d', files + "four.jpg", previewName(files + "four.jpg")) + "</div>\n"),
+      std::string::npos)
+      << html;
+
+  // The previews are the program's own small JPEGs: those the page shows,
+  // none of what did not decode.
+  std::set<std::string> made;
+  for (const auto& entry : fs::directory_iterator(folder / "REZA_Quiz review files")) {
+    made.insert(entry.path().filename().string());
+    const auto size = jpegSize(test::readFile(entry.path()));
+    ASSERT_TRUE(size);
+    EXPECT_EQ(std::max(size->Width, size->Height), 240) << entry.path();
+  }
+  EXPECT_EQ(made, (std::set<std::string>{previewName(files + "one.jpg"), previewName(files + "four.jpg")}));
 }
 
 TEST(ChoosePictures, ShowsThePageOnlyWhenThereIsAPictureToChange) {

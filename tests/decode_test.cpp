@@ -207,6 +207,32 @@ TEST(DecodeAndFit, TurnsJpegPhotosUprightByTheirExifOrientation) {
   EXPECT_EQ(large->Height, 1280);
 }
 
+TEST(DecodePreview, AnySizeShrunkToTheSideAskedAndNoBombs) {
+  const struct {
+    const char* label;
+    std::string data;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"large JPEG, scaled while decoded", test::solidJPEG(4000, 3000, 90, 20, 20), 240, 180},
+      {"tall PNG", test::encodePNG({300, 1200, 0, 8, false, std::vector<std::uint8_t>(300 * 1200, 9)}), 60,
+       240},
+      {"too small for a photo, fine for a preview", test::solidJPEG(100, 40, 1, 2, 3), 100, 40},
+      {"49 megapixels in a few kilobytes",
+       test::encodePNG({7000, 7000, 0, 8, false, std::vector<std::uint8_t>(7000u * 7000u, 0)}), 0, 0},
+      {"a drawing", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto preview = decodePreview(c.data, 240);
+    const Size size = preview ? Size{preview->Width, preview->Height} : Size{};
+    EXPECT_EQ(size, (Size{c.width, c.height})) << c.label;
+  }
+  const std::string jpeg = test::solidJPEG(400, 300, 10, 20, 30);
+  EXPECT_EQ(jpegSize(jpeg), (Size{400, 300}));
+  EXPECT_EQ(jpegSize(test::solidJPEG(640, 480, 1, 2, 3, {.progressive = true})), (Size{640, 480}));
+  EXPECT_FALSE(jpegSize(jpeg.substr(0, 20)));
+  EXPECT_FALSE(jpegSize(test::encodePNG({16, 16, 0, 8, false, std::vector<std::uint8_t>(256, 7)})));
+}
+
 TEST(ExifOrientation, ReadsTheTagOrFallsBackToUpright) {
   EXPECT_EQ(exifOrientation(test::exifWithOrientation(3, false)), 3);
   EXPECT_EQ(exifOrientation(test::exifWithOrientation(8, true)), 8);

@@ -313,7 +313,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
       test::runProgram({(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n", services);
   ASSERT_EQ(run.ExitCode, 0) << run.Transcript;
   // The same requests in the same order, and one more after each Commons
-  // or Wikipedia photo was taken: its file's metadata.
+  // or Wikipedia photo was taken: its file's metadata; then, after the
+  // run, the searches for other pictures that the walks did not reach.
   std::vector<std::string> reviewTargets = targetsSince(first);
   for (const auto& [lookUp, photo] : {std::pair{eiffel, "/files/t.jpg"}, std::pair{adams, "/files/m.jpg"},
                                       std::pair{selby, "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
@@ -324,7 +325,21 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
     EXPECT_EQ(*(at - 1), photo);
     reviewTargets.erase(at);
   }
+  ASSERT_GE(reviewTargets.size(), plainTargets.size());
+  const std::vector<std::string> others(
+      reviewTargets.begin() + static_cast<std::ptrdiff_t>(plainTargets.size()), reviewTargets.end());
+  reviewTargets.resize(plainTargets.size());
   EXPECT_EQ(reviewTargets, plainTargets);
+  const std::string openverseSearch = "/v1/images/?category=photograph&page_size=8&q=";
+  const std::string commonsPlain = "&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo";
+  // Pike's photo came from its second Openverse search: its main phrase's
+  // searches were asked by the walk already. Nobody Known has a card.
+  EXPECT_EQ(others, (std::vector<std::string>{
+                        commonsSearch + "Eiffel+Tower" + commonsPlain, openverseSearch + "Eiffel+Tower",
+                        commonsSearch + "Machu+Picchu" + commonsPlain, openverseSearch + "Machu+Picchu",
+                        commonsSearch + "Pikachu+Pok%C3%A9mon" + commonsPlain,
+                        openverseSearch + "Pikachu+Pok%C3%A9mon",
+                        commonsSearch + "Cricket+sport" + commonsPlain, openverseSearch + "Cricket+sport"}));
 
   const std::vector<std::string> expected = {
       "Paris: \"T\", author unknown, licence unknown, via Wikimedia Commons: " + services.addresses.Commons +

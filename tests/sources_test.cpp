@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "web_support.h"
 
@@ -146,6 +147,10 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   EXPECT_EQ(hit.Attribution.Via, viaCommons);
   EXPECT_EQ(hit.Attribution.SourcePage, "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
   EXPECT_EQ(hit.CreditRequest, fileInfoURL(local.addresses.Commons, "File:Example landmark at dusk.jpg"));
+  // The size is the file's own, not that of the 1280-pixel copy taken.
+  EXPECT_EQ(hit.Width, 4000);
+  EXPECT_EQ(hit.Height, 3000);
+  EXPECT_EQ(hit.FileTitle, "File:Example landmark at dusk.jpg");
   local.server.replyWithFixture("/w/api.php",
                                 "commons_imageinfo/ASSEMBLED_commons_generator_search_no_results.json");
   EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
@@ -189,6 +194,11 @@ TEST(OpenverseURLs, KeepsTheirQueries) {
                                       "https://live.staticflickr.com/3150/2930747100_b4156d77cb_b.jpg",
                                       "https://live.staticflickr.com/3280/2906026575_531ae9654b_b.jpg",
                                       "https://live.staticflickr.com/3499/3238443831_031d18b610_b.jpg"}));
+  local.server.replyWithFixture("/v1/images/", "openverse/images_q-dom-quixote_license-by_jpg_flickr.json");
+  const Candidate quixote = openverseURLs(local.services(), "x").value().at(0);
+  EXPECT_EQ(quixote.Width, 1024);
+  EXPECT_EQ(quixote.Height, 683);
+  EXPECT_TRUE(quixote.FileTitle.empty());
   local.server.replyWithFixture("/v1/images/", "openverse/images_q-querywithnoresults.json");
   EXPECT_TRUE(openverseURLs(local.services(), "x").value().empty());
   local.server.reply("/v1/images/", Reply{200, R"j({"results": [
@@ -202,6 +212,32 @@ TEST(OpenverseURLs, KeepsTheirQueries) {
             (std::vector<std::string>{"https://o/photo.jpg?format=gif", "https://o/untitled.png"}));
   local.server.reply("/v1/images/", Reply{200, R"j({"results": {"url": "https://o/a.jpg"}})j"});
   EXPECT_TRUE(openverseURLs(local.services(), "x").value().empty());
+}
+
+TEST(CommonsPreviews, OneRequestForManyFilesAnsweredUnderTheTitlesAsked) {
+  LocalServices local;
+  local.server.reply("/w/api.php", Reply{200, R"j({"query": {
+      "normalized": [{"from": "File:Tour_Eiffel.jpg", "to": "File:Tour Eiffel.jpg"}],
+      "pages": {
+        "1": {"title": "File:Tour Eiffel.jpg", "imageinfo": [{"thumburl":
+              "https://thumb.wikimedia.org/wikipedia/commons/thumb/a/a8/Tour_Eiffel.jpg/330px-Tour_Eiffel.jpg?utm_source=x",
+              "url": "https://upload.wikimedia.org/wikipedia/commons/a/a8/Tour_Eiffel.jpg"}]},
+        "2": {"title": "File:Small.png", "imageinfo": [{"url": "https://upload.wikimedia.org/s/Small.png"}]},
+        "-1": {"title": "File:Gone.jpg", "missing": ""},
+        "3": {"title": "File:Odd.jpg", "imageinfo": [{"thumburl": "javascript:alert(1)"}]}}}})j"});
+  const auto previews = commonsPreviews(
+      local.services(), {"File:Tour_Eiffel.jpg", "File:Small.png", "File:Gone.jpg", "File:Odd.jpg"});
+  ASSERT_TRUE(previews);
+  EXPECT_EQ(
+      *previews,
+      (std::map<std::string, std::string>{
+          {"File:Tour_Eiffel.jpg",
+           "https://thumb.wikimedia.org/wikipedia/commons/thumb/a/a8/Tour_Eiffel.jpg/330px-Tour_Eiffel.jpg"},
+          {"File:Small.png", "https://upload.wikimedia.org/s/Small.png"}}));
+  const auto request = local.server.requests().back();
+  EXPECT_EQ(request.Target,
+            "/w/api.php?action=query&format=json&iiprop=url&iiurlwidth=330&prop=imageinfo&titles="
+            "File%3ATour_Eiffel.jpg%7CFile%3ASmall.png%7CFile%3AGone.jpg%7CFile%3AOdd.jpg");
 }
 
 // Whether a source's result is empty, or the error it gave.
