@@ -8,12 +8,18 @@
 //
 // With "review" the run also writes the review page and the credits: one
 // more request for each photo from Commons or Wikipedia, its file's
-// metadata.
+// metadata; and, after the questions, gathers up to 7 other pictures for
+// each photo with their previews.
 //
 // Five hosts play PokeAPI, Wikipedia, Commons, Openverse and the picture
 // host. The photos are 4000 × 3000. 25 Pokémon found at once, 25 capitals
 // found on Commons after their eight planned titles, 25 answers found on
-// their first Wikipedia title and 25 found nowhere (label cards).
+// their first Wikipedia title and 25 found nowhere (label cards). Every
+// Commons search that finds the capitals gives eight files, the first
+// the photo; the Commons searches of the other photos' main phrase give
+// four files, their Openverse searches eight photos of 1024 × 768 on the
+// picture host; each file and photo its own address, as in a real round.
+// Commons' previews are 330 × 248 JPEGs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,10 +33,13 @@
 
 #include "card.h"
 #include "decode.h"
+#include "hints.h"
 #include "image_support.h"
 #include "run.h"
 #include "save.h"
 #include "sources.h"
+#include "text.h"
+#include "topic.h"
 #include "support.h"
 #include "url.h"
 #include "web_support.h"
@@ -81,18 +90,95 @@ int main(int argc, char** argv) {
                 vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
   wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
                   vg::test::Reply{200, R"({"originalimage": {"source": ")" + pictures.url() + leadPath + "\"}}"});
-  const std::string capitalQuery = "/w/api.php" + vg::queryString({{"action", "query"},
-                                                                   {"format", "json"},
-                                                                   {"generator", "search"},
-                                                                   {"gsrlimit", "8"},
-                                                                   {"gsrnamespace", "6"},
-                                                                   {"gsrsearch", "Eiffel Tower photograph"},
-                                                                   {"iiprop", "url|size|mime"},
-                                                                   {"iiurlwidth", "1280"},
-                                                                   {"prop", "imageinfo"}});
-  commons.reply(capitalQuery, vg::test::Reply{200, R"({"query": {"pages": {"1": {"title": "File:T.jpg",
-      "imageinfo": [{"mime": "image/jpeg", "url": ")" + photoURL +
-                                                       "\"}]}}}}"});
+  const auto commonsQuery = [](const std::string& phrase) {
+    return "/w/api.php" + vg::queryString({{"action", "query"},
+                                          {"format", "json"},
+                                          {"generator", "search"},
+                                          {"gsrlimit", "8"},
+                                          {"gsrnamespace", "6"},
+                                          {"gsrsearch", phrase},
+                                          {"iiprop", "url|size|mime"},
+                                          {"iiurlwidth", "1280"},
+                                          {"prop", "imageinfo"}});
+  };
+  // A Commons answer of `count` files named after `name`, the first of
+  // them `first` when it is given.
+  const auto commonsFiles = [&](const std::string& name, int count, const std::string& first) {
+    nlohmann::json pages = nlohmann::json::object();
+    for (int k = 0; k < count; ++k) {
+      const bool photoFirst = k == 0 && !first.empty();
+      const std::string title = photoFirst ? "File:T.jpg" : "File:" + name + "_" + std::to_string(k) + ".jpg";
+      pages[std::to_string(k + 1)] = {
+          {"title", title},
+          {"imageinfo",
+           {{{"mime", "image/jpeg"},
+             {"url", photoFirst ? first : pictures.url() + "/c/" + name + "_" + std::to_string(k) + ".jpg"},
+             {"width", 4000},
+             {"height", 3000}}}}};
+    }
+    return vg::test::Reply{200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()};
+  };
+  const auto openverseQuery = [](const std::string& phrase) {
+    return "/v1/images/" + vg::queryString({{"category", "photograph"}, {"page_size", "8"}, {"q", phrase}});
+  };
+  const auto openversePhotos = [&](const std::string& name) {
+    nlohmann::json results = nlohmann::json::array();
+    for (int k = 0; k < 8; ++k) {
+      const std::string url = pictures.url() + "/o/" + name + "_" + std::to_string(k) + ".jpg";
+      results.push_back({{"title", name}, {"url", url}, {"creator", "Sam Roe"}, {"license", "by"},
+                         {"license_version", "2.0"}, {"foreign_landing_url", url}, {"width", 1024},
+                         {"height", 768}});
+    }
+    return vg::test::Reply{200, nlohmann::json{{"results", results}}.dump()};
+  };
+  std::vector<vg::test::Reply> capitalAnswers, pokemonFiles, mountainFiles, pokemonPhotos, mountainPhotos;
+  for (int i = 0; i < 25; ++i) {
+    const std::string n = std::to_string(i);
+    capitalAnswers.push_back(commonsFiles("T" + n, 8, photoURL));
+    pokemonFiles.push_back(commonsFiles("P" + n, 4, ""));
+    mountainFiles.push_back(commonsFiles("M" + n, 4, ""));
+    pokemonPhotos.push_back(openversePhotos("P" + n));
+    mountainPhotos.push_back(openversePhotos("M" + n));
+  }
+  commons.replies(commonsQuery("Eiffel Tower photograph"), capitalAnswers);
+  const auto mainPhrase = [&folder](const std::string& path, const std::string& answer) {
+    return vg::searchQueries(answer, vg::contextOf((folder / "in" / path).string(), "P")).at(0);
+  };
+  const std::string pokemonPhrase = mainPhrase("Pokemon/QQW_P^^_Pikachu.txt", "Pikachu");
+  const std::string mountainPhrase = mainPhrase("Mountains/QQW_M^^_Mount Widget.txt", "Mount Widget");
+  commons.replies(commonsQuery(pokemonPhrase), pokemonFiles);
+  commons.replies(commonsQuery(mountainPhrase), mountainFiles);
+  openverse.replies(openverseQuery(pokemonPhrase), pokemonPhotos);
+  openverse.replies(openverseQuery(mountainPhrase), mountainPhotos);
+  // Commons' previews, asked for by file title, are made on the picture
+  // host; a photographer's own photo there is 1024 × 768.
+  commons.answer("/w/api.php", [&pictures](const vg::test::LoggedRequest& request) {
+    const std::string query = vg::percentDecoded(request.Query);
+    const auto titles = query.find("titles=");
+    if (titles == std::string::npos) return vg::test::Reply{404, "{}"};
+    nlohmann::json pages = nlohmann::json::object();
+    std::size_t id = 0;
+    for (std::string_view rest = std::string_view(query).substr(titles + 7); !rest.empty();) {
+      const std::string title(rest.substr(0, rest.find('|')));
+      rest = rest.find('|') == std::string_view::npos ? std::string_view() : rest.substr(rest.find('|') + 1);
+      pages[std::to_string(++id)] = {
+          {"title", title},
+          {"imageinfo", {{{"thumburl", pictures.url() + "/thumb/330px-" + title.substr(5)}}}}};
+    }
+    return vg::test::Reply{200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()};
+  });
+  const auto detailed = [](int width, int height, int quality) {
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (auto& value : pixels) value = static_cast<std::uint8_t>(random() % 64 + 96);
+    return vg::test::encodeJPEG(width, height, pixels, {.quality = quality});
+  };
+  pictures.answer("/thumb/", [preview = detailed(330, 248, 80)](const vg::test::LoggedRequest&) {
+    return vg::test::Reply{200, preview, "image/jpeg"};
+  });
+  pictures.answer("/o/", [own = detailed(1024, 768, 80)](const vg::test::LoggedRequest&) {
+    return vg::test::Reply{200, own, "image/jpeg"};
+  });
 
   for (int i = 0; i < 25; ++i) {
     const std::string n = std::to_string(i);
@@ -141,11 +227,12 @@ int main(int argc, char** argv) {
   const auto imageWork = Clock::now() - imageStart;
 
   const auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
-  std::size_t requests = 0, connections = 0, creditRequests = 0;
+  std::size_t requests = 0, connections = 0, creditRequests = 0, bytes = 0;
   for (const auto* host : hosts) {
     for (const auto& request : host->requests()) {
       ++requests;
       creditRequests += request.Query.find("prop=imageinfo&titles=File") != std::string::npos;
+      bytes += request.BodyBytes;
     }
     connections += host->connections();
   }
@@ -156,6 +243,7 @@ int main(int argc, char** argv) {
               text.find("  photos          75\n") != std::string::npos ? "75 photos" : "unexpected totals");
   std::printf("round trip           %8.0f ms\n", ms(roundTrip));
   std::printf("requests             %8zu (%zu of them for credits)\n", requests, creditRequests);
+  std::printf("bytes answered       %8zu KB\n", bytes / 1024);
   std::printf("connections          %8zu (to %zu hosts)\n", connections, hosts.size());
   std::printf("wall time            %8.0f ms\n", ms(wall));
   std::printf("pauses               %8.0f ms\n", ms(pauses));
@@ -169,6 +257,9 @@ int main(int argc, char** argv) {
   if (review) {
     const auto credits = vg::test::readFile(folder / "REZA_Bench credits.txt");
     std::printf("credits lines        %8zd\n", std::count(credits.begin(), credits.end(), '\n'));
+    const auto line = text.find("Other pictures: ");
+    std::printf("%s\n", line == std::string::npos ? "no other pictures"
+                                                   : text.substr(line, text.find('\n', line) - line).c_str());
   }
   if (text.find("  photos          75\n") == std::string::npos) std::fputs(text.c_str(), stderr);
   return exitCode;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "credit.h"
+#include "hints.h"
 #include "decode.h"
 #include "image_support.h"
 #include "platform.h"
@@ -465,10 +466,42 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
 
   test::TempFolder folder;
   test::LocalServices services;
-  const struct {
+  struct Colour {
     std::string name;
     std::uint8_t red, green, blue;
-  } colours[] = {{"Charmander", 220, 40, 30}, {"Bulbasaur", 40, 190, 70}, {"Squirtle", 40, 70, 220}};
+  };
+  const Colour colours[] = {{"Charmander", 220, 40, 30}, {"Bulbasaur", 40, 190, 70}, {"Squirtle", 40, 70, 220}};
+  // Each has two other pictures, found by the Commons search of its main
+  // phrase after the run, whose previews the page shows.
+  const std::vector<Colour> others[] = {{{"Charmander1", 240, 220, 30}, {"Charmander2", 30, 220, 220}},
+                                        {{"Bulbasaur1", 220, 30, 220}, {"Bulbasaur2", 150, 200, 255}},
+                                        {{"Squirtle1", 250, 150, 200}, {"Squirtle2", 20, 20, 90}}};
+  nlohmann::json previews = nlohmann::json::object();
+  for (std::size_t index = 0; index < 3; ++index) {
+    nlohmann::json pages = nlohmann::json::object();
+    for (const Colour& other : others[index]) {
+      const std::string path = "/swatch/" + other.name + ".jpg";
+      services.server.reply(path,
+                            test::Reply{200, test::solidJPEG(800, 600, other.red, other.green, other.blue), "image/jpeg"});
+      const nlohmann::json page = {{"title", "File:" + other.name + ".jpg"},
+                                   {"imageinfo", {{{"mime", "image/jpeg"}, {"url", services.server.url() + path}}}}};
+      pages[other.name] = page;
+      previews[other.name] = page;
+    }
+    const std::string phrase = searchQueries(colours[index].name, Topic::Pokemon).at(0);
+    services.server.reply("/w/api.php" + queryString({{"action", "query"},
+                                                      {"format", "json"},
+                                                      {"generator", "search"},
+                                                      {"gsrlimit", "8"},
+                                                      {"gsrnamespace", "6"},
+                                                      {"gsrsearch", phrase},
+                                                      {"iiprop", "url|size|mime"},
+                                                      {"iiurlwidth", "1280"},
+                                                      {"prop", "imageinfo"}}),
+                          test::Reply{200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()});
+  }
+  // Commons' answer for the previews: the files themselves.
+  services.server.reply("/w/api.php", test::Reply{200, nlohmann::json{{"query", {{"pages", previews}}}}.dump()});
   for (const auto& colour : colours) {
     test::writeFile(folder / "in/Pokemon" / ("QQW_Which one^^_" + colour.name + ".txt"));
     const std::string art = services.server.url() + "/art/" + colour.name + ".jpg";
@@ -491,7 +524,7 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
       " --disable-component-update --disable-sync --hide-scrollbars --force-device-scale-factor=1"
       " --virtual-time-budget=5000"
       " --user-data-dir='" +
-      (folder / "profile").string() + "' --window-size=1000,700 --screenshot='" + screenshot.string() +
+      (folder / "profile").string() + "' --window-size=1000,900 --screenshot='" + screenshot.string() +
       "' '" + fileURL(page) + "' > '" + (folder / "chromium.log").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << test::readFile(folder / "chromium.log");
   const auto shot = decodeAndFit(test::readFile(screenshot));
@@ -510,6 +543,21 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
     }
     EXPECT_GT(matching, 240 * 180 * 9 / 10) << colour.name;
     EXPECT_LT(matching, 240 * 180 * 11 / 10) << colour.name;
+  }
+  // And each preview fills its 112 × 84.
+  for (const auto& list : others) {
+    for (const Colour& other : list) {
+      int matching = 0;
+      for (int y = 0; y < shot->Height; ++y) {
+        for (int x = 0; x < shot->Width; ++x) {
+          const std::vector<int> pixel = test::pixelAt(*shot, x, y);
+          matching += std::abs(pixel[0] - other.red) < 24 && std::abs(pixel[1] - other.green) < 24 &&
+                      std::abs(pixel[2] - other.blue) < 24;
+        }
+      }
+      EXPECT_GT(matching, 112 * 84 * 9 / 10) << other.name;
+      EXPECT_LT(matching, 112 * 84 * 11 / 10) << other.name;
+    }
   }
 }
 #endif

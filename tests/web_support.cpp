@@ -97,6 +97,7 @@ struct TestServer::State {
   std::vector<LoggedRequest> log;
   std::map<std::string, std::vector<Reply>> replies;
   std::map<std::string, std::size_t> used;
+  std::vector<std::pair<std::string, std::function<Reply(const LoggedRequest&)>>> makers;
   Reply fallback{404, "{}"};
   std::set<int> clientPorts;
   std::chrono::milliseconds roundTrip{0};
@@ -135,16 +136,21 @@ TestServer::TestServer(Kind kind, std::chrono::seconds idleLimit) : state_(std::
       state->log.push_back(logged);
       const bool newConnection = state->clientPorts.insert(logged.ClientPort).second;
       distance = state->roundTrip * (newConnection ? 3 : 1);
-      // A reply for the whole target wins over one for its path.
+      // A reply for the whole target wins over one made for the path,
+      // which wins over one for the path.
       auto found = state->replies.find(logged.Target);
-      if (found == state->replies.end()) found = state->replies.find(logged.Path);
-      if (found == state->replies.end()) {
+      const auto maker = std::find_if(state->makers.begin(), state->makers.end(),
+                                      [&logged](const auto& made) { return logged.Path.starts_with(made.first); });
+      if (found == state->replies.end() && maker != state->makers.end()) {
+        reply = maker->second(logged);
+      } else if (found == state->replies.end() && (found = state->replies.find(logged.Path)) == state->replies.end()) {
         reply = state->fallback;
       } else {
         std::size_t& used = state->used[found->first];
         reply = found->second[std::min(used, found->second.size() - 1)];
         ++used;
       }
+      state->log.back().BodyBytes = reply.Body.size();
     }
     if (distance.count() > 0) std::this_thread::sleep_for(distance);
     if (reply.Delay.count() > 0) std::this_thread::sleep_for(reply.Delay);
@@ -183,6 +189,11 @@ void TestServer::replies(const std::string& path, std::vector<Reply> replies) {
   std::lock_guard lock(state_->mutex);
   state_->replies[path] = std::move(replies);
   state_->used[path] = 0;
+}
+
+void TestServer::answer(const std::string& prefix, std::function<Reply(const LoggedRequest&)> make) {
+  std::lock_guard lock(state_->mutex);
+  state_->makers.emplace_back(prefix, std::move(make));
 }
 
 void TestServer::replyToAll(Reply reply) {

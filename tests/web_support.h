@@ -38,6 +38,7 @@ struct LoggedRequest {
   std::string Query;                                // the target from "?" on, or empty
   std::multimap<std::string, std::string> Headers;  // names in lower case
   std::chrono::steady_clock::time_point Time;
+  std::size_t BodyBytes = 0;  // the size of the body answered
   int ClientPort = 0;  // the same for requests over one kept connection
   bool has(const std::string& name) const { return Headers.count(name) != 0; }
   std::string header(const std::string& name) const;
@@ -74,6 +75,9 @@ class TestServer {
   // Answers requests for `path` with `replies` in turn, the last one again
   // and again once the others are used.
   void replies(const std::string& path, std::vector<Reply> replies);
+  // Answers requests whose path begins with `prefix`, and that have no
+  // reply for their whole target, with what `make` gives for each.
+  void answer(const std::string& prefix, std::function<Reply(const LoggedRequest&)> make);
   // Answers every request that has no reply of its own with `reply`
   // (404 "{}" until this is set).
   void replyToAll(Reply reply);
