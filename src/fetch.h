@@ -115,6 +115,9 @@ class WebClient {
   // failure at once, without going out.
   bool rests(std::string_view url) const;
 
+  // How it was set up, for another client to be set up the same way.
+  const WebClientSettings& settings() const { return settings_; }
+
  private:
   // One exchange. Sets `retryAfter` to what a 429 answer asked for, or
   // zero.

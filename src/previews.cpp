@@ -2,12 +2,14 @@
 #include "previews.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "decode.h"
 #include "paths.h"
@@ -32,64 +34,105 @@ std::string previewName(std::string_view url) {
   return name;
 }
 
-std::string previewOf(std::string_view bytes, const std::string& outputFolder, std::string_view url) {
+namespace {
+
+// The preview of the picture in `bytes` written into `folder` as `name`;
+// false when it does not decode or cannot be written.
+bool savePreview(std::string_view bytes, const std::string& folder, const std::string& name) {
   const auto preview = decodePreview(bytes, previewSide);
-  if (!preview) return {};
+  return preview && saveJPEG(*preview, pathText(toPath(folder) / toPath(name)));
+}
+
+// Downloads each of `addresses` and writes its preview into `folder` under
+// the name for its picture's address; gives the names made, empty where
+// none was. Several downloads run at once, each worker with a client of
+// its own set up as `client`, which is not asked: hosts it rests are left
+// alone.
+std::vector<std::string> fetchPreviews(const WebClient& client, const std::string& folder,
+                                       const std::vector<std::pair<std::string, std::string>>& addresses) {
+  std::vector<std::string> names(addresses.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    WebClient own(client.settings());
+    for (std::size_t index = next++; index < addresses.size(); index = next++) {
+      const auto& [address, picture] = addresses[index];
+      if (client.rests(address)) continue;
+      const auto bytes = own.download(address);
+      const std::string name = previewName(picture);
+      if (bytes && savePreview(*bytes, folder, name)) names[index] = name;
+    }
+  };
+  std::vector<std::thread> workers;
+  for (std::size_t count = 0; count < std::min(previewDownloads, addresses.size()); ++count) {
+    workers.emplace_back(work);
+  }
+  for (std::thread& worker : workers) worker.join();
+  return names;
+}
+
+}  // namespace
+
+std::string previewOf(std::string_view bytes, const std::string& outputFolder, std::string_view url) {
   const std::string folder = previewFolderPath(outputFolder);
-  if (!createFolders(folder)) return {};
   const std::string name = previewName(url);
-  if (!saveJPEG(*preview, pathText(toPath(folder) / toPath(name)))) return {};
+  if (!createFolders(folder) || !savePreview(bytes, folder, name)) return {};
   return name;
 }
 
 std::size_t makePreviews(const Services& services, const std::string& outputFolder,
                          std::vector<Entry>& round) {
-  const fs::path folder = toPath(previewFolderPath(outputFolder));
-  std::vector<LabelledCandidate*> wanted;
-  std::size_t made = 0;
+  const std::string folder = previewFolderPath(outputFolder);
+  // The alternatives without a preview, by their picture's address in the
+  // round's order (two questions may have the same picture to choose
+  // from).
+  std::vector<std::pair<std::string, std::vector<LabelledCandidate*>>> wanted;
+  std::map<std::string, std::size_t> placeOf;
   for (Entry& entry : round) {
     for (LabelledCandidate& other : entry.Alternatives) {
-      if (other.Preview.empty()) {
-        // One made before, by this run or an earlier one, shows the same
-        // picture.
-        std::error_code error;
-        if (const std::string name = previewName(other.Picked.URL);
-            fs::is_regular_file(folder / toPath(name), error)) {
-          other.Preview = name;
-        } else {
-          wanted.push_back(&other);
-        }
+      if (!other.Preview.empty()) continue;
+      // One made before, by this run or an earlier one, shows the same
+      // picture.
+      std::error_code error;
+      if (const std::string name = previewName(other.Picked.URL);
+          fs::is_regular_file(toPath(folder) / toPath(name), error)) {
+        other.Preview = name;
+      } else {
+        const auto [place, added] = placeOf.try_emplace(other.Picked.URL, wanted.size());
+        if (added) wanted.emplace_back(other.Picked.URL, std::vector<LabelledCandidate*>{});
+        wanted[place->second].second.push_back(&other);
       }
-      made += !other.Preview.empty();
     }
   }
-  // Commons makes its files' previews at a width it keeps: asked for by
-  // title, a request for many files at once.
-  std::vector<std::string> titles;
-  std::set<std::string> named;
-  for (const LabelledCandidate* other : wanted) {
-    const std::string& title = other->Picked.FileTitle;
-    if (!title.empty() && named.insert(title).second) titles.push_back(title);
-  }
-  std::map<std::string, std::string> commons;
-  for (std::size_t first = 0; first < titles.size(); first += titlesPerRequest) {
-    const std::vector<std::string> batch(
-        titles.begin() + static_cast<std::ptrdiff_t>(first),
-        titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size())));
-    if (auto found = commonsPreviews(services, batch)) commons.merge(*found);
-  }
-  for (LabelledCandidate* other : wanted) {
-    std::string address = other->Picked.URL;
-    if (!other->Picked.FileTitle.empty()) {
-      const auto found = commons.find(other->Picked.FileTitle);
-      if (found != commons.end()) address = found->second;
+  if (!wanted.empty() && createFolders(folder)) {
+    // Commons makes its files' previews at a width it keeps: asked for by
+    // title, many files in one request.
+    std::vector<std::string> titles;
+    std::set<std::string> named;
+    for (const auto& [url, others] : wanted) {
+      const std::string& title = others.front()->Picked.FileTitle;
+      if (!title.empty() && named.insert(title).second) titles.push_back(title);
     }
-    const auto bytes = services.Client.download(address);
-    if (!bytes) continue;
-    other->Preview = previewOf(*bytes, outputFolder, other->Picked.URL);
-    made += !other->Preview.empty();
+    std::map<std::string, std::string> commons;
+    for (std::size_t first = 0; first < titles.size(); first += titlesPerRequest) {
+      const auto from = titles.begin() + static_cast<std::ptrdiff_t>(first);
+      const auto to = titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size()));
+      if (auto found = commonsPreviews(services, std::vector<std::string>(from, to))) commons.merge(*found);
+    }
+    std::vector<std::pair<std::string, std::string>> addresses;
+    for (const auto& [url, others] : wanted) {
+      const auto made = commons.find(others.front()->Picked.FileTitle);
+      addresses.emplace_back(made == commons.end() ? url : made->second, url);
+    }
+    const std::vector<std::string> names = fetchPreviews(services.Client, folder, addresses);
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+      for (LabelledCandidate* other : wanted[index].second) other->Preview = names[index];
+    }
   }
-  return made;
+  std::size_t shown = 0;
+  for (const Entry& entry : round) {
+    for (const LabelledCandidate& other : entry.Alternatives) shown += !other.Preview.empty();
+  }
+  return shown;
 }
 
 void removeUnusedPreviews(const std::string& outputFolder, const std::vector<Entry>& round) {

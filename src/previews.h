@@ -19,6 +19,10 @@ namespace vg {
 // screens with two pixels to a point.
 inline constexpr int previewSide = 240;
 
+// How many previews are downloaded at once: their pictures are small and
+// many, and one at a time they would wait a round trip each.
+inline constexpr std::size_t previewDownloads = 4;
+
 // The folder of the previews of the round in `outputFolder`: beside it,
 // named after it ("REZA_Quiz review files").
 std::string previewFolderPath(const std::string& outputFolder);
@@ -31,7 +35,8 @@ std::string previewName(std::string_view url);
 // Preview set to the file's name): one already in the folder is used
 // again; a Commons file's is the preview Commons makes (commonsPreviews,
 // one request for up to 50 files); any other's comes from the picture's
-// own address. Gives how many of the round's alternatives have a preview.
+// own address, previewDownloads at a time. Gives how many of the round's
+// alternatives have a preview.
 std::size_t makePreviews(const Services& services, const std::string& outputFolder,
                          std::vector<Entry>& round);
 

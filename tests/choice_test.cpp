@@ -274,16 +274,21 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
     targets.push_back(requests[index].Target);
   }
   ASSERT_GT(targets.size(), plainRequests + 1);
-  const std::vector<std::string> afterRun(targets.begin() + static_cast<std::ptrdiff_t>(plainRequests) + 1,
-                                          targets.begin() + static_cast<std::ptrdiff_t>(plainRequests) + 8);
-  EXPECT_EQ(afterRun,
+  const auto afterRun = targets.begin() + static_cast<std::ptrdiff_t>(plainRequests) + 1;
+  EXPECT_EQ(std::vector<std::string>(afterRun, afterRun + 2),
             (std::vector<std::string>{
                 "/v1/images/?category=photograph&page_size=8&q=Widget+photograph",
                 "/w/api.php?action=query&format=json&iiprop=url&iiurlwidth=330&prop=imageinfo&titles="
-                "File%3AWidget+1.jpg%7CFile%3AWidget+2.jpg%7CFile%3AWidget+3.jpg",
-                thumbPath, "/thumb/gone.jpg", "/files/four-330.jpg", "/openverse/photo.jpg",
-                "/openverse/drawing.jpg"}));
-  EXPECT_EQ(requests[plainRequests * 2 + 3].header("host"), thumbHost.substr(thumbHost.find("//") + 2));
+                "File%3AWidget+1.jpg%7CFile%3AWidget+2.jpg%7CFile%3AWidget+3.jpg"}));
+  // The previews come several at a time, in no set order.
+  EXPECT_EQ(std::set<std::string>(afterRun + 2, afterRun + 9),
+            (std::set<std::string>{thumbPath, "/thumb/gone.jpg", "/files/four-330.jpg", "/openverse/photo.jpg",
+                                   "/openverse/drawing.jpg", "/openverse/page.jpg", "/openverse/bomb.png"}));
+  for (const test::LoggedRequest& request : requests) {
+    if (request.Path == thumbPath) {
+      EXPECT_EQ(request.header("host"), thumbHost.substr(thumbHost.find("//") + 2));
+    }
+  }
   const auto chosen = std::find(targets.begin(), targets.end(), "/files/two.jpg");
   ASSERT_NE(chosen, targets.end());
   EXPECT_NE((chosen + 1)->find("iiprop=extmetadata"), std::string::npos) << *(chosen + 1);
