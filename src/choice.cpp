@@ -68,7 +68,7 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
                  const std::string& words) {
   const std::vector<SearchStep> searches = otherPictureSearches(words, entry.Context);
   const std::string phrase = searches.empty() ? words : searches.front().Request;
-  std::vector<Entry> found(1);
+  std::vector<Entry> found(1);  // a round of one, for its previews
   const std::optional<Error> failure = addOtherPictures(services, searches, entry.Context == Topic::Flag,
                                                         entry.Picture.URL, found[0].Alternatives);
   if (found[0].Alternatives.empty()) {

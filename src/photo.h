@@ -107,8 +107,8 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url);
 
 // Walks `plan` through `services`, pausing with `sleep`, until a candidate
 // passes takePhoto; with up to `others` other candidates of the winning
-// step, which cost no request, and the steps for more that it left. Every candidate URL is downloaded at most
-// once per search. When no photo was found and a request failed for the
+// step, which cost no request, and the steps for more that it left. Every
+// candidate URL is downloaded at most once per search. When no photo was found and a request failed for the
 // network (see isNetworkFailure), the first such failure is the result
 // instead of nothing: the services could not say that there is no photo.
 // The pause after a step is left out when its service's host rests (see

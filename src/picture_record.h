@@ -34,8 +34,7 @@ struct PictureRecord {
 Result<> writeQuestionPicture(const Picture& picture, const std::string& path, PictureRecord& record);
 
 // The record of the question picture at `path`, its size read from its
-// JPEG frame header; empty when it has none or
-// cannot be read.
+// JPEG frame header; empty when it has none or cannot be read.
 PictureRecord readPictureRecord(const std::string& path);
 
 }  // namespace vg

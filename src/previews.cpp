@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -53,13 +54,24 @@ std::vector<std::string> fetchPreviews(const WebClient& client, const std::strin
   std::vector<std::string> names(addresses.size());
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    WebClient own(client.settings());
+    std::optional<WebClient> made;
+    try {
+      made.emplace(client.settings());
+    } catch (...) {
+      return;
+    }
+    WebClient& own = *made;
     for (std::size_t index = next++; index < addresses.size(); index = next++) {
       const auto& [address, picture] = addresses[index];
       if (client.rests(address)) continue;
-      const auto bytes = own.download(address);
-      const std::string name = previewName(picture);
-      if (bytes && savePreview(*bytes, folder, name)) names[index] = name;
+      // Nothing may leave a worker's thread: a preview that fails in any
+      // way is only missing.
+      try {
+        const auto bytes = own.download(address);
+        const std::string name = previewName(picture);
+        if (bytes && savePreview(*bytes, folder, name)) names[index] = name;
+      } catch (...) {
+      }
     }
   };
   std::vector<std::thread> workers;

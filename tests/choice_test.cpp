@@ -55,7 +55,7 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
 
 TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   test::TempFolder folder;
-  for (const std::string answer : {"Oslo", "Paris", "Rome"}) {
+  for (const std::string answer : {"Oslo", "Paris", "Rome", "Vienna"}) {
     test::writeFile(folder / "in" / ("QQW_Capital^^_" + answer + ".txt"));
   }
   // A second Rome, whose picture would be the first's: not written.
@@ -71,6 +71,9 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
     }
   }
   test::writeFile(folder / "mine/own photo.png", test::encodePNG(own));
+  // And a phone's JPEG, stored on its side with the turn in its EXIF data.
+  test::writeFile(folder / "mine/sideways.jpg",
+                  test::solidJPEG(400, 300, 30, 60, 200, {.app1 = test::exifWithOrientation(6, false)}));
   const std::string tower = services.server.url() + "/files/tower.jpg";
   const fs::path out = folder / "REZA_Quiz";
   const std::string oslo = (out / "QQW_Capital^^_Oslo.jpg").string();
@@ -81,13 +84,14 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
       folder.text() + "\nQuiz\nn\n" +
           "Paris\n"                                              // not understood
           "9 card\n"                                             // no such question
-          "5 card\n"                                             // the song
-          "4 card\n"                                             // the second Rome
+          "6 card\n"                                             // the song
+          "5 card\n"                                             // the second Rome
           "1 " + services.server.url() + "/files/missing.jpg\n"  // cannot be had: Oslo keeps its card
           "1 " + tower + "\n"
           "1 card\n"
           "2 \"" + ownPath + "\"\n"
           "3 " + tower + "\n"
+          "4 " + (folder / "mine/sideways.jpg").string() + "\n"
           "\n"
           "not read\n",
       services);
@@ -98,9 +102,9 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string expected =
       "Change: Not understood: Paris. Type a question's number, then a letter, ? and words, card, a picture "
       "file or a web address.\n"
-      "Change: There is no question 9 on the page (1 to 5).\n"
-      "Change: Question 5 is a song: it has no picture.\n"
-      "Change: Question 4's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
+      "Change: There is no question 9 on the page (1 to 6).\n"
+      "Change: Question 6 is a song: it has no picture.\n"
+      "Change: Question 5's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
       "another clue or answer.\n"
       "Change:   [1] Oslo\n"
       "           not changed: get " + services.server.url() + "/files/missing.jpg: http 404\n"
@@ -112,6 +116,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
       "           own picture: own photo.png  \u2192  QQW_Capital^^_Paris.jpg\n" + page +
       "Change:   [3] Rome\n"
       "           web address  \u2192  QQW_Capital^^_Rome.jpg\n" + credits + page +
+      "Change:   [4] Vienna\n"
+      "           own picture: sideways.jpg  \u2192  QQW_Capital^^_Vienna.jpg\n" + credits + page +
       "Change: ";
   EXPECT_TRUE(run.Transcript.ends_with(expected)) << run.Transcript;
 
@@ -150,6 +156,13 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
             std::string::npos)
       << html;
+  // Vienna the phone's photo, upright.
+  const std::string vienna = (out / "QQW_Capital^^_Vienna.jpg").string();
+  const auto viennaPhoto = decodeAndFit(test::readFile(vienna));
+  ASSERT_TRUE(viennaPhoto);
+  EXPECT_EQ(viennaPhoto->Width, 300);
+  EXPECT_EQ(viennaPhoto->Height, 400);
+  EXPECT_EQ(readPictureRecord(vienna).Source, "own picture: sideways.jpg");
   for (const auto& entry : fs::directory_iterator(out)) {
     EXPECT_FALSE(entry.path().string().ends_with(".part")) << entry.path();
   }
