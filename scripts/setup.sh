@@ -12,6 +12,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg
+  # every credit packet is parsed by a strict XML parser
+  libxml2-utils
   # the review page is rendered in a real browser; the photos' credits are
   # read back by another program
   chromium fonts-liberation libimage-exiftool-perl

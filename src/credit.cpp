@@ -19,16 +19,30 @@ constexpr std::string_view unknownLicence = "licence unknown";
 constexpr std::string_view noLicenceGiven = "no licence given";
 constexpr std::string_view unknownAuthor = "author unknown";
 
+// `text` as XML 1.0 takes it: escaped, a control character other than tab,
+// line feed and carriage return as a space, a non-character left out. A
+// credit read back from another program's packet may hold any of them
+// ("&#1;", "&#xFFFF;"), and one of them makes the whole packet unreadable.
+std::string xmlText(std::string_view text) {
+  std::string allowed;
+  for (std::size_t position = 0; position < text.size();) {
+    const char32_t c = decodeNext(text, position);
+    if (isNonCharacter(c)) continue;
+    appendUTF8(allowed, c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? U' ' : c);
+  }
+  return escapeHTML(allowed);
+}
+
 void appendProperty(std::string& packet, std::string_view name, std::string_view text,
                     std::string_view container = {}) {
   if (text.empty()) return;
   packet.append("   <").append(name).append(">");
   if (container.empty()) {
-    packet.append(escapeHTML(text));
+    packet.append(xmlText(text));
   } else {
     const bool alternatives = container == "rdf:Alt";
     packet.append("<").append(container).append(alternatives ? "><rdf:li xml:lang=\"x-default\">" : "><rdf:li>");
-    packet.append(escapeHTML(text)).append("</rdf:li></").append(container).append(">");
+    packet.append(xmlText(text)).append("</rdf:li></").append(container).append(">");
   }
   packet.append("</").append(name).append(">\n");
 }

@@ -114,6 +114,14 @@ std::string htmlText(std::string_view html, std::size_t limit) {
     const std::size_t open = html.find('<', at);
     text.append(html.substr(at, open - at));
     if (open == std::string_view::npos) break;
+    if (html.substr(open).starts_with("<!--")) {
+      // A comment goes whole, whatever ">" it holds; an unclosed one takes
+      // the rest.
+      const std::size_t end = html.find("-->", open + 4);
+      if (end == std::string_view::npos) break;
+      at = end + 3;
+      continue;
+    }
     const std::size_t close = html.find('>', open);
     if (close == std::string_view::npos) break;  // an unclosed tag: the rest is markup
     const std::string_view tag = html.substr(open + 1, close - open - 1);
@@ -146,7 +154,7 @@ std::string safeText(std::string_view text, std::size_t limit) {
       space = !out.empty();
       continue;
     }
-    if (invisibleFormat(c)) continue;
+    if (invisibleFormat(c) || isNonCharacter(c)) continue;
     if (space) {
       out.push_back(' ');
       ++count;

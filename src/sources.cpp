@@ -317,8 +317,10 @@ std::string openverseLicence(std::string_view code, std::string_view version) {
 
 Credit openverseCreditOf(const nlohmann::json& result) {
   Credit credit;
-  credit.Title = safeText(textMember(result, "title"), titleLimit);
-  credit.Author = safeText(textMember(result, "creator"), authorLimit);
+  // Openverse passes on titles and names as their sources wrote them,
+  // markup and character references included.
+  credit.Title = htmlText(textMember(result, "title"), titleLimit);
+  credit.Author = htmlText(textMember(result, "creator"), authorLimit);
   credit.Licence = openverseLicence(textMember(result, "license"), textMember(result, "license_version"));
   credit.LicenceURL = webAddress(textMember(result, "license_url"));
   credit.SourcePage = webAddress(textMember(result, "foreign_landing_url"));

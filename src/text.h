@@ -23,6 +23,9 @@ char32_t decodeNext(std::string_view text, std::size_t& position);
 
 // True for characters with the Unicode White_Space property.
 bool isWhiteSpace(char32_t c);
+// True for Unicode's 66 non-characters: U+FDD0 to U+FDEF and the last two
+// code points of every plane (U+FFFE, U+FFFF, U+1FFFE …).
+inline bool isNonCharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
 // True for characters of the general categories L* (letters).
 bool isLetter(char32_t c);
 // True for characters of the general category Nd (decimal digits).

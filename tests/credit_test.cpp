@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "decode.h"
 #include "image_support.h"
 #include "markup.h"
@@ -10,6 +12,8 @@
 #include "support.h"
 #include "text.h"
 #include "web_support.h"
+
+namespace fs = std::filesystem;
 
 namespace vg {
 namespace {
@@ -112,6 +116,9 @@ TEST(FileCredit, HostileTextComesOutHarmlessAndShort) {
       {"Jane <a href=\"x\"", "Jane"},
       {"<script>never ends", ""},
       {"Zu\u0308rich \xFF", "Z\u00FCrich \uFFFD"},
+      {"Jane <!-- a note > with a sign --> Doe<!---->", "Jane Doe"},
+      {"Jane <!-- never closed <b>Doe</b>", "Jane"},
+      {"Ja\uFFFEne \uFDD0Doe\uFFFF\U0001FFFF", "Jane Doe"},
   };
   for (const auto& c : cases) EXPECT_EQ(htmlText(c.html, 300), c.text) << c.html;
 
@@ -153,6 +160,12 @@ TEST(OpenverseCredit, EveryResultKeepsItsOwn) {
                   {"cc0", "1.0", "CC0 1.0"},            {"pdm", "1.0", "Public Domain Mark 1.0"},
                   {"BY-NC-ND", "", "CC BY-NC-ND"},      {"", "2.0", ""}};
   for (const auto& l : licences) EXPECT_EQ(openverseLicence(l.code, l.version), l.name) << l.code;
+
+  // Titles and names come as their sources wrote them, markup included.
+  const Credit marked = openverseCreditOf(
+      nlohmann::json::parse(R"j({"title": "Barn <i>owl</i> &amp; moon", "creator": "<b>Sam</b> Roe"})j"));
+  EXPECT_EQ(marked.Title, "Barn owl & moon");
+  EXPECT_EQ(marked.Author, "Sam Roe");
 
   const Credit bare = openverseCreditOf(nlohmann::json::parse(R"j({"creator": null, "license_url": 5})j"));
   EXPECT_EQ(bare.Author, "");
@@ -230,6 +243,33 @@ TEST(CreditXMP, ReadBackByExiftoolAndByTheProgram) {
   EXPECT_EQ(tags.value("XMP-photoshop:Credit", ""), credit.Via);
   EXPECT_EQ(tags.value("File:Comment", ""), "commons: Caf\u00E9 https://u/c.jpg");
   EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags.dump();
+}
+
+TEST(CreditXMP, EveryPacketIsWellFormedXML) {
+  test::TempFolder folder;
+  const std::string checker = "xmllint";
+  if (test::hostShell(checker + " --version > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "xmllint could not be run (scripts/setup.sh installs it)";
+  }
+  // Each hostile text as a service's markup gives it, and as it stands,
+  // as a credit read back from another program's packet may hold it.
+  const std::string hostile[] = {
+      "<script>alert('x')</script>Jane",  "Ja\x01ne\x1B[31m Doe\x7F\xC2\x85!",
+      "\u202Eeod enaJ\u200B\u2066",       "&lt;b&gt;Jane &amp; Joe&#39;s &#x263A; &#0; &bogus; &",
+      "Jane <a href=\"x\"",               "Jane <!-- a note > with a sign -->",
+      "Ja\uFFFEne \uFDD0Doe\uFFFF",       "]]> <?xml ?> <!DOCTYPE x> \"'",
+      "Zu\u0308rich \xFF \xC0\x80",
+  };
+  int index = 0;
+  for (const std::string& text : hostile) {
+    for (const std::string& author : {htmlText(text, authorLimit), text}) {
+      const Credit credit{author, author, author, "https://l/" + author, "https://s/", author};
+      const fs::path file = folder / ("packet" + std::to_string(index++) + ".xml");
+      test::writeFile(file, creditXMP(credit));
+      EXPECT_EQ(test::hostShell(checker + " --noout " + test::shellQuoted(test::hostPath(file)) + " 2> /dev/null"), 0)
+          << text << "\n" << test::readFile(file);
+    }
+  }
 }
 
 }  // namespace
