@@ -275,9 +275,9 @@ Track nameTrack(const std::string& path, const std::string& name, const Tags& ta
   track.HasCover = tags.pictureBytes > smallestCoverBytes;
 
   // A ripper's placeholder ("Track 01", "Unknown Artist") is no name.
-  if (looksLikeNoName(artist)) artist.clear();
+  if (looksLikeNoArtist(artist)) artist.clear();
   if (looksLikeNoName(title)) title.clear();
-  if (!fromName.Artist.empty() && !looksLikeNoName(fromName.Artist) && artist.empty())
+  if (!fromName.Artist.empty() && !looksLikeNoArtist(fromName.Artist) && artist.empty())
     artist = fromName.Artist;
   if (!fromName.Title.empty() && !looksLikeNoName(fromName.Title) &&
       (title.empty() || artistLooksLikeTitle(title, fromName.Artist, artist))) {
@@ -420,6 +420,11 @@ bool looksLikeNoName(std::string_view text) {
                                    "*[0-9]{1,3}|unknown(?:" VG_SPACE "+artist)?)$",
                                    nameOptions);
   return looksLikeTrackNo(text) || placeholder.match(trim(text)).has_value();
+}
+
+bool looksLikeNoArtist(std::string_view text) {
+  static const Pattern compilation("(?i)^(?:various(?:" VG_SPACE "+artists)?|va)$", nameOptions);
+  return looksLikeNoName(text) || compilation.match(trim(text)).has_value();
 }
 
 std::string readableStem(std::string_view name) {

@@ -75,6 +75,11 @@ bool looksLikeTrackNo(std::string_view text);
 // (any case). Such a tag or file name counts as missing.
 bool looksLikeNoName(std::string_view text);
 
+// True for looksLikeNoName and for what compilations put where the artist
+// goes: "Various Artists", "Various", "VA" (any case). Such an artist tag
+// or file name names nobody.
+bool looksLikeNoArtist(std::string_view text);
+
 // A file name as a name to read, without its extension: UTF-8 (a name in
 // another code page taken as Windows-1252) in Unicode NFC. The file on disk
 // keeps its bytes.

@@ -237,6 +237,18 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
       << scripted.out.str();
   EXPECT_EQ(counts.Written, 1);
   EXPECT_FALSE(fs::exists(folder / "out/QQW_Name the song^^_Empty.mp3"));
+
+  // A compilation's "Various Artists" names no artist: the file name's
+  // is taken, and without one the song is dropped, as songs without an
+  // artist are in this mode.
+  test::makeAudio(folder / "hits/Adele - Hello.mp3", {"Hello", "Various Artists"});
+  test::makeAudio(folder / "hits/Hits 07.mp3", {"Someone Like You", "Various Artists"});
+  test::ScriptedConsole artists("");
+  processMusicFolder(artists.console, (folder / "hits").string(), (folder / "out").string(),
+                     RunOptions{.Mode = MusicMode::Artist}, randomSource);
+  EXPECT_NE(artists.out.str().find("  1 unique Vinegrid question(s)\n"), std::string::npos) << artists.out.str();
+  EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Adele.mp3")) << artists.out.str();
+  EXPECT_EQ(artists.out.str().find("Various"), std::string::npos) << artists.out.str();
 }
 
 TEST(ProcessMusicFolder, EmptyFoldersAndSkippedTracks) {

@@ -171,6 +171,10 @@ TEST(ReadTrack, NamesAsTheHostWroteThem) {
       {"Unknown Artist - Track 07.flac", "", ""},
       {"Unknown - Hello.mp3", "Hello", ""},
       {"Trackside - Unknown Pleasures.mp3", "Unknown Pleasures", "Trackside"},
+      // Nor does a compilation's.
+      {"Various Artists - Hello.mp3", "Hello", ""},
+      {"VA - Hello.mp3", "Hello", ""},
+      {"Various Positions - Hallelujah.mp3", "Hallelujah", "Various Positions"},
   };
   for (const auto& c : cases) {
     const Track track = readTrackData(test::songBytes(100), c.name);
@@ -182,6 +186,12 @@ TEST(ReadTrack, NamesAsTheHostWroteThem) {
   test::TempFolder folder;
   test::makeAudio(folder / "Adele - Hello.mp3", {"Track 01", "Unknown Artist"});
   expectTrack(folder / "Adele - Hello.mp3", {"Hello", "Adele", ""});
+  for (const std::string compilation : {"Various Artists", "various", "VA"}) {
+    test::makeAudio(folder / "Adele - Hello.mp3", {"Hello", compilation});
+    expectTrack(folder / "Adele - Hello.mp3", {"Hello", "Adele", ""});
+    test::makeAudio(folder / "b.mp3", {"Hello", compilation});
+    expectTrack(folder / "b.mp3", {"Hello", "", ""});
+  }
   test::makeAudio(folder / "a.mp3", {"Zu\u0308rich", "Sigur Ro\u0301s"});
   expectTrack(folder / "a.mp3", {"Z\u00FCrich", "Sigur R\u00F3s", ""});
 }
