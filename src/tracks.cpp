@@ -208,19 +208,29 @@ Tags readTags(TagLib::IOStream& stream) {
   try {
     silenceTagLib();
     // Nearly every audio file shows what it is in its first bytes; only
-    // one that does not is looked at further.
+    // one that does not is looked at further, and then by the tag reader
+    // itself, which knows more layouts than the first bytes tell.
+    bool sniffed = false;
     for (const unsigned length : {512u, audioSniffBytes}) {
       stream.seek(0);
       const TagLib::ByteVector start = stream.readBlock(length);
       stream.seek(0);
-      if (looksLikeAudio(std::string_view(start.data(), start.size()))) break;
-      if (length == audioSniffBytes || start.size() < length) {
-        tags.audio = false;
-        return tags;
+      if (looksLikeAudio(std::string_view(start.data(), start.size()))) {
+        sniffed = true;
+        break;
       }
+      if (start.size() < length) break;
     }
     if (!plausibleASF(stream)) return tags;
-    TagLib::FileRef file(&stream, false);
+    // Without a sign in its first bytes a file is audio when the tag
+    // reader finds sound of some length in it: some readers take any bytes
+    // (an empty file or text) for a valid file without sound.
+    TagLib::FileRef file(&stream, !sniffed);
+    if (!sniffed && (file.isNull() || file.audioProperties() == nullptr ||
+                     file.audioProperties()->lengthInMilliseconds() <= 0)) {
+      tags.audio = false;
+      return tags;
+    }
     if (file.isNull() || file.tag() == nullptr) return tags;
     tags.found = true;
     // TagLib's tag() of a WAV file is its ID3v2 tag alone; the RIFF INFO
@@ -451,15 +461,33 @@ bool frameHeaderAt(std::string_view bytes, std::size_t at) {
   return version != 1 && layer != 0 && (b2 >> 4) != 15 && ((b2 >> 2) & 3) != 3;
 }
 
+// True when `start` begins with an MP4 box that a file may begin with: the
+// usual `ftyp`, or, in files written without one (older QuickTime and
+// iTunes files, some encoders), the movie, media data or padding, with a
+// size that can be a box's: 0 (up to the end), 1 (a 64-bit size follows)
+// or at least its own 8 bytes.
+bool mp4BoxFirst(std::string_view start) {
+  if (start.size() < 8) return false;
+  const std::string_view type = start.substr(4, 4);
+  if (type != "ftyp" && type != "moov" && type != "mdat" && type != "free" && type != "wide" && type != "skip") {
+    return false;
+  }
+  const std::uint32_t size = static_cast<std::uint32_t>(static_cast<unsigned char>(start[0])) << 24 |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(start[1])) << 16 |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(start[2])) << 8 |
+                             static_cast<unsigned char>(start[3]);
+  return size == 0 || size == 1 || size >= 8;
+}
+
 }  // namespace
 
 bool looksLikeAudio(std::string_view start) {
   const auto at = [&](std::size_t offset, std::string_view magic) {
     return start.size() >= offset + magic.size() && start.substr(offset, magic.size()) == magic;
   };
-  if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || at(4, "ftyp") || (at(0, "RIFF") && at(8, "WAVE")) ||
+  if (at(0, "ID3") || at(0, "fLaC") || at(0, "OggS") || (at(0, "RIFF") && at(8, "WAVE")) ||
       (at(0, "RF64") && at(8, "WAVE")) || (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) ||
-      at(0, asfHeaderGUID)) {
+      at(0, asfHeaderGUID) || at(0, "ADIF") || mp4BoxFirst(start)) {
     return true;
   }
   // MP3 and AAC without a tag begin with a frame, at most after some junk.

@@ -93,9 +93,11 @@ bool namesNothing(std::string_view stem);
 inline constexpr unsigned audioSniffBytes = 64 * 1024;
 
 // True when `start`, a file's first bytes, begins as an audio file of one of
-// the formats audioExts name: a container's signature (ID3, FLAC, Ogg, MP4,
-// RIFF WAVE, AIFF, ASF), or an MP3 or AAC frame header. False for an empty
-// file, text, or a picture given an audio name.
+// the formats audioExts name: a container's signature (ID3, FLAC, Ogg, RIFF
+// WAVE, AIFF, ASF, ADIF AAC), an MP4 box a file may begin with (`ftyp`,
+// `moov`, `mdat`, `free`, `wide`, `skip`), or an MP3 or AAC frame header.
+// False for an empty file, text, or a picture given an audio name. A file
+// it says nothing of is still audio when the tag reader reads it.
 bool looksLikeAudio(std::string_view start);
 
 // True when the title, ignoring case and outer white space, equals the

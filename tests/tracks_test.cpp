@@ -226,8 +226,39 @@ TEST(LooksLikeAudio, SignaturesAndFrames) {
       {"AAC frame, MPEG-2", "\xFF\xF9\x90\x64", true},
       {"reserved version and layer", "\xFF\xE8\x90\x64", false},
       {"bad bit rate", "\xFF\xFB\xF0\x64", false},
+      {"MP4 beginning with its movie, 64-bit size", std::string("\x00\x00\x00\x01moov\x00\x00\x00\x00\x00\x00\x00\x4D", 16), true},
+      {"MP4 beginning with its media data", std::string("\x00\x01\x00\x00mdat", 8), true},
+      {"MP4 beginning with padding", std::string("\x00\x00\x00\x08" "free" "\x00\x00\x00\x08" "wide", 16), true},
+      {"MP4 box running to the end", std::string("\x00\x00\x00\x00moov", 8), true},
+      {"no box is 5 bytes long", std::string("\x00\x00\x00\x05moov", 8), false},
+      {"ADIF AAC", std::string("ADIF\x00\x3E\x80\x00", 8), true},
   };
   for (const auto& c : cases) EXPECT_EQ(looksLikeAudio(c.start), c.audio) << c.label;
+}
+
+TEST(ReadTrack, AudioWhoseFirstBytesSayLittleIsReadAsAudio) {
+  // Test files of other programs: TagLib's MP4 that begins with its movie
+  // box, in a 64-bit size, and Quod Libet's AAC stream with an ADIF
+  // header (tests/fixtures/audio/README.md).
+  test::TempFolder folder;
+  for (const char* fixture : {"64bit.mp4", "adif.aac"}) {
+    const std::string name = std::string("Adele - Hello") + fs::path(fixture).extension().string();
+    test::writeFile(folder / name, test::readFile(fs::path(VINEGRID_AUDIO_FIXTURES) / fixture));
+    const Track track = readTrack((folder / name).string());
+    EXPECT_TRUE(track.IsAudio) << fixture;
+    EXPECT_EQ(track.Artist, "Adele") << fixture;
+  }
+  // An MP3 whose first frame comes after more junk than is looked at: the
+  // tag reader finds its sound. Junk alone is still no audio.
+  test::makeAudio(folder / "song.mp3", {"Hello", "Adele"});
+  const std::string song = test::readFile(folder / "song.mp3");
+  const std::size_t frames = song.find("\xFF\xFB");
+  ASSERT_NE(frames, std::string::npos);
+  const std::string junk(audioSniffBytes + 100, '\0');
+  test::writeFile(folder / "Adele - Late.mp3", junk + song.substr(frames));
+  EXPECT_TRUE(readTrack((folder / "Adele - Late.mp3").string()).IsAudio);
+  test::writeFile(folder / "Adele - Junk.mp3", junk);
+  EXPECT_FALSE(readTrack((folder / "Adele - Junk.mp3").string()).IsAudio);
 }
 
 TEST(ReadTrack, CoversOver2000Bytes) {
