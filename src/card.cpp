@@ -8,8 +8,8 @@
 // The text is enlarged as much as the band allows: by 1024 ÷ (advance + 4)
 // as the strip always was (4 to 48 times), but never so much that a glyph
 // box would leave the band or the card. A text too wide for one line at
-// that factor is wrapped at spaces (a word longer than a line is broken),
-// the factor falling only as far as the lines need.
+// that factor is wrapped at spaces (a word longer than a line is broken)
+// at the largest factor, from 13 down, at which its lines fit the band.
 #include "card.h"
 
 #include <algorithm>
@@ -50,6 +50,10 @@ constexpr int wideSize = 16;
 // ones: Unifont's baseline is under row 13, the 7×13 font's under row 10.
 constexpr int narrowTopInWideLine = 3;
 constexpr int lineGap = 1;  // font pixels between lines
+
+// The largest factor a wrapped text is tried at: one 13-row line of it
+// fills the band's height there.
+constexpr int largestWrappedScale = 13;
 
 constexpr int bandTop = 270;
 constexpr int bandHeight = 180;
@@ -167,11 +171,29 @@ CardLayout cardLayout(const std::u32string& text) {
                           : narrowHeight;
   const int stripWidth = advanceOf(text) + 4;
   const int usableWidth = cardWidth - 2 * margin, usableHeight = bandHeight - 2 * margin;
+  // The text wrapped for `scale` into `lines`; true when the lines' boxes
+  // fit the band's height (the wrap keeps them within its width).
+  const auto fits = [&](int scale, std::vector<std::u32string>& lines) {
+    lines = wrap(text, usableWidth / scale);
+    const int rows = static_cast<int>(lines.size());
+    return (rows * layout.LineHeight + (rows - 1) * lineGap) * scale <= usableHeight;
+  };
   std::vector<std::u32string> lines;
   for (layout.Scale = std::clamp(1024 / stripWidth, 4, 48); layout.Scale > 1; --layout.Scale) {
-    lines = wrap(text, usableWidth / layout.Scale);
-    const int rows = static_cast<int>(lines.size());
-    if ((rows * layout.LineHeight + (rows - 1) * lineGap) * layout.Scale <= usableHeight) break;
+    if (fits(layout.Scale, lines)) break;
+  }
+  if (lines.size() > 1) {
+    // A wrapped text is not bound to the strip's factor: its lines may fit
+    // the band at a larger one (two lines of a 46-character answer at 6,
+    // where the strip gives 4).
+    std::vector<std::u32string> larger;
+    for (int scale = largestWrappedScale; scale > layout.Scale; --scale) {
+      if (fits(scale, larger)) {
+        layout.Scale = scale;
+        lines = std::move(larger);
+        break;
+      }
+    }
   }
   if (layout.Scale == 1) {
     // Only text far longer than any file name gets here: what the band

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "image_support.h"
+#include "text.h"
 
 namespace vg {
 namespace {
@@ -32,7 +33,7 @@ TEST(CardLayout, ScaleLinesAndPlacement) {
       {"Madrid and", 13, 13, 1, 185, 275},          // ten characters: the strip's own factor, 13
       {std::string(30, 'H'), 4, 13, 1, 220, 334},   // from 30 characters the factor 4
       {std::string(45, 'H'), 4, 13, 1, 10, 334},    // 1260 wide, 10 from each side
-      {std::string(46, 'H'), 4, 13, 2, 10, 306},    // broken after 45: two lines
+      {std::string(46, 'H'), 6, 13, 2, 10, 279},    // two lines, of 30 and 16, at the larger factor 6
       {longAnswer, 3, 13, 4, 125, 277},             // four lines of up to 60 at 3; the first 49
       {"\u6771\u4EAC", 10, 16, 1, 480, 280},        // 東京: two 16-pixel glyphs
       {"Tokyo \u6771\u4EAC", 10, 16, 1, 270, 280},  // 7 × 6 + 32 pixels in one line
@@ -48,7 +49,7 @@ TEST(CardLayout, ScaleLinesAndPlacement) {
 }
 
 TEST(CardLayout, LongAnswersWrapAtSpacesAndBreakLongWords) {
-  EXPECT_EQ(cardLayout(cardText(std::string(46, 'H'))).Lines[1].Text, U"H");
+  EXPECT_EQ(cardLayout(cardText(std::string(46, 'H'))).Lines[1].Text, std::u32string(16, U'H'));
   const CardLayout layout = cardLayout(cardText(longAnswer));
   std::u32string joined;
   for (const CardLine& line : layout.Lines) {
@@ -67,10 +68,10 @@ TEST(CardLayout, LongAnswersWrapAtSpacesAndBreakLongWords) {
   EXPECT_EQ(broken.Lines[2].Text, word.substr(60));
 
   // A no-break space joins: 40 + 1 + 10 characters are one word, broken
-  // only where the line is full.
+  // only where the line is full (30 characters at factor 6).
   const CardLayout unbroken = cardLayout(std::u32string(40, U'W') + U'\u00A0' + std::u32string(10, U'W'));
   ASSERT_EQ(unbroken.Lines.size(), 2u);
-  EXPECT_EQ(unbroken.Lines[1].Text, std::u32string(6, U'W'));
+  EXPECT_EQ(unbroken.Lines[1].Text, std::u32string(10, U'W') + U'\u00A0' + std::u32string(10, U'W'));
 
   // No file name is this long; the band still holds what fits, and an
   // ellipsis says that the rest is left off.
@@ -126,6 +127,29 @@ void expectReadable(const std::string& answer) {
   EXPECT_EQ(navyInBand, inked * layout.Scale * layout.Scale) << answer;
   EXPECT_EQ(test::pixelAt(card, 0, 269), navy);
   EXPECT_EQ(test::pixelAt(card, 640, 270), gold);
+}
+
+TEST(CardLayout, WrappedAnswersAtTheLargestFactorThatFits) {
+  // Words of five letters: the factor each length fits at, found by hand
+  // from the greedy wrap (1270 ÷ 7 ÷ factor letters a line, and lines of
+  // 13 rows with one between within the band's 170).
+  const struct {
+    std::size_t length;
+    int scale;
+    std::size_t lines;
+  } cases[] = {
+      {45, 4, 1},  // one line, as the strip gives it
+      {46, 6, 2},  {60, 6, 2}, {90, 4, 3}, {135, 3, 3}, {240, 3, 4},
+  };
+  std::string words;
+  while (words.size() < 300) words += "ABCDE ";
+  for (const auto& c : cases) {
+    const std::string answer = trim(words.substr(0, c.length));
+    const CardLayout layout = cardLayout(cardText(answer));
+    EXPECT_EQ(layout.Scale, c.scale) << c.length;
+    EXPECT_EQ(layout.Lines.size(), c.lines) << c.length;
+    expectReadable(answer);
+  }
 }
 
 TEST(Placeholder, EveryGlyphReadsBackWholeInsideTheBand) {
