@@ -8,7 +8,7 @@ packages=(
   build-essential g++ cmake pkg-config
   # libraries the program links
   libcurl4-openssl-dev libssl-dev ca-certificates nlohmann-json3-dev
-  libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev
+  libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev libfribidi-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg

@@ -1,9 +1,11 @@
 // Drawing label cards. Glyphs come from the misc-fixed 7×13 font (ASCII,
 // accented Latin, Greek, Cyrillic, punctuation and currency signs) and,
-// for Chinese, Japanese and Korean, from GNU Unifont's 16×16 glyphs, each
-// 16 pixels wide (a little more than two narrow cells, so that no stroke is
-// cut) in a line 16 rows high. Right-to-left and shaped scripts, which a
-// character-by-character bitmap cannot spell, get the replacement glyph.
+// where it has none, from GNU Unifont: Chinese, Japanese and Korean 16
+// pixels wide (a little more than two narrow cells, so that no stroke is
+// cut), Vietnamese, Greek with its accents, small digits, Hebrew, Arabic
+// and Thai 8 wide, in a line 16 rows high. A line is laid out by the
+// Unicode bidirectional algorithm and Arabic letters are joined (GNU
+// FriBidi); a combining mark is drawn over its letter.
 //
 // The text is enlarged as much as the band allows: by 1024 ÷ (advance + 4)
 // as the strip always was (4 to 48 times), but never so much that a glyph
@@ -15,6 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+
+#include <fribidi.h>
 
 #include "text.h"
 
@@ -35,19 +40,21 @@ static_assert(std::is_sorted(std::begin(glyphs), std::end(glyphs),
                              [](const Glyph& a, const Glyph& b) { return a.code < b.code; }));
 static_assert(std::end(glyphs)[-1].code == 0xFFFD);
 
-struct WideRun {
+struct UnifontRun {
   char32_t first;
   char32_t last;
-  std::size_t index;
+  std::size_t offset;  // of the first glyph's bytes in unifontBitmaps
+  int width;           // 8 or 16 columns
 };
 #include "unifont16.inc"
-static_assert(sizeof wideBitmaps == wideGlyphCount * 32 + 1);
+static_assert(sizeof unifontBitmaps == unifontBytes + 1);
+static_assert(std::is_sorted(std::begin(combiningMarks), std::end(combiningMarks)));
 
 constexpr int narrowAdvance = 7;
 constexpr int narrowHeight = 13;
 constexpr int wideSize = 16;
-// A 7×13 glyph in a 16-row line sits on the same baseline as the wide
-// ones: Unifont's baseline is under row 13, the 7×13 font's under row 10.
+// A 7×13 glyph in a 16-row line sits on the same baseline as Unifont's:
+// Unifont's baseline is under row 13, the 7×13 font's under row 10.
 constexpr int narrowTopInWideLine = 3;
 constexpr int lineGap = 1;  // font pixels between lines
 
@@ -79,25 +86,56 @@ const Glyph& narrowGlyph(char32_t c) {
   return found != std::end(glyphs) && found->code == c ? *found : std::end(glyphs)[-1];
 }
 
-// The 32 bytes of the 16×16 glyph of `c`, or null where Unifont's double
-// width glyphs have none.
-const char* wideGlyph(char32_t c) {
-  const WideRun* run = std::lower_bound(std::begin(wideRuns), std::end(wideRuns), c,
-                                        [](const WideRun& r, char32_t code) { return r.last < code; });
-  if (run == std::end(wideRuns) || c < run->first) return nullptr;
-  return wideBitmaps + (run->index + (c - run->first)) * 32;
+// A Unifont glyph: its rows' bytes and its width.
+struct UnifontGlyph {
+  const char* Bits;
+  int Width;  // 8 or 16
+};
+
+// The Unifont glyph of `c`, or nothing where the table has none.
+std::optional<UnifontGlyph> unifontGlyph(char32_t c) {
+  const UnifontRun* run = std::lower_bound(std::begin(unifontRuns), std::end(unifontRuns), c,
+                                           [](const UnifontRun& r, char32_t code) { return r.last < code; });
+  if (run == std::end(unifontRuns) || c < run->first) return std::nullopt;
+  const std::size_t bytes = static_cast<std::size_t>(run->width) * 2;
+  return UnifontGlyph{unifontBitmaps + run->offset + (c - run->first) * bytes, run->width};
+}
+
+// True when the 7×13 font has a glyph of its own for `c`.
+bool hasNarrowGlyph(char32_t c) { return narrowGlyph(c).code == c; }
+
+// Where the glyph of `c` comes from: a double-width Unifont glyph first,
+// then the 7×13 font, then Unifont's narrow glyphs; nothing for the
+// replacement glyph.
+std::optional<UnifontGlyph> drawnFromUnifont(char32_t c) {
+  const auto unifont = unifontGlyph(c);
+  if (unifont && (unifont->Width == wideSize || !hasNarrowGlyph(c))) return unifont;
+  return std::nullopt;
+}
+
+// True for the characters that steer the order of right-to-left text:
+// direction marks, embeddings, overrides and isolates. They are handed to
+// the bidirectional algorithm and never drawn.
+bool isBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// True for a mark drawn over the character before it (an accent, a Thai
+// vowel or tone, Hebrew or Arabic points): it takes no room of its own.
+bool isCombining(char32_t c) {
+  return std::binary_search(std::begin(combiningMarks), std::end(combiningMarks), c) && !hasNarrowGlyph(c);
 }
 
 // Calls `ink(column, row)` for every inked pixel of the glyph of `c` in a
 // line of `lineHeight` rows.
 template <typename Ink>
 void forEachInked(char32_t c, int lineHeight, Ink ink) {
-  if (const char* wide = wideGlyph(c)) {
+  if (const auto unifont = drawnFromUnifont(c)) {
+    const int bytesPerRow = unifont->Width / 8;
     for (int row = 0; row < wideSize; ++row) {
-      const unsigned bits = static_cast<unsigned>(static_cast<unsigned char>(wide[2 * row])) << 8 |
-                            static_cast<unsigned char>(wide[2 * row + 1]);
-      for (int column = 0; column < wideSize; ++column) {
-        if (bits & (0x8000u >> column)) ink(column, row);
+      for (int column = 0; column < unifont->Width; ++column) {
+        const auto byte = static_cast<unsigned char>(unifont->Bits[row * bytesPerRow + column / 8]);
+        if (byte & (0x80u >> (column % 8))) ink(column, row);
       }
     }
     return;
@@ -109,6 +147,36 @@ void forEachInked(char32_t c, int lineHeight, Ink ink) {
       if (glyph.rows[row] & (0x40 >> column)) ink(column, top + row);
     }
   }
+}
+
+// The direction of the whole text: that of its first letter of a strong
+// direction, left to right when it has none.
+FriBidiParType textDirection(const std::u32string& text) {
+  const std::vector<FriBidiChar> characters(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(characters.size());
+  const auto length = static_cast<FriBidiStrIndex>(characters.size());
+  fribidi_get_bidi_types(characters.data(), length, types.data());
+  return fribidi_get_par_direction(types.data(), length) == FRIBIDI_PAR_RTL ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+}
+
+// One line of the text, in logical order, as it is seen in a text of
+// `direction`: laid out by the Unicode bidirectional algorithm (right-to-
+// left runs turned, their brackets mirrored), Arabic letters in the joined
+// forms of their place in the word; the controls that steered it and the
+// fillers the joining leaves are gone.
+std::u32string visualLine(const std::u32string& line, FriBidiParType direction) {
+  std::vector<FriBidiChar> characters(line.begin(), line.end());
+  std::vector<FriBidiChar> visual(characters.size() + 1);
+  FriBidiParType base = direction;
+  std::u32string seen;
+  if (!characters.empty() && fribidi_log2vis(characters.data(), static_cast<FriBidiStrIndex>(characters.size()),
+                                             &base, visual.data(), nullptr, nullptr, nullptr) != 0) {
+    for (std::size_t index = 0; index < characters.size(); ++index) seen += static_cast<char32_t>(visual[index]);
+  } else {
+    seen = line;
+  }
+  std::erase_if(seen, [](char32_t c) { return isBidiControl(c) || isDefaultIgnorable(c); });
+  return seen;
 }
 
 int advanceOf(const std::u32string& text) {
@@ -155,20 +223,33 @@ std::vector<std::u32string> wrap(const std::u32string& text, int width) {
 
 }  // namespace
 
-int glyphAdvance(char32_t c) { return wideGlyph(c) != nullptr ? wideSize : narrowAdvance; }
+int glyphAdvance(char32_t c) {
+  if (isCombining(c) || isBidiControl(c)) return 0;
+  const auto unifont = drawnFromUnifont(c);
+  return unifont ? unifont->Width : narrowAdvance;
+}
 
 std::u32string cardText(std::string_view answer) {
   const std::string text = upper(nfc(trim(answer)));
   std::u32string characters;
-  for (std::size_t position = 0; position < text.size();) characters += decodeNext(text, position);
+  for (std::size_t position = 0; position < text.size();) {
+    // What shows nothing (a zero-width space or joiner, a variation
+    // selector, a soft hyphen) draws nothing; a direction mark only steers
+    // the order.
+    if (const char32_t c = decodeNext(text, position); isBidiControl(c) || !isDefaultIgnorable(c)) {
+      characters += c;
+    }
+  }
+  while (!characters.empty() && isWhiteSpace(characters.back())) characters.pop_back();
+  while (!characters.empty() && isWhiteSpace(characters.front())) characters.erase(0, 1);
   return characters.empty() ? U"IMAGE" : characters;
 }
 
 CardLayout cardLayout(const std::u32string& text) {
   CardLayout layout;
-  layout.LineHeight = std::ranges::any_of(text, [](char32_t c) { return glyphAdvance(c) == wideSize; })
-                          ? wideSize
-                          : narrowHeight;
+  layout.LineHeight =
+      std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); }) ? wideSize
+                                                                                            : narrowHeight;
   const int stripWidth = advanceOf(text) + 4;
   const int usableWidth = cardWidth - 2 * margin, usableHeight = bandHeight - 2 * margin;
   // The text wrapped for `scale` into `lines`; true when the lines' boxes
@@ -209,8 +290,9 @@ CardLayout cardLayout(const std::u32string& text) {
   const int rows = static_cast<int>(lines.size());
   const int blockHeight = (rows * layout.LineHeight + (rows - 1) * lineGap) * layout.Scale;
   const int top = bandTop + (bandHeight - blockHeight) / 2;
+  const FriBidiParType direction = textDirection(text);
   for (int index = 0; index < rows; ++index) {
-    std::u32string& line = lines[static_cast<std::size_t>(index)];
+    std::u32string line = visualLine(lines[static_cast<std::size_t>(index)], direction);
     const int x = (cardWidth - advanceOf(line) * layout.Scale) / 2;
     const int y = top + index * (layout.LineHeight + lineGap) * layout.Scale;
     layout.Lines.push_back({x, y, std::move(line)});
@@ -219,8 +301,9 @@ CardLayout cardLayout(const std::u32string& text) {
 }
 
 std::vector<std::string> glyphPicture(char32_t c, int lineHeight) {
-  std::vector<std::string> rows(static_cast<std::size_t>(lineHeight),
-                                std::string(static_cast<std::size_t>(glyphAdvance(c)), '.'));
+  const auto unifont = drawnFromUnifont(c);
+  const int width = unifont ? unifont->Width : narrowAdvance;
+  std::vector<std::string> rows(static_cast<std::size_t>(lineHeight), std::string(static_cast<std::size_t>(width), '.'));
   forEachInked(c, lineHeight, [&](int column, int row) {
     rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = '#';
   });
@@ -235,11 +318,18 @@ Picture placeholder(std::string_view answer) {
   const int scale = layout.Scale;
   for (const CardLine& line : layout.Lines) {
     int penX = line.X;
+    // Where the last spacing glyph began and how wide it is: a combining
+    // mark is drawn over it, within its box.
+    int baseX = line.X, baseWidth = 0;
     for (const char32_t c : line.Text) {
+      const bool mark = isCombining(c);
+      if (!mark) baseX = penX, baseWidth = glyphAdvance(c);
+      const int left0 = mark ? baseX : penX;
       // Nearest-neighbour enlargement: each inked font pixel becomes a
       // block of navy, clipped to the card.
       forEachInked(c, layout.LineHeight, [&](int column, int row) {
-        const int left = penX + column * scale, topY = line.Y + row * scale;
+        if (mark && column >= baseWidth) return;
+        const int left = left0 + column * scale, topY = line.Y + row * scale;
         for (int y = std::max(0, topY); y < std::min(cardHeight, topY + scale); ++y) {
           std::uint8_t* pixel = card.row(y);
           for (int x = std::max(0, left); x < std::min(cardWidth, left + scale); ++x) {

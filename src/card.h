@@ -18,8 +18,10 @@ inline constexpr int cardHeight = 720;
 // picture.
 Picture placeholder(std::string_view answer);
 
-// What a card spells for `answer`: in Unicode NFC, trimmed, in simple upper
-// case; "IMAGE" when that leaves nothing.
+// What a card spells for `answer`, in logical order: in Unicode NFC,
+// trimmed, in simple upper case, without the characters that show nothing
+// (but those that steer the order of right-to-left text); "IMAGE" when
+// that leaves nothing.
 std::u32string cardText(std::string_view answer);
 
 // One line of a card: the top left of its first glyph box in card pixels.
@@ -31,7 +33,8 @@ struct CardLine {
 
 // Where a card's text lands: each font pixel becomes a Scale × Scale block;
 // each line's boxes are LineHeight font pixels high (13, or 16 when the
-// text holds a double-width Chinese, Japanese or Korean glyph).
+// text holds a glyph of Unifont's). Each line's Text is in the order it
+// is seen, left to right, Arabic letters in their joined forms.
 struct CardLayout {
   int Scale = 0;
   int LineHeight = 0;
@@ -39,13 +42,15 @@ struct CardLayout {
 };
 CardLayout cardLayout(const std::u32string& text);
 
-// How far a character moves the pen, in font pixels: 7, or 16 for a
-// double-width glyph.
+// How far a character moves the pen, in font pixels: 7 for a glyph of the
+// 7×13 font, 8 or 16 for one of Unifont's, none for a mark drawn over the
+// letter before it or a character that steers the order.
 int glyphAdvance(char32_t c);
 
 // The glyph that a card draws for `c` (its own, or the replacement glyph),
-// as its box within a line of `lineHeight` rows: one text a row, "#" where
-// it is inked and "." elsewhere.
+// as its box within a line of `lineHeight` rows (a mark's box is the width
+// it is drawn in, over its letter): one text a row, "#" where it is inked
+// and "." elsewhere.
 std::vector<std::string> glyphPicture(char32_t c, int lineHeight);
 
 }  // namespace vg

@@ -31,6 +31,10 @@ bool isWhiteSpace(char32_t c) {
   }
 }
 
+bool isDefaultIgnorable(char32_t c) {
+  return c <= 0x10FFFF && utf8proc_get_property(static_cast<utf8proc_int32_t>(c))->ignorable;
+}
+
 bool isLetter(char32_t c) {
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(c))) {
     case UTF8PROC_CATEGORY_LU:

@@ -28,6 +28,10 @@ bool isWhiteSpace(char32_t c);
 inline bool isNonCharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
 // True for characters of the general categories L* (letters).
 bool isLetter(char32_t c);
+// True for Unicode's default-ignorable characters, which show nothing
+// where a font lacks them: zero-width spaces and joiners, direction marks
+// and overrides, variation selectors, the soft hyphen, the byte-order mark.
+bool isDefaultIgnorable(char32_t c);
 // True for characters of the general category Nd (decimal digits).
 bool isDecimalDigit(char32_t c);
 

@@ -110,7 +110,17 @@ void expectReadable(const std::string& answer) {
   std::ptrdiff_t inked = 0;
   for (const CardLine& line : layout.Lines) {
     for (std::size_t index = 0; index < line.Text.size(); ++index) {
-      const auto expected = glyphPicture(line.Text[index], layout.LineHeight);
+      if (glyphAdvance(line.Text[index]) == 0) continue;  // a mark, read with its letter
+      // A letter's box holds its marks too (within the letter's width).
+      auto expected = glyphPicture(line.Text[index], layout.LineHeight);
+      for (std::size_t mark = index + 1; mark < line.Text.size() && glyphAdvance(line.Text[mark]) == 0; ++mark) {
+        const auto over = glyphPicture(line.Text[mark], layout.LineHeight);
+        for (std::size_t row = 0; row < expected.size(); ++row) {
+          for (std::size_t column = 0; column < expected[row].size() && column < over[row].size(); ++column) {
+            if (over[row][column] == '#') expected[row][column] = '#';
+          }
+        }
+      }
       EXPECT_EQ(readGlyph(card, layout, line, index), expected) << answer << " at " << index;
       for (const std::string& row : expected) inked += std::count(row.begin(), row.end(), '#');
     }
@@ -194,8 +204,8 @@ TEST(Placeholder, SameTextSamePicture) {
 
 TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   // Lower case in, capitals out; punctuation and currency of the 7 × 13
-  // font; then characters no font here spells.
-  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\u05D0\u0627\uFFFD";
+  // font; then a character no font here spells.
+  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\U0001F600\uFFFD";
   const Picture card = placeholder(answer);
   const CardLayout layout = cardLayout(cardText(answer));
   const CardLine& line = layout.Lines.at(0);
@@ -216,9 +226,49 @@ TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   for (std::size_t index = 0; index < expected.size(); ++index) {
     EXPECT_EQ(readGlyph(card, layout, line, index), expected[index]) << index;
   }
-  // Hebrew alef and Arabic alef are drawn as U+FFFD.
-  EXPECT_EQ(readGlyph(card, layout, line, 6), readGlyph(card, layout, line, 8));
-  EXPECT_EQ(readGlyph(card, layout, line, 7), readGlyph(card, layout, line, 8));
+  // An emoji is drawn as U+FFFD.
+  EXPECT_EQ(readGlyph(card, layout, line, 6), readGlyph(card, layout, line, 7));
+}
+
+TEST(Placeholder, EveryScriptInTheOrderItIsRead) {
+  // What each card spells from left to right: right-to-left words turned,
+  // Arabic letters in their joined forms (initial, medial, final), marks
+  // over their letters, digits small where they were.
+  const struct {
+    std::string answer;
+    std::u32string seen;
+  } cases[] = {
+      {"Hà Nội", U"H\u00C0 N\u1ED8I"},
+      {"Đà Nẵng", U"\u0110\u00C0 N\u1EB4NG"},
+      {"H₂O", U"H\u2082O"},
+      {"x²", U"X\u00B2"},
+      {"מים", U"\u05DD\u05D9\u05DE"},  // final mem, yod, mem
+      {"مصر", U"\uFEAE\uFEBC\uFEE3"},  // reh final, sad medial, meem initial
+      {"กรุงเทพ", U"\u0E01\u0E23\u0E38\u0E07\u0E40\u0E17\u0E1E"},  // sara u under ro rua
+      {"Tel Aviv תל אביב", U"TEL AVIV \u05D1\u05D9\u05D1\u05D0 \u05DC\u05EA"},
+      {"Cairo مصر", U"CAIRO \uFEAE\uFEBC\uFEE3"},
+      {"(مصر)", U"(\uFEAE\uFEBC\uFEE3)"},  // brackets mirrored in a right-to-left text
+      {"A\u202EBC", U"ACB"},                  // an override steers, and is not drawn
+  };
+  const auto box = glyphPicture(U'\uFFFD', 16);
+  for (const auto& c : cases) {
+    const CardLayout layout = cardLayout(cardText(c.answer));
+    ASSERT_EQ(layout.Lines.size(), 1u) << c.answer;
+    EXPECT_EQ(layout.Lines[0].Text, c.seen) << c.answer;
+    for (const char32_t glyph : c.seen) {
+      EXPECT_NE(glyphPicture(glyph, layout.LineHeight), glyphPicture(U'\uFFFD', layout.LineHeight))
+          << c.answer << ": U+" << std::hex << static_cast<std::uint32_t>(glyph);
+    }
+    expectReadable(c.answer);
+  }
+  EXPECT_EQ(glyphAdvance(U'\u0E38'), 0);  // a mark takes no room
+  EXPECT_EQ(glyphAdvance(U'\u05D0'), 8);  // Unifont's narrow glyphs are 8 wide
+
+  // What shows nothing draws nothing: zero-width space and joiner, a
+  // direction mark, variation selector 16, a soft hyphen.
+  for (const std::string invisible : {"\u200B", "\u200D", "\u200E", "\uFE0F", "\u00AD", "\u2060"}) {
+    EXPECT_EQ(placeholder("A" + invisible + "B").Pixels, placeholder("AB").Pixels) << invisible;
+  }
 }
 
 TEST(Placeholder, ChineseJapaneseAndKoreanFromUnifont) {
