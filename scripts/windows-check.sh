@@ -54,6 +54,10 @@ for side in linux windows; do
   mkdir -p "$work/$side/in/Pays été" "$work/$side/out/ré"
   cp -r examples/. "$work/$side/in/"
   echo "question" > "$work/$side/in/Pays été/QQW_Capitale^^_Curaçao.txt"
+  # Cards in every script they spell: Vietnamese, Arabic, Hebrew, Thai.
+  for answer in "Hà Nội" "مصر" "תל אביב" "กรุงเทพ"; do
+    echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_$answer.txt"
+  done
   echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_Zürich.png"
 done
 winpath() { printf 'Z:%s' "${1//\//\\}"; }

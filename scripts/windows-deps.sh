@@ -15,6 +15,7 @@ export VINEGRID_MINGW_PREFIX=$prefix
 here=$(cd "$(dirname "$0")/.." && pwd)
 toolchain=$here/cmake/mingw-w64.cmake
 program_stamp=$prefix/.complete-2
+fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
 
 
@@ -22,7 +23,7 @@ bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-to
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
   nlohmann-json3-dev wine wine64 dpkg-dev zip unzip
 
-[[ -f $program_stamp && -f $tests_stamp ]] && exit 0
+[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp ]] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -136,6 +137,33 @@ notice nlohmann-json "$(installed nlohmann-json3-dev nlohmann-json)" /usr/share/
 notice mingw-w64-runtime "$(installed mingw-w64-x86-64-dev mingw-w64-runtime)" \
   /usr/share/doc/mingw-w64-x86-64-dev/copyright
 touch "$program_stamp"
+fi
+
+if [[ ! -f $fribidi_stamp ]]; then
+echo "Building FriBidi for Windows into $prefix"
+# Its Unicode tables come generated in the source; its own sources compile
+# as they are, given the configuration header its build would write.
+src=$(fetch fribidi fribidi-)
+notice libfribidi.a "$(built "$src" FriBidi)" "$src/COPYING"
+version() { sed -n "s/^m4_define(fribidi_$1, \([0-9]*\)).*/\1/p" "$src/configure.ac"; }
+mkdir -p "$work/fribidi" "$prefix/include/fribidi" "$prefix/lib"
+sed -e "s/@PACKAGE@/fribidi/; s/@PACKAGE_NAME@/GNU FriBidi/; s/@PACKAGE_BUGREPORT@//" \
+  -e "s/@FRIBIDI_VERSION@/$(version major_version).$(version minor_version).$(version micro_version)/" \
+  -e "s/@FRIBIDI_MAJOR_VERSION@/$(version major_version)/; s/@FRIBIDI_MINOR_VERSION@/$(version minor_version)/" \
+  -e "s/@FRIBIDI_MICRO_VERSION@/$(version micro_version)/; s/@FRIBIDI_INTERFACE_VERSION@/$(version interface_version)/g" \
+  -e "s/@SIZEOF_INT@/4/; s/@FRIBIDI_MSVC_BUILD_PLACEHOLDER@//" \
+  "$src/lib/fribidi-config.h.in" > "$prefix/include/fribidi/fribidi-config.h"
+for source in "$src"/lib/*.c; do
+  x86_64-w64-mingw32-gcc-posix -O2 -DHAVE_STDLIB_H=1 -DHAVE_STRING_H=1 -DSTDC_HEADERS=1 -DHAVE_STRINGIZE=1 \
+    -I"$prefix/include/fribidi" -I"$src/lib" -c "$source" -o "$work/fribidi/$(basename "$source" .c).o" \
+    >> "$work/fribidi.log" 2>&1 || { tail -n 30 "$work/fribidi.log"; exit 1; }
+done
+rm -f "$prefix/lib/libfribidi.a"
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libfribidi.a" "$work"/fribidi/*.o
+for header in $(sed -n 's/^[[:space:]]*\(fribidi[-a-z]*\.h\).*/\1/p' "$src/lib/Headers.mk"); do
+  cp "$src/lib/$header" "$prefix/include/fribidi/"
+done
+touch "$fribidi_stamp"
 fi
 
 if [[ ! -f $tests_stamp ]]; then
