@@ -6,11 +6,12 @@ marks' offsets as plane00-combining.txt) for every script the misc-fixed
 well as the GNU GPL 2+ with the font embedding exception);
 windows/font-notices.txt is the notice the release carries.
 
-    apt-get install unifont
+    apt-get install unifont fonts-unifont python3-fonttools
     python3 scripts/make_unifont.py > src/unifont16.inc
 
-(or, without installing, give the folder: make_unifont.py PATH, holding
-unifont.hex and plane00-combining.txt)
+(or, without installing the fonts, give their places: make_unifont.py
+FOLDER UPPER, FOLDER holding unifont.hex and plane00-combining.txt, UPPER
+being unifont_upper.otf)
 
 Taken, each glyph 16 rows high and 8 or 16 columns wide as Unifont draws
 it:
@@ -20,7 +21,12 @@ it:
 - Combining Diacritical Marks, Hebrew, Arabic, Thai, Latin Extended
   Additional (Vietnamese), Greek Extended, Superscripts and Subscripts,
   the Hebrew and Arabic presentation forms (Arabic letters in their joined
-  shapes).
+  shapes);
+- emoji, double width only, from the glyphs of the planes above the first
+  (Debian ships them only in unifont_upper.otf, whose outlines are squares
+  of 4 units a pixel on a 16-pixel grid, read back into bitmaps here):
+  Miscellaneous Symbols and Pictographs, Emoticons, Transport and Map
+  Symbols, Supplemental Symbols and Pictographs.
 
 A row is one byte (8 columns) or two, the high bit the leftmost column.
 Glyphs with consecutive code points of one width form a run. A combining
@@ -31,6 +37,8 @@ import os
 import sys
 
 FOLDER = "/usr/share/unifont"
+UPPER = "/usr/share/fonts/opentype/unifont/unifont_upper.otf"
+EMOJI = [(0x1F300, 0x1F5FF), (0x1F600, 0x1F64F), (0x1F680, 0x1F6FF), (0x1F900, 0x1F9FF)]
 WIDE_ONLY = [(0x3000, 0x303F), (0x3040, 0x309F), (0x30A0, 0x30FF), (0x3130, 0x318F),
              (0x4E00, 0x9FFF), (0xAC00, 0xD7A3), (0xFF01, 0xFF60), (0xFFE0, 0xFFE6)]
 ANY_WIDTH = [(0x0300, 0x036F), (0x0590, 0x05FF), (0x0600, 0x06FF), (0x0E00, 0x0E7F),
@@ -42,9 +50,57 @@ def within(code, blocks):
     return any(first <= code <= last for first, last in blocks)
 
 
+def upper_glyphs(path):
+    """The double-width glyphs of EMOJI in the font at `path`, as 32 bytes
+    each: every pixel whose centre the outlines enclose (non-zero winding)
+    is inked."""
+    from fontTools.pens.recordingPen import RecordingPen
+    from fontTools.ttLib import TTFont
+    font = TTFont(path)
+    if font["head"].unitsPerEm != 64 or font["hhea"].ascent != 56:
+        sys.exit(f"{path} is not laid out on Unifont's 16-pixel grid")
+    glyph_set = font.getGlyphSet()
+    glyphs = {}
+    for code, name in font.getBestCmap().items():
+        if not within(code, EMOJI) or glyph_set[name].width != 64:
+            continue
+        pen = RecordingPen()
+        glyph_set[name].draw(pen)
+        edges = []
+        start = point = None
+        for operator, points in pen.value:
+            if operator == "moveTo":
+                start = point = points[0]
+            elif operator == "lineTo":
+                edges.append((point, points[0]))
+                point = points[0]
+            elif operator in ("closePath", "endPath"):
+                if point != start:
+                    edges.append((point, start))
+                point = start
+            else:
+                sys.exit(f"{path}: U+{code:X} has a curve")
+        rows = []
+        for row in range(16):
+            y = 56 - row * 4 - 2
+            bits = 0
+            for column in range(16):
+                x = column * 4 + 2
+                winding = 0
+                for (x0, y0), (x1, y1) in edges:
+                    if (y0 <= y) != (y1 <= y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                        winding += 1 if y1 > y0 else -1
+                if winding:
+                    bits |= 0x8000 >> column
+            rows.append(bits.to_bytes(2, "big"))
+        glyphs[code] = (16, b"".join(rows))
+    return glyphs
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else FOLDER
-    glyphs = {}
+    upper = sys.argv[2] if len(sys.argv) > 2 else UPPER
+    glyphs = upper_glyphs(upper)
     with open(os.path.join(folder, "unifont.hex"), encoding="ascii") as hex_file:
         for line in hex_file:
             code, _, bits = line.strip().partition(":")
@@ -58,7 +114,7 @@ def main():
             code, _, offset = line.strip().partition(":")
             if code and int(offset) < 0 and int(code, 16) in glyphs:
                 combining.add(int(code, 16))
-    for needed in (0x6771, 0xD55C, 0x05D0, 0x0645, 0x0E01, 0x1ED9, 0x2082, 0xFEE3):
+    for needed in (0x6771, 0xD55C, 0x05D0, 0x0645, 0x0E01, 0x1ED9, 0x2082, 0xFEE3, 0x1F600):
         if needed not in glyphs:
             sys.exit(f"{folder} lacks U+{needed:04X}")
     codes = sorted(glyphs)

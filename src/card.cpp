@@ -1,11 +1,11 @@
 // Drawing label cards. Glyphs come from the misc-fixed 7×13 font (ASCII,
 // accented Latin, Greek, Cyrillic, punctuation and currency signs) and,
-// where it has none, from GNU Unifont: Chinese, Japanese and Korean 16
-// pixels wide (a little more than two narrow cells, so that no stroke is
-// cut), Vietnamese, Greek with its accents, small digits, Hebrew, Arabic
-// and Thai 8 wide, in a line 16 rows high. A line is laid out by the
-// Unicode bidirectional algorithm and Arabic letters are joined (GNU
-// FriBidi); a combining mark is drawn over its letter.
+// where it has none, from GNU Unifont: Chinese, Japanese, Korean and
+// emoji 16 pixels wide (a little more than two narrow cells, so that no
+// stroke is cut), Vietnamese, Greek with its accents, small digits,
+// Hebrew, Arabic and Thai 8 wide, in a line 16 rows high. A line is laid
+// out by the Unicode bidirectional algorithm and Arabic letters are joined
+// (GNU FriBidi); a combining mark is drawn over its letter.
 //
 // The text is enlarged as much as the band allows: by 1024 ÷ (advance + 4)
 // as the strip always was (4 to 48 times), but never so much that a glyph

@@ -205,7 +205,7 @@ TEST(Placeholder, SameTextSamePicture) {
 TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   // Lower case in, capitals out; punctuation and currency of the 7 × 13
   // font; then a character no font here spells.
-  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\U0001F600\uFFFD";
+  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\u0915\uFFFD";
   const Picture card = placeholder(answer);
   const CardLayout layout = cardLayout(cardText(answer));
   const CardLine& line = layout.Lines.at(0);
@@ -226,7 +226,7 @@ TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   for (std::size_t index = 0; index < expected.size(); ++index) {
     EXPECT_EQ(readGlyph(card, layout, line, index), expected[index]) << index;
   }
-  // An emoji is drawn as U+FFFD.
+  // Devanagari, which neither font has, is drawn as U+FFFD.
   EXPECT_EQ(readGlyph(card, layout, line, 6), readGlyph(card, layout, line, 7));
 }
 
@@ -249,6 +249,7 @@ TEST(Placeholder, EveryScriptInTheOrderItIsRead) {
       {"Cairo مصر", U"CAIRO \uFEAE\uFEBC\uFEE3"},
       {"(مصر)", U"(\uFEAE\uFEBC\uFEE3)"},  // brackets mirrored in a right-to-left text
       {"A\u202EBC", U"ACB"},                  // an override steers, and is not drawn
+      {"Go \U0001F600\uFE0F", U"GO \U0001F600"},  // an emoji, its presentation selector dropped
   };
   const auto box = glyphPicture(U'\uFFFD', 16);
   for (const auto& c : cases) {
