@@ -90,17 +90,6 @@ int main(int argc, char** argv) {
                 vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
   wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
                   vg::test::Reply{200, R"({"originalimage": {"source": ")" + pictures.url() + leadPath + "\"}}"});
-  const auto commonsQuery = [](const std::string& phrase) {
-    return "/w/api.php" + vg::queryString({{"action", "query"},
-                                          {"format", "json"},
-                                          {"generator", "search"},
-                                          {"gsrlimit", "8"},
-                                          {"gsrnamespace", "6"},
-                                          {"gsrsearch", phrase},
-                                          {"iiprop", "url|size|mime"},
-                                          {"iiurlwidth", "1280"},
-                                          {"prop", "imageinfo"}});
-  };
   // A Commons answer of `count` files named after `name`, the first of
   // them `first` when it is given.
   const auto commonsFiles = [&](const std::string& name, int count, const std::string& first) {
@@ -140,14 +129,14 @@ int main(int argc, char** argv) {
     pokemonPhotos.push_back(openversePhotos("P" + n));
     mountainPhotos.push_back(openversePhotos("M" + n));
   }
-  commons.replies(commonsQuery("Eiffel Tower photograph"), capitalAnswers);
+  commons.replies(vg::test::commonsSearchTarget("Eiffel Tower photograph"), capitalAnswers);
   const auto mainPhrase = [&folder](const std::string& path, const std::string& answer) {
     return vg::searchQueries(answer, vg::contextOf((folder / "in" / path).string(), "P")).at(0);
   };
   const std::string pokemonPhrase = mainPhrase("Pokemon/QQW_P^^_Pikachu.txt", "Pikachu");
   const std::string mountainPhrase = mainPhrase("Mountains/QQW_M^^_Mount Widget.txt", "Mount Widget");
-  commons.replies(commonsQuery(pokemonPhrase), pokemonFiles);
-  commons.replies(commonsQuery(mountainPhrase), mountainFiles);
+  commons.replies(vg::test::commonsSearchTarget(pokemonPhrase), pokemonFiles);
+  commons.replies(vg::test::commonsSearchTarget(mountainPhrase), mountainFiles);
   openverse.replies(openverseQuery(pokemonPhrase), pokemonPhotos);
   openverse.replies(openverseQuery(mountainPhrase), mountainPhotos);
   // Commons' previews, asked for by file title, are made on the picture

@@ -489,15 +489,7 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
       previews[other.name] = page;
     }
     const std::string phrase = searchQueries(colours[index].name, Topic::Pokemon).at(0);
-    services.server.reply("/w/api.php" + queryString({{"action", "query"},
-                                                      {"format", "json"},
-                                                      {"generator", "search"},
-                                                      {"gsrlimit", "8"},
-                                                      {"gsrnamespace", "6"},
-                                                      {"gsrsearch", phrase},
-                                                      {"iiprop", "url|size|mime"},
-                                                      {"iiurlwidth", "1280"},
-                                                      {"prop", "imageinfo"}}),
+    services.server.reply(test::commonsSearchTarget(phrase),
                           test::Reply{200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()});
   }
   // Commons' answer for the previews: the files themselves.
@@ -530,9 +522,10 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
   const auto shot = decodeAndFit(test::readFile(screenshot));
   ASSERT_TRUE(shot) << "no screenshot";
 
-  // Each picture fills its 240 × 180 thumbnail: its colour covers about
-  // that many pixels, with room for JPEG's and the browser's rounding.
-  for (const auto& colour : colours) {
+  // Each picture fills its box, 240 × 180 for the question's own and
+  // 112 × 84 for a preview: its colour covers about that many pixels,
+  // with room for JPEG's and the browser's rounding.
+  const auto expectFilled = [&shot](const Colour& colour, int area) {
     int matching = 0;
     for (int y = 0; y < shot->Height; ++y) {
       for (int x = 0; x < shot->Width; ++x) {
@@ -541,23 +534,12 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
                     std::abs(pixel[2] - colour.blue) < 24;
       }
     }
-    EXPECT_GT(matching, 240 * 180 * 9 / 10) << colour.name;
-    EXPECT_LT(matching, 240 * 180 * 11 / 10) << colour.name;
-  }
-  // And each preview fills its 112 × 84.
+    EXPECT_GT(matching, area * 9 / 10) << colour.name;
+    EXPECT_LT(matching, area * 11 / 10) << colour.name;
+  };
+  for (const Colour& colour : colours) expectFilled(colour, 240 * 180);
   for (const auto& list : others) {
-    for (const Colour& other : list) {
-      int matching = 0;
-      for (int y = 0; y < shot->Height; ++y) {
-        for (int x = 0; x < shot->Width; ++x) {
-          const std::vector<int> pixel = test::pixelAt(*shot, x, y);
-          matching += std::abs(pixel[0] - other.red) < 24 && std::abs(pixel[1] - other.green) < 24 &&
-                      std::abs(pixel[2] - other.blue) < 24;
-        }
-      }
-      EXPECT_GT(matching, 112 * 84 * 9 / 10) << other.name;
-      EXPECT_LT(matching, 112 * 84 * 11 / 10) << other.name;
-    }
+    for (const Colour& other : list) expectFilled(other, 112 * 84);
   }
 }
 #endif

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "run.h"
+#include "url.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -487,6 +488,18 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
                       LocalServices& services) {
   return runProgram(arguments, answers, services.web, services.addresses);
+}
+
+std::string commonsSearchTarget(const std::string& phrase) {
+  return "/w/api.php" + queryString({{"action", "query"},
+                                     {"format", "json"},
+                                     {"generator", "search"},
+                                     {"gsrlimit", "8"},
+                                     {"gsrnamespace", "6"},
+                                     {"gsrsearch", phrase},
+                                     {"iiprop", "url|size|mime"},
+                                     {"iiurlwidth", "1280"},
+                                     {"prop", "imageinfo"}});
 }
 
 std::string testAuthorityFile() { return certificates().authority; }

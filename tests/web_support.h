@@ -199,6 +199,10 @@ ProgramRun runProgram(const std::vector<std::string>& arguments, const std::stri
 ProgramRun runProgram(const std::vector<std::string>& arguments, const std::string& answers,
                       LocalServices& services);
 
+// The target (path and query) of the program's Commons search for
+// `phrase`, as the services' server sees it.
+std::string commonsSearchTarget(const std::string& phrase);
+
 // The certificate file of the test authority, for the client to trust.
 std::string testAuthorityFile();
 
