@@ -13,6 +13,7 @@
 #include <jerror.h>
 #include <spng.h>
 
+#include "bytes.h"
 #include "jpeg.h"
 
 namespace vg {
@@ -230,13 +231,31 @@ std::optional<Picture> decodePNG(std::string_view data, const FitRule& rule) {
   return fitter.finish();
 }
 
-std::uint32_t readNumber(std::string_view bytes, std::size_t at, int size, bool bigEndian) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < size; ++i) {
-    const auto byte = static_cast<std::uint8_t>(bytes[at + (bigEndian ? i : size - 1 - i)]);
-    value = (value << 8) | byte;
+// Calls `visit(marker, payload)` for each segment of the JPEG file `data`
+// before its first scan, until it gives true; stops where the data is not
+// a JPEG file's or ends.
+template <class Visit>
+void forEachSegment(std::string_view data, Visit visit) {
+  if (!data.starts_with(jpegSignature)) return;
+  std::size_t at = jpegSignature.size();
+  while (at + 1 < data.size()) {
+    if (static_cast<unsigned char>(data[at]) != 0xFF) return;
+    const auto marker = static_cast<unsigned char>(data[at + 1]);
+    if (marker == 0xFF) {  // a fill byte before the marker
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return;                // the first scan, or the end
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
+      at += 2;
+      continue;
+    }
+    if (at + 4 > data.size()) return;
+    const std::size_t length = readNumber(data, at + 2, 2, true);
+    if (length < 2 || at + 2 + length > data.size()) return;
+    if (visit(marker, data.substr(at + 4, length - 2))) return;
+    at += 2 + length;
   }
-  return value;
 }
 
 }  // namespace
@@ -252,21 +271,21 @@ int exifOrientation(std::string_view app1) {
   } else if (!tiff.starts_with("II")) {
     return 1;
   }
-  const std::uint32_t directory = readNumber(tiff, 4, 4, bigEndian);
+  const std::uint64_t directory = readNumber(tiff, 4, 4, bigEndian);
   if (directory > tiff.size() - 2) return 1;
-  const std::uint32_t entries = readNumber(tiff, directory, 2, bigEndian);
-  for (std::uint32_t index = 0; index < entries; ++index) {
+  const std::uint64_t entries = readNumber(tiff, directory, 2, bigEndian);
+  for (std::uint64_t index = 0; index < entries; ++index) {
     const std::size_t entry = directory + 2 + std::size_t{12} * index;
     if (entry + 12 > tiff.size()) return 1;
     if (readNumber(tiff, entry, 2, bigEndian) != 0x0112) continue;
     // One value in the entry's value field: SHORT as the standard says,
     // LONG or SLONG as some cameras and editors write it.
-    const std::uint32_t type = readNumber(tiff, entry + 2, 2, bigEndian);
+    const std::uint64_t type = readNumber(tiff, entry + 2, 2, bigEndian);
     std::int64_t orientation = 0;
     if (type == 3) {
-      orientation = readNumber(tiff, entry + 8, 2, bigEndian);
+      orientation = static_cast<std::int64_t>(readNumber(tiff, entry + 8, 2, bigEndian));
     } else if (type == 4) {
-      orientation = readNumber(tiff, entry + 8, 4, bigEndian);
+      orientation = static_cast<std::int64_t>(readNumber(tiff, entry + 8, 4, bigEndian));
     } else if (type == 9) {
       orientation = static_cast<std::int32_t>(readNumber(tiff, entry + 8, 4, bigEndian));
     }
@@ -276,28 +295,13 @@ int exifOrientation(std::string_view app1) {
 }
 
 std::string jpegSegment(std::string_view data, unsigned char wanted, std::string_view prefix) {
-  if (!data.starts_with(jpegSignature)) return {};
-  std::size_t at = jpegSignature.size();
-  while (at + 1 < data.size()) {
-    if (static_cast<unsigned char>(data[at]) != 0xFF) return {};
-    const auto marker = static_cast<unsigned char>(data[at + 1]);
-    if (marker == 0xFF) {  // a fill byte before the marker
-      ++at;
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) return {};             // the first scan, or the end
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // markers without a length
-      at += 2;
-      continue;
-    }
-    if (at + 4 > data.size()) return {};
-    const std::size_t length = readNumber(data, at + 2, 2, true);
-    if (length < 2 || at + 2 + length > data.size()) return {};
-    const std::string_view payload = data.substr(at + 4, length - 2);
-    if (marker == wanted && payload.starts_with(prefix)) return std::string(payload.substr(prefix.size()));
-    at += 2 + length;
-  }
-  return {};
+  std::string found;
+  forEachSegment(data, [&](unsigned char marker, std::string_view payload) {
+    if (marker != wanted || !payload.starts_with(prefix)) return false;
+    found = payload.substr(prefix.size());
+    return true;
+  });
+  return found;
 }
 
 std::string jpegComment(std::string_view data) { return jpegSegment(data, 0xFE); }
@@ -329,27 +333,18 @@ std::optional<Picture> decodePreview(std::string_view data, int largestSide) {
 }
 
 std::optional<Size> jpegSize(std::string_view data) {
-  if (!data.starts_with(jpegSignature)) return std::nullopt;
-  std::size_t at = 2;
-  while (at + 9 < data.size()) {
-    if (static_cast<unsigned char>(data[at]) != 0xFF) return std::nullopt;
-    const auto marker = static_cast<unsigned char>(data[at + 1]);
-    if (marker == 0xFF) {  // fill byte
-      ++at;
-      continue;
-    }
-    const std::uint32_t length = readNumber(data, at + 2, 2, true);
-    // The frame headers: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      const int height = static_cast<int>(readNumber(data, at + 5, 2, true));
-      const int width = static_cast<int>(readNumber(data, at + 7, 2, true));
-      if (width == 0 || height == 0) return std::nullopt;
-      return Size{width, height};
-    }
-    if (marker == 0xDA || length < 2) return std::nullopt;
-    at += 2 + length;
-  }
-  return std::nullopt;
+  std::optional<Size> size;
+  forEachSegment(data, [&size](unsigned char marker, std::string_view payload) {
+    // The frame headers: SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC);
+    // the sample precision, then the height and the width.
+    if (marker < 0xC0 || marker > 0xCF || marker == 0xC4 || marker == 0xC8 || marker == 0xCC) return false;
+    if (payload.size() < 5) return true;
+    const auto height = static_cast<int>(readNumber(payload, 1, 2, true));
+    const auto width = static_cast<int>(readNumber(payload, 3, 2, true));
+    if (width > 0 && height > 0) size = Size{width, height};
+    return true;
+  });
+  return size;
 }
 
 }  // namespace vg

@@ -24,7 +24,8 @@ inline constexpr int previewSide = 240;
 inline constexpr std::size_t previewDownloads = 4;
 
 // The folder of the previews of the round in `outputFolder`: beside it,
-// named after it ("REZA_Quiz review files").
+// named after it ("REZA_Quiz review files"); given the folder's name
+// alone, the previews folder's name.
 std::string previewFolderPath(const std::string& outputFolder);
 
 // The preview's file name for the picture at `url`: 16 hex digits of a

@@ -164,7 +164,9 @@ void appendOtherCredit(std::string& page, const Candidate& other) {
 // and credit.
 void appendAlternatives(std::string& page, std::string_view folderName, const Entry& card) {
   if (card.Alternatives.empty()) return;
-  const std::string previews = std::string(folderName) + " review files";
+  // The previews' folder stands beside the page, as the output folder
+  // does: its name is the link's first part.
+  const std::string previews = previewFolderPath(std::string(folderName));
   page.append("<div class=\"others\">\n");
   for (std::size_t index = 0; index < card.Alternatives.size(); ++index) {
     const LabelledCandidate& other = card.Alternatives[index];

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "bytes.h"
 #include "paths.h"
 #include "pattern.h"
 #include "platform.h"
@@ -122,12 +123,6 @@ struct Tags {
 // file). Such a header is refused before TagLib sees it: every count must
 // fit the object that holds it, and every object the header.
 
-std::uint64_t littleEndian(std::string_view bytes, std::size_t at, int size) {
-  std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  return value;
-}
-
 constexpr std::string_view asfHeaderGUID("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C",
                                          16);
 constexpr std::string_view asfExtendedContentGUID(
@@ -147,19 +142,19 @@ bool asfObjectsFit(std::string_view header, std::size_t begin, std::size_t end, 
   for (std::uint64_t index = 0; index < objects && at < end; ++index) {
     if (end - at < 24) return false;
     const std::string_view guid = header.substr(at, 16);
-    const std::uint64_t size = littleEndian(header, at + 16, 8);
+    const std::uint64_t size = readNumber(header, at + 16, 8, false);
     if (size < 24 || size > end - at) return false;
     const std::size_t body = at + 24;
     const std::uint64_t room = size - 24;
     const auto countFits = [&](int recordBytes) {
-      return room >= 2 && littleEndian(header, body, 2) * recordBytes <= room - 2;
+      return room >= 2 && readNumber(header, body, 2, false) * recordBytes <= room - 2;
     };
     if (guid == asfExtendedContentGUID && !countFits(6)) return false;
     if ((guid == asfMetadataGUID || guid == asfMetadataLibraryGUID) && !countFits(12)) return false;
     if (guid == asfHeaderExtensionGUID) {
       // A reserved GUID and word, then the size of the objects inside.
       if (room < 22) return false;
-      const std::uint64_t inner = littleEndian(header, body + 18, 4);
+      const std::uint64_t inner = readNumber(header, body + 18, 4, false);
       if (inner > room - 22 || !asfObjectsFit(header, body + 22, body + 22 + inner, ~std::uint64_t{0})) {
         return false;
       }
@@ -177,7 +172,7 @@ bool plausibleASF(TagLib::IOStream& stream) {
   stream.seek(0);
   if (start.size() < 30 || std::string_view(start.data(), 16) != asfHeaderGUID) return true;
   const std::string_view fixed(start.data(), start.size());
-  const std::uint64_t headerSize = littleEndian(fixed, 16, 8);
+  const std::uint64_t headerSize = readNumber(fixed, 16, 8, false);
   const auto length = static_cast<std::uint64_t>(std::max<long>(stream.length(), 0));
   if (headerSize < 30 || headerSize > length) return false;
   // TagLib counts in unsigned long, 32 bits on Windows; the header fits in
@@ -186,7 +181,7 @@ bool plausibleASF(TagLib::IOStream& stream) {
   stream.seek(0);
   if (header.size() != headerSize) return false;
   return asfObjectsFit(std::string_view(header.data(), header.size()), 30, header.size(),
-                       littleEndian(fixed, 24, 4));
+                       readNumber(fixed, 24, 4, false));
 }
 
 // An audio file's bytes in memory, under the file name whose extension
@@ -472,10 +467,7 @@ bool mp4BoxFirst(std::string_view start) {
   if (type != "ftyp" && type != "moov" && type != "mdat" && type != "free" && type != "wide" && type != "skip") {
     return false;
   }
-  const std::uint32_t size = static_cast<std::uint32_t>(static_cast<unsigned char>(start[0])) << 24 |
-                             static_cast<std::uint32_t>(static_cast<unsigned char>(start[1])) << 16 |
-                             static_cast<std::uint32_t>(static_cast<unsigned char>(start[2])) << 8 |
-                             static_cast<unsigned char>(start[3]);
+  const std::uint64_t size = readNumber(start, 0, 4, true);
   return size == 0 || size == 1 || size >= 8;
 }
 
