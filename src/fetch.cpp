@@ -169,10 +169,8 @@ Error transportError(const std::string& url, CURLcode code, const std::string& d
   }
 }
 
-// True when `body` is one JSON value, as a service's own error answers are.
-bool isJSON(std::string_view body) { return nlohmann::json::accept(body); }
-
-// True when a picture's bytes are a web page: its type is text, or it
+// True when an answer's bytes are a web page (a sign-in, filter or error
+// page) rather than a service's JSON or a picture: its type is text, or it
 // begins, after white space, with markup.
 bool isWebPage(std::string_view bytes, std::string_view contentType) {
   if (lower(contentType).starts_with("text/")) return true;
@@ -183,14 +181,14 @@ bool isWebPage(std::string_view bytes, std::string_view contentType) {
 // What a refused answer (a status other than 200) tells: a 404 or 410 that
 // the thing asked for is not there, a 429 or a 5xx that the service is
 // busy, 407 and 511 that the network stands in the way. Any other status
-// says nothing of what was asked when it came with a page rather than the
-// service's JSON, or, for a picture, when it is a refusal of access (a
-// filter's 401, 403 or 451).
-NetworkTrouble refusalTrouble(int status, std::string_view body, bool json) {
+// says nothing of what was asked when it came with a web page rather than
+// the service's own answer, or, for a picture, when it is a refusal of
+// access (a filter's 401, 403 or 451).
+NetworkTrouble refusalTrouble(int status, std::string_view body, std::string_view contentType, bool json) {
   if (status == 407) return NetworkTrouble::ProxyRefused;
   if (status == 511) return NetworkTrouble::NotTheService;
   if (status == 404 || status == 410 || status == 429 || status >= 500) return NetworkTrouble::None;
-  if (json) return isJSON(body) ? NetworkTrouble::None : NetworkTrouble::NotTheService;
+  if (json) return isWebPage(body, contentType) ? NetworkTrouble::NotTheService : NetworkTrouble::None;
   return status == 401 || status == 403 || status == 451 ? NetworkTrouble::NotTheService
                                                          : NetworkTrouble::None;
 }
@@ -227,9 +225,8 @@ void WebClient::rest(std::string_view url, const Error& failure, std::chrono::mi
   resting_.insert_or_assign(originOf(url), Rest{failure, std::chrono::steady_clock::now() + duration});
 }
 
-Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit,
-                                   std::chrono::milliseconds& retryAfter) {
-  retryAfter = {};
+Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit, Answer& answer) {
+  answer = {};
   CURL* curl = handle_->curl;
   if (curl == nullptr) return std::unexpected(Error::failed("get", url, "cannot start the web client"));
   const std::string origin = originOf(url);
@@ -297,20 +294,27 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
 
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && (body.full || body.refused))) {
     stalls_.erase(origin);
+    if (status == 429) {
+      ++refusals_[origin];
+    } else {
+      refusals_.erase(origin);
+    }
     const char* type = nullptr;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+    answer.ContentType = type != nullptr ? type : "";
     if (status != 200) {
       if (status == 429) {
         // libcurl reads both forms, seconds and a date; a day is longer
         // than any run.
         curl_off_t seconds = 0;
         curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &seconds);
-        retryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
+        answer.RetryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
       }
       const int code = static_cast<int>(status);
-      return std::unexpected(Error::refused("get", url, code, refusalTrouble(code, body.bytes, json)));
+      return std::unexpected(
+          Error::refused("get", url, code, refusalTrouble(code, body.bytes, answer.ContentType, json)));
     }
-    if (!json && isWebPage(body.bytes, type != nullptr ? type : "")) {
+    if (!json && isWebPage(body.bytes, answer.ContentType)) {
       return std::unexpected(Error::network("get", url, "a web page", NetworkTrouble::NotTheService));
     }
     return std::move(body.bytes);
@@ -348,13 +352,13 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
 Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {
   std::chrono::milliseconds waited{0};
   for (int attempt = 0;; ++attempt) {
-    std::chrono::milliseconds retryAfter{0};
-    auto body = get(url, true, largestJSONBody, retryAfter);
+    Answer answer;
+    auto body = get(url, true, largestJSONBody, answer);
     if (!body) {
       // A resting host's 429 is the one that put it to rest: no request
       // went out, and none is repeated.
       if (body.error().Status == 429 && !rests(url)) {
-        const std::chrono::milliseconds wait = retryAfter.count() > 0 ? retryAfter : waitAfter429;
+        const std::chrono::milliseconds wait = answer.RetryAfter.count() > 0 ? answer.RetryAfter : waitAfter429;
         if (attempt < repeatsAfter429 && waited + wait <= longestWaitFor429) {
           sleep_(wait);
           waited += wait;
@@ -362,28 +366,39 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
         }
         // Asked to slow down for longer than a request may wait: the host
         // rests, as long as it asked if that is longer.
-        rest(url, body.error(), std::max(settings_.CoolDown, retryAfter));
+        rest(url, body.error(), std::max(settings_.CoolDown, answer.RetryAfter));
       }
       return std::unexpected(body.error());
     }
     nlohmann::json value = nlohmann::json::parse(*body, nullptr, false);
-    // A body that is no JSON object is not what these services send: a
-    // sign-in or filter page stands in their place.
-    const auto notTheService = [&url](const char* reason) {
-      return std::unexpected(Error::network("read", url, reason, NetworkTrouble::NotTheService));
-    };
-    if (value.is_discarded()) return notTheService("invalid JSON");
+    if (value.is_object()) return std::optional<nlohmann::json>(std::move(value));
     if (value.is_null()) return std::optional<nlohmann::json>();
-    if (!value.is_object()) return notTheService("the JSON is not an object");
-    return std::optional<nlohmann::json>(std::move(value));
+    // A web page in place of the JSON is a sign-in or filter page standing
+    // in for the service; any other body is a broken answer of the
+    // service's, which tells of nothing found.
+    if (isWebPage(*body, answer.ContentType)) {
+      return std::unexpected(Error::network("read", url, "a web page", NetworkTrouble::NotTheService));
+    }
+    return std::unexpected(Error::failed(
+        "read", url, value.is_discarded() ? "invalid JSON" : "the JSON is not an object"));
   }
 }
 
 Result<std::string> WebClient::download(const std::string& url) {
-  std::chrono::milliseconds retryAfter{0};
-  auto bytes = get(url.substr(0, url.find('?')), false, largestPictureBody, retryAfter);
-  if (!bytes && bytes.error().Status == 429)
-    rest(url, bytes.error(), std::max(settings_.CoolDown, retryAfter));
+  const bool resting = rests(url);
+  Answer answer;
+  auto bytes = get(url.substr(0, url.find('?')), false, largestPictureBody, answer);
+  if (!bytes && bytes.error().Status == 429 && !resting) {
+    // One 429 fails this picture alone: picture hosts refuse single files
+    // under load, and the next may come at once. The host rests when it
+    // asks to (Retry-After, for as long as it asks) or when its refusals
+    // last as long as a JSON request's repeats would.
+    if (answer.RetryAfter.count() > 0) {
+      rest(url, bytes.error(), answer.RetryAfter);
+    } else if (refusals_[originOf(url)] > repeatsAfter429) {
+      rest(url, bytes.error(), settings_.CoolDown);
+    }
+  }
   return bytes;
 }
 

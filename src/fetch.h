@@ -97,18 +97,22 @@ class WebClient {
   // The JSON object at `url`: nothing (and no error) when the body is null.
   // Errors: the transport's; Error::refused for a status other than 200 (429 is
   // waited for and repeated first, see repeatsAfter429), marked
-  // NotTheService when the refusal's body is not JSON (a 404 or a 5xx
-  // stays what it is; 407 and 511 come from the network whatever their
-  // body); or NotTheService when a 200 body (read up to 4 MiB) is not
-  // exactly one JSON object or null. A resting host gives its failure
-  // again at once, without a request.
+  // NotTheService when the refusal's body is a web page (a text type, or
+  // markup first; a 404 or a 5xx stays what it is; 407 and 511 come from
+  // the network whatever their body); for a 200 body (read up to 4 MiB)
+  // that is not exactly one JSON object or null, NotTheService when it is
+  // a web page, else a plain failure (a broken answer tells of nothing
+  // found). A resting host gives its failure again at once, without a
+  // request.
   Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
   // silently). Errors: the transport's, or Error::refused for a status other than
   // 200, 429 included, without a repeat; a 200 web page in place of a
   // picture, or a 401, 403, 407, 451 or 511, is marked NotTheService. A
-  // 429 makes the host rest.
+  // 429 fails this picture alone; its host rests for as long as a
+  // Retry-After asks, or for the cool-down once it has refused more than
+  // repeatsAfter429 requests in a row.
   Result<std::string> download(const std::string& url);
 
   // True while the host of `url` rests: a request to it gives its last
@@ -119,10 +123,13 @@ class WebClient {
   const WebClientSettings& settings() const { return settings_; }
 
  private:
-  // One exchange. Sets `retryAfter` to what a 429 answer asked for, or
-  // zero.
-  Result<std::string> get(const std::string& url, bool json, std::size_t limit,
-                          std::chrono::milliseconds& retryAfter);
+  // What an exchange's answer said beside its body.
+  struct Answer {
+    std::chrono::milliseconds RetryAfter{0};  // what a 429 asked for, or zero
+    std::string ContentType;
+  };
+  // One exchange, filling in `answer` when one came.
+  Result<std::string> get(const std::string& url, bool json, std::size_t limit, Answer& answer);
   // The host of `url` is not asked for `duration`, each request given
   // `failure` instead.
   void rest(std::string_view url, const Error& failure, std::chrono::milliseconds duration);
@@ -144,6 +151,8 @@ class WebClient {
   // Origins whose last exchanges ran out of time without an answer after
   // the request went out, and how many in a row: two rest the host.
   std::map<std::string, int> stalls_;
+  // Origins whose last answers were 429, and how many in a row.
+  std::map<std::string, int> refusals_;
   std::map<std::string, std::optional<std::string>> proxies_;
 };
 

@@ -398,22 +398,52 @@ TEST(WebClient, ALasting429RestsTheHostAndRetryAfterSetsTheWaits) {
   EXPECT_GE(waiting.waits[0], seconds(4));
   EXPECT_LE(waiting.waits[0], seconds(6));
 
-  // A picture's 429 is not repeated, and rests its host too.
+}
+
+TEST(WebClient, APicturesOne429FailsThatPictureAlone) {
+  // Picture hosts refuse single files under load: the next picture is
+  // asked for at once. The host rests when its refusals last (one more
+  // than a JSON request's repeats) or when it asks to, for as long as it
+  // asks.
   TestServer pictures;
-  pictures.reply("/a.jpg", retryAfter("1"));
+  pictures.reply("/refused.jpg", Reply{429, "slow down", "text/plain"});
+  pictures.reply("/photo.jpg", Reply{200, "picture", "image/jpeg"});
   Client downloader;
-  EXPECT_EQ(downloader->download(pictures.url() + "/a.jpg").error().Status, 429);
-  EXPECT_TRUE(downloader.waits.empty());
+  EXPECT_EQ(downloader->download(pictures.url() + "/refused.jpg").error().Status, 429);
+  EXPECT_TRUE(downloader->download(pictures.url() + "/photo.jpg"));  // the count starts again
+  for (int refused = 1; refused <= repeatsAfter429; ++refused) {
+    EXPECT_EQ(downloader->download(pictures.url() + "/refused.jpg").error().Status, 429);
+    EXPECT_FALSE(downloader->rests(pictures.url())) << refused;
+  }
+  EXPECT_FALSE(downloader->download(pictures.url() + "/refused.jpg"));
   EXPECT_TRUE(downloader->rests(pictures.url()));
+  const std::size_t sent = pictures.requests().size();
+  EXPECT_EQ(downloader->download(pictures.url() + "/photo.jpg").error().Status, 429);
+  EXPECT_EQ(pictures.requests().size(), sent);  // rested: nothing went out
+  EXPECT_TRUE(downloader.waits.empty());
+
+  TestServer asking;
+  asking.reply("/a.jpg", Reply{429, "", "text/plain", {{"Retry-After", "1"}}});
+  asking.reply("/b.jpg", Reply{200, "picture", "image/jpeg"});
+  Client told;
+  EXPECT_EQ(told->download(asking.url() + "/a.jpg").error().Status, 429);
+  EXPECT_TRUE(told->rests(asking.url()));
+  std::this_thread::sleep_for(milliseconds(1100));
+  EXPECT_TRUE(told->download(asking.url() + "/b.jpg"));
 }
 
 TEST(WebClient, JsonMustBeOneObjectOrNull) {
   TestServer server;
   Client client;
+  // A body that is not one object or null is a failure: a web page (a text
+  // type or markup first) stands in for the service, which is the
+  // network's trouble; anything else is the service's broken answer.
   const struct {
     std::string body;
     bool accepted;
     bool object;
+    bool page = false;
+    std::string type = "application/json";
   } cases[] = {
       {R"({"a": [1, {"b": null}]})", true, true},
       {"null", true, false},
@@ -427,15 +457,21 @@ TEST(WebClient, JsonMustBeOneObjectOrNull) {
       {R"({"a": )", false, false},
       {"{\"bad\": \"\xFF\xFE\"}", false, false},
       {std::string(100000, '[') + std::string(100000, ']'), false, false},
+      {R"({"title": "Opal"} x)", false, false},
+      {"\n <!DOCTYPE html><title>Sign in</title>", false, false, true},
+      {"Sign in to continue", false, false, true, "text/plain; charset=utf-8"},
+      {R"({"title": "Opal"})", true, true, false, "text/html"},  // a valid answer under any type
   };
   int index = 0;
   for (const auto& c : cases) {
     const std::string path = "/json" + std::to_string(index++);
-    server.reply(path, Reply{200, c.body});
+    server.reply(path, Reply{200, c.body, c.type});
     const auto answer = client->getJSON(server.url() + path);
     EXPECT_EQ(answer.has_value(), c.accepted) << c.body.substr(0, 40);
     if (answer) {
       EXPECT_EQ(answer->has_value(), c.object) << c.body.substr(0, 40);
+    } else {
+      EXPECT_EQ(isNetworkFailure(answer.error()), c.page) << c.body.substr(0, 40);
     }
   }
   // Deeply nested objects parse and are let go without exhausting the stack.

@@ -357,6 +357,28 @@ TEST(RunFlow, OneSlowOrDroppedAnswerCostsNoOtherQuestion) {
   EXPECT_EQ(totalsOf(again.Transcript), (Counts{3, 0, 0, 0})) << again.Transcript;
 }
 
+TEST(RunFlow, OneRefusedPictureOrBrokenAnswerCostsNoOtherQuestion) {
+  // The lead image of "Answer 2" is refused once with 429, as a busy
+  // picture host does now and then; the summary of "Answer 4" is JSON with
+  // a stray word after it. Each question finds its photo under its next
+  // title, and every later one as before.
+  test::TempFolder folder;
+  writeQuestions(folder / "in", 8);
+  test::LocalServices services;
+  services.server.replyToAll(summaryWithImage(services.server.url() + "/photo.jpg"));
+  services.server.reply("/api/rest_v1/page/summary/Answer%202",
+                        summaryWithImage(services.server.url() + "/refused.jpg"));
+  services.server.reply("/refused.jpg", {429, "Too many requests", "text/plain"});
+  services.server.reply("/api/rest_v1/page/summary/Answer%204", {200, R"({"type": "standard"} x)"});
+  services.server.reply("/photo.jpg", {200, test::noiseJPEG(640, 480), "image/jpeg"});
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n", &services);
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{8, 0, 0, 0})) << run.Transcript;
+  for (const std::string answer : {"Answer 2", "Answer 4"}) {
+    EXPECT_TRUE(run.Transcript.contains("] " + answer + "\n           wikipedia: " + answer + " photograph "))
+        << run.Transcript;
+  }
+}
+
 TEST(RunFlow, AProxyThatRefusesIsNamedAndEveryQuestionKept) {
   test::TempFolder folder;
   writeQuestions(folder / "in", 2);

@@ -257,9 +257,11 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
         emptyOf(wikiSearchTitle(services, "x")), emptyOf(commonsURLs(services, "x")),
         emptyOf(openverseURLs(services, "x"))};
   };
-  // The service answered and has nothing: the empty result.
+  // The service answered and has nothing, or its answer is broken (not one
+  // JSON object, and no web page either): the empty result.
   for (const Reply& reply :
-       {Reply{404, "{}"}, Reply{404, "Not Found", "text/plain"}, Reply{200, "null"},
+       {Reply{404, "{}"}, Reply{404, "Not Found", "text/plain"}, Reply{200, "null"}, Reply{200, "[]"},
+        Reply{200, "{"}, Reply{200, R"({"type": "standard"} x)"},
         Reply{403, R"({"error": "forbidden"})"},
         Reply{200, R"({"error": {"code": "nosrsearch", "info": "The search parameter must be set."}})"},
         Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
@@ -272,7 +274,7 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
   // It could not be heard: a server error, a page that is not its answer
   // (whatever its status), or a wiki that says it cannot serve now.
   for (const Reply& reply :
-       {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"}, Reply{200, "[]"}, Reply{200, "{"},
+       {Reply{500, "{}"}, Reply{503, "<html>busy</html>", "text/html"}, Reply{200, "{", "text/plain"},
         Reply{200, "<html>Sign in to the hotel Wi-Fi</html>", "text/html"},
         Reply{403, "<html>Blocked</html>", "text/html"}, Reply{511, "{}"},
         Reply{200, R"({"error": {"code": "ratelimited", "info": "You've exceeded your rate limit."}})"},
