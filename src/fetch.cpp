@@ -358,7 +358,8 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
       // A resting host's 429 is the one that put it to rest: no request
       // went out, and none is repeated.
       if (body.error().Status == 429 && !rests(url)) {
-        const std::chrono::milliseconds wait = answer.RetryAfter.count() > 0 ? answer.RetryAfter : waitAfter429;
+        const std::chrono::milliseconds wait =
+            answer.RetryAfter.count() > 0 ? answer.RetryAfter : waitAfter429;
         if (attempt < repeatsAfter429 && waited + wait <= longestWaitFor429) {
           sleep_(wait);
           waited += wait;
@@ -379,8 +380,8 @@ Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url)
     if (isWebPage(*body, answer.ContentType)) {
       return std::unexpected(Error::network("read", url, "a web page", NetworkTrouble::NotTheService));
     }
-    return std::unexpected(Error::failed(
-        "read", url, value.is_discarded() ? "invalid JSON" : "the JSON is not an object"));
+    return std::unexpected(
+        Error::failed("read", url, value.is_discarded() ? "invalid JSON" : "the JSON is not an object"));
   }
 }
 

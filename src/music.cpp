@@ -130,7 +130,7 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
 
 std::vector<Entry> processMusicFolder(Console& console, const std::string& folder,
                                       const std::string& outputFolder, const RunOptions& options,
-                                      std::mt19937_64& random) {
+                                      std::mt19937_64& random, RoundSoFar* round) {
   std::vector<Entry> entries;
   const std::vector<Track> tracks = collectTracks(folder, outputFolder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
@@ -151,7 +151,9 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
   std::vector<RoundQuestion> named;
   for (const musicQ& question : questions)
     named.push_back({question.Clue, question.Answer, songExtension(question)});
-  const std::vector<std::string> names = roundFileNames(pathText(out), named, options.Numbered);
+  RoundSoFar alone;
+  const std::vector<std::string> names =
+      roundFileNames(console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone);
 
   for (std::size_t index = 0; index < total; ++index) {
     const musicQ& question = questions[index];

@@ -14,6 +14,7 @@
 #include "error.h"
 #include "options.h"
 #include "outcome.h"
+#include "round.h"
 #include "tracks.h"
 
 namespace vg {
@@ -52,10 +53,12 @@ Result<> copyFile(const std::string& source, const std::string& destination);
 // Turns the songs of `folder` into questions in `outputFolder` (the
 // folder's own "REZA_Vinegrid" when empty), printing its lines. Of the
 // options it takes the mode word (asking when it is empty), refresh and
-// numbering, which orders the questions with `random`. Gives an entry per
-// question, in the order they were handled.
+// numbering, which orders the questions with `random` and numbers them
+// within the round of the output folder, counting what `round` says the
+// run brings later (see roundFileNames). Gives an entry per question, in
+// the order they were handled.
 std::vector<Entry> processMusicFolder(Console& console, const std::string& folder,
                                       const std::string& outputFolder, const RunOptions& options,
-                                      std::mt19937_64& random);
+                                      std::mt19937_64& random, RoundSoFar* round = nullptr);
 
 }  // namespace vg

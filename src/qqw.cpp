@@ -91,13 +91,15 @@ std::string safeName(std::string_view text) {
   return result;
 }
 
+int positionWidth(std::int64_t total) { return total >= 100 ? 3 : 2; }
+
 std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
                              std::optional<Position> numbered) {
   std::string name;
   if (numbered) {
     char prefix[32];
-    const int width = numbered->Total >= 100 ? 3 : 2;
-    std::snprintf(prefix, sizeof prefix, "%0*lld ", width, static_cast<long long>(numbered->Index));
+    std::snprintf(prefix, sizeof prefix, "%0*lld ", positionWidth(numbered->Total),
+                  static_cast<long long>(numbered->Index));
     name = prefix;
   }
   name += "QQW_";

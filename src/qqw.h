@@ -58,10 +58,14 @@ struct Position {
   std::int64_t Total = 1;
 };
 
+// How many digits a position of a round of `total` questions is written
+// with at least: 3 for 100 or more, else 2.
+int positionWidth(std::int64_t total);
+
 // The name of a question file the program writes:
 // [position prefix] "QQW_" safe clue "^^_" safe answer extension. With a
-// position (numbering on), the prefix is its index zero-padded to 3 digits
-// when the total is 100 or more, to 2 digits otherwise, then a space.
+// position (numbering on), the prefix is its index zero-padded to
+// positionWidth of the total, then a space.
 std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
                              std::optional<Position> numbered);
 

@@ -42,11 +42,12 @@ PicturePlace placeOf(const Item& item, const std::string& outputFolder, Entry& e
 // Two questions whose names make the same picture name (answers of
 // punctuation alone, names that differ in case): the second would
 // overwrite the first's picture, or be told it has one. A name of its own
-// would change the answer its name carries; the host renames one.
+// would change the answer its name carries; the host renames one. The same
+// question file met again (its folder named twice) is no second question.
 std::optional<Error> claimName(RunContext& context, const std::string& fileName,
                                const std::string& question) {
   const auto [first, isNew] = context.PictureNames.try_emplace(lower(fileName), question);
-  if (isNew) return std::nullopt;
+  if (isNew || first->second == question || sameFile(first->second, question)) return std::nullopt;
   return Error::failed({}, {},
                        "its picture " + fileName + " would overwrite that of " + first->second +
                            "; give one of them another clue or answer");

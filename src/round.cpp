@@ -1,11 +1,14 @@
-// Numbering a round across runs.
+// Numbering a round across runs and folders.
 #include "round.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
+#include <system_error>
 
 #include "paths.h"
 #include "platform.h"
@@ -42,7 +45,8 @@ std::optional<std::int64_t> roundNumberOf(std::string_view fileName) {
   return std::stoll(std::string(fileName.substr(0, digits)));
 }
 
-std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names) {
+std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names,
+                                     const std::vector<std::string>& laterNames) {
   const std::map<std::string, std::int64_t> held = numberedNames(outputFolder);
   std::set<std::int64_t> taken;
   for (const auto& [name, number] : held) taken.insert(number);
@@ -57,19 +61,73 @@ std::vector<Position> roundPositions(const std::string& outputFolder, const std:
     taken.insert(next);
     positions.push_back({next, 0});
   }
-  const auto total = static_cast<std::int64_t>(taken.size());
+  // Later questions that will take new numbers: neither held there nor
+  // among these.
+  std::set<std::string> coming;
+  for (const std::string& name : laterNames) {
+    if (!held.contains(name)) coming.insert(name);
+  }
+  for (const std::string& name : names) coming.erase(name);
+  const auto total = static_cast<std::int64_t>(taken.size() + coming.size());
   for (Position& position : positions) position.Total = total;
   return positions;
 }
 
-std::vector<std::string> roundFileNames(const std::string& outputFolder,
-                                        const std::vector<RoundQuestion>& questions, bool numbered) {
+std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& outputFolder,
+                                       std::int64_t total) {
+  std::vector<Renamed> renamed;
+  const int width = positionWidth(total);
+  // The narrowest numbers the program writes are never widened.
+  if (width <= positionWidth(1)) return renamed;
+  const auto entries = listFolder(outputFolder);
+  if (!entries) return renamed;
+  for (const FolderEntry& entry : *entries) {
+    const std::optional<std::int64_t> number = roundNumberOf(entry.Name);
+    const std::size_t digits = entry.Name.find(' ');
+    if (entry.IsFolder || entry.IsSpecial || !number || digits >= static_cast<std::size_t>(width)) continue;
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "%0*lld", width, static_cast<long long>(*number));
+    const std::string wider = prefix + entry.Name.substr(digits);
+    const std::string from = pathText(toPath(outputFolder) / toPath(entry.Name));
+    const std::string to = pathText(toPath(outputFolder) / toPath(wider));
+    // Never over another file: both stay, the narrower as it is.
+    std::error_code unknown;
+    if (std::filesystem::symlink_status(toPath(to), unknown).type() !=
+        std::filesystem::file_type::not_found) {
+      out << "  not renamed: " << shown(entry.Name) << " (" << shown(wider) << " is there)\n";
+      continue;
+    }
+    if (const auto moved = renameFile(from, to); !moved) {
+      out << "  not renamed: " << shown(entry.Name) << " (" << moved.error().Reason << ")\n";
+      continue;
+    }
+    renamed.push_back({entry.Name, wider});
+  }
+  if (!renamed.empty()) {
+    out << "  A round of " << total << " questions: " << renamed.size() << " numbered file(s) renamed to "
+        << width << "-digit numbers\n";
+  }
+  return renamed;
+}
+
+std::vector<std::string> unnumberedNames(const std::vector<RoundQuestion>& questions) {
   std::vector<std::string> names;
   for (const RoundQuestion& question : questions) {
     names.push_back(questionFileName(question.Clue, question.Answer, question.Extension, std::nullopt));
   }
+  return names;
+}
+
+std::vector<std::string> roundFileNames(std::ostream& out, const std::string& outputFolder,
+                                        const std::vector<RoundQuestion>& questions, bool numbered,
+                                        RoundSoFar& round) {
+  std::vector<std::string> names = unnumberedNames(questions);
   if (!numbered) return names;
-  const std::vector<Position> positions = roundPositions(outputFolder, names);
+  const std::vector<Position> positions = roundPositions(outputFolder, names, round.LaterNames);
+  if (!positions.empty()) {
+    std::vector<Renamed> widened = widenRoundNumbers(out, outputFolder, positions.front().Total);
+    round.Widened.insert(round.Widened.end(), widened.begin(), widened.end());
+  }
   for (std::size_t index = 0; index < questions.size(); ++index) {
     const RoundQuestion& question = questions[index];
     names[index] = questionFileName(question.Clue, question.Answer, question.Extension, positions[index]);

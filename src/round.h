@@ -26,10 +26,28 @@ std::optional<std::int64_t> roundNumberOf(std::string_view fileName);
 // without a number (`names`, in the run's order), in `outputFolder`. A name
 // that a numbered file there has ("07 " and the name) keeps that number;
 // the others take the numbers no numbered file there holds, from 1 up, in
-// order. Each Total is the size of the whole round (the numbers held there
-// and this run's new ones), which sets the width of the numbers. An
-// unreadable or missing folder holds no numbers.
-std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names);
+// order. Each Total is the size of the whole round, which sets the width of
+// the numbers: the numbers held there, these new ones, and those of
+// `laterNames` (names without a number of the questions that the run's
+// later folders bring) that neither holds. An unreadable or missing folder
+// holds no numbers.
+std::vector<Position> roundPositions(const std::string& outputFolder, const std::vector<std::string>& names,
+                                     const std::vector<std::string>& laterNames = {});
+
+// A numbered file of the round given a wider number ("07 QQW_…" to
+// "007 QQW_…").
+struct Renamed {
+  std::string From;
+  std::string To;
+};
+
+// Gives the numbered question files of `outputFolder` whose numbers are
+// narrower than a round of `total` questions writes them the round's width,
+// so that the files sort in the round's order. A file whose new name is
+// taken, or that cannot be renamed, keeps its name, with a line on `out`
+// that says so; one line tells how many were renamed. Gives the renamed.
+std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& outputFolder,
+                                       std::int64_t total);
 
 // What names a question's file: its clue, its answer and the file's
 // extension (".jpg" for a picture, the song's own for a copy).
@@ -39,11 +57,28 @@ struct RoundQuestion {
   std::string Extension;
 };
 
+// What the naming of one folder's questions knows of the rest of the run's
+// round, and what it did to the files of earlier ones.
+struct RoundSoFar {
+  // The file names without a number of the questions that the run will
+  // bring after these (see roundPositions).
+  std::vector<std::string> LaterNames;
+  // The files of the round given wider numbers, for the run's entries of
+  // earlier folders to follow.
+  std::vector<Renamed> Widened;
+};
+
 // The file names of a run's `questions` (in the run's order) in
 // `outputFolder`: questionFileName of each, numbered by roundPositions when
-// `numbered`.
-std::vector<std::string> roundFileNames(const std::string& outputFolder,
-                                        const std::vector<RoundQuestion>& questions, bool numbered);
+// `numbered`, counting `round.LaterNames`. The numbered files already there
+// are first widened to the round's width (see widenRoundNumbers, printing
+// on `out`), and those renamed added to `round.Widened`.
+std::vector<std::string> roundFileNames(std::ostream& out, const std::string& outputFolder,
+                                        const std::vector<RoundQuestion>& questions, bool numbered,
+                                        RoundSoFar& round);
+
+// The file name without its number of each of `questions`.
+std::vector<std::string> unnumberedNames(const std::vector<RoundQuestion>& questions);
 
 // Prints the line that begins a question of the run: "  [N/TOTAL] ANSWER",
 // N counted from 1, and flushes it, so that a slow search shows which

@@ -53,16 +53,48 @@ std::vector<std::string> inputFolders(Console& console, const std::vector<std::s
   return folders;
 }
 
+std::vector<RoundQuestion> roundQuestions(const std::vector<Item>& items) {
+  std::vector<RoundQuestion> named;
+  for (const Item& item : items) named.push_back({item.Clue, item.Answer, ".jpg"});
+  return named;
+}
+
+// The names without a number of the questions each folder brings, counted
+// before the first is numbered, so that a round's numbers have the width
+// of the whole round. Songs are counted as their folder's turn comes.
+std::vector<std::vector<std::string>> questionNamesOf(const std::vector<std::string>& folders,
+                                                      const std::string& outputFolder) {
+  std::vector<std::vector<std::string>> names;
+  for (const std::string& folder : folders)
+    names.push_back(unnumberedNames(roundQuestions(collect(folder, outputFolder))));
+  return names;
+}
+
+// The entries of earlier folders follow their files to wider numbers.
+void followRenames(std::vector<Entry>& entries, const std::vector<Renamed>& renamed) {
+  for (const Renamed& file : renamed) {
+    for (Entry& entry : entries) {
+      if (entry.FileName == file.From) entry.FileName = file.To;
+    }
+  }
+}
+
 // Handles the songs and the questions of one input folder, adding an entry
-// for each to `entries`.
+// for each to `entries`; `laterNames` are the question names of the run's
+// later folders.
 void handleFolder(Console& console, RunContext& context, const RunOptions& options, const std::string& folder,
-                  const fs::path& outputFolder, std::vector<Entry>& entries) {
+                  const fs::path& outputFolder, const std::vector<std::string>& laterNames,
+                  std::vector<Entry>& entries) {
   const std::size_t trackCount = countTracks(folder, pathText(outputFolder));
   std::vector<Item> items = collect(folder, pathText(outputFolder));
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
+    // This folder's questions come after its songs.
+    RoundSoFar songRound{unnumberedNames(roundQuestions(items)), {}};
+    songRound.LaterNames.insert(songRound.LaterNames.end(), laterNames.begin(), laterNames.end());
     std::vector<Entry> songs =
-        processMusicFolder(console, folder, pathText(outputFolder), options, context.Random);
+        processMusicFolder(console, folder, pathText(outputFolder), options, context.Random, &songRound);
+    followRenames(entries, songRound.Widened);
     std::move(songs.begin(), songs.end(), std::back_inserter(entries));
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
@@ -76,15 +108,32 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   // question is written.
   (void)createFolders(pathText(outputFolder));
   if (options.Numbered) shuffleInPlace(items, context.Random);
-  std::vector<RoundQuestion> named;
-  for (const Item& item : items) named.push_back({item.Clue, item.Answer, ".jpg"});
-  const std::vector<std::string> names = roundFileNames(pathText(outputFolder), named, options.Numbered);
+  RoundSoFar round{laterNames, {}};
+  const std::vector<std::string> names =
+      roundFileNames(console.out, pathText(outputFolder), roundQuestions(items), options.Numbered, round);
+  followRenames(entries, round.Widened);
   for (std::size_t index = 0; index < items.size(); ++index) {
     announceQuestion(console.out, index, items.size(), items[index].Answer);
     entries.push_back(
         process(console.out, context, items[index], options, pathText(outputFolder), names[index]));
     console.out.flush();
     context.Sleep(pauseAfterQuestion);
+  }
+}
+
+// Handles every input folder in turn, their questions making one round in
+// the output folder.
+void handleFolders(Console& console, RunContext& context, const RunOptions& options,
+                   const std::vector<std::string>& folders, const fs::path& outputFolder,
+                   std::vector<Entry>& entries) {
+  const std::vector<std::vector<std::string>> questionNames =
+      options.Numbered ? questionNamesOf(folders, pathText(outputFolder))
+                       : std::vector<std::vector<std::string>>(folders.size());
+  for (std::size_t index = 0; index < folders.size(); ++index) {
+    std::vector<std::string> laterNames;
+    for (std::size_t later = index + 1; later < folders.size(); ++later)
+      laterNames.insert(laterNames.end(), questionNames[later].begin(), questionNames[later].end());
+    handleFolder(console, context, options, folders[index], outputFolder, laterNames, entries);
   }
 }
 
@@ -188,8 +237,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   // kept, and a host that rests stays resting from one question to the next.
   WebClient client(environment.Web, environment.Sleep);
   RunContext context{Services{client, environment.Addresses}, environment.Sleep};
-  for (const std::string& folder : folders)
-    handleFolder(console, context, options, folder, outputFolder, entries);
+  handleFolders(console, context, options, folders, outputFolder, entries);
   printTotals(console, entries);
   // Questions found and songs handled.
   const int exitCode = entries.empty() ? 1 : 0;

@@ -397,7 +397,6 @@ TEST(WebClient, ALasting429RestsTheHostAndRetryAfterSetsTheWaits) {
   ASSERT_EQ(waiting.waits.size(), 1u);
   EXPECT_GE(waiting.waits[0], seconds(4));
   EXPECT_LE(waiting.waits[0], seconds(6));
-
 }
 
 TEST(WebClient, APicturesOne429FailsThatPictureAlone) {

@@ -311,6 +311,32 @@ TEST(ProcessMusicFolder, NumberingWidthsFollowTheTotal) {
     EXPECT_EQ(*prefixes.begin(), total < 100 ? "01" : "001");
     EXPECT_EQ(*prefixes.rbegin(), total < 100 ? "99" : "100");
   }
+
+  // A later run whose new song makes the round in the output folder pass
+  // 99: the copies there are renamed to three digits first, so that each
+  // is found there and the whole round sorts in its order.
+  test::TempFolder folder;
+  for (int i = 0; i < 99; ++i)
+    test::writeFile(folder / "songs" / ("Song " + std::to_string(1000 + i) + ".mp3"), test::songBytes(5000));
+  const std::string out = (folder / "out").string();
+  const RunOptions numbered{.Mode = MusicMode::Song, .Numbered = true};
+  test::ScriptedConsole first("");
+  processMusicFolder(first.console, (folder / "songs").string(), out, numbered, randomSource);
+  test::writeFile(folder / "songs/Song 2000.mp3", test::songBytes(5000));
+  test::ScriptedConsole second("");
+  const Tally counts =
+      tallyOf(processMusicFolder(second.console, (folder / "songs").string(), out, numbered, randomSource));
+  EXPECT_EQ(counts.Written, 1);
+  EXPECT_EQ(counts.AlreadyThere, 99);
+  EXPECT_TRUE(
+      second.out.str().contains("  A round of 100 questions: 99 numbered file(s) renamed to 3-digit "
+                                "numbers\n  [1/100] "))
+      << second.out.str();
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out)) names.insert(entry.path().filename().string());
+  EXPECT_EQ(names.size(), 100u);
+  EXPECT_TRUE(names.begin()->starts_with("001 QQW_")) << *names.begin();
+  EXPECT_EQ(*names.rbegin(), "100 QQW_Name the song^^_Song2000.mp3");
 }
 
 TEST(ProcessMusicFolder, CopiesOfAnEarlierRunInsideTheSongFolderStayWhole) {

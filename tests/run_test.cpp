@@ -667,6 +667,82 @@ TEST(RunFlow, TwoQuestionsOfOnePictureNameAreNeverTakenForEachOther) {
 #else
   EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 1, 1}));
 #endif
+
+  // The same folder named twice: its question met again is the same
+  // question, whose picture is there now.
+  test::writeFile(folder / "Twice/QQW_q^^_Pic.png", "the host's picture, to be replaced");
+  const ScriptedRun twice({(folder / "Twice").string(), (folder / "Twice").string() + "/"},
+                          folder.text() + "\nTwice\nn\n");
+  EXPECT_TRUE(twice.Transcript.contains("] Pic\n           already has an image\n")) << twice.Transcript;
+  EXPECT_EQ(totalsOf(twice.Transcript), (Counts{0, 1, 1, 0})) << twice.Transcript;
+}
+
+// The numbers of a round have one width, so that its files sort in its
+// order: "100" never comes between "10" and "11".
+TEST(RunFlow, ARoundPast99IsNumberedInOneWidth) {
+  test::TempFolder folder;
+  // Two folders that make one round of 100 in one run: counted before the
+  // first is numbered.
+  writeQuestions(folder / "in/a", 60);
+  for (int n = 1; n <= 40; ++n)
+    test::writeFile(folder / ("in/b/QQW_Other " + std::to_string(n) + "^^_B.txt"));
+  const ScriptedRun run({(folder / "in/a").string(), (folder / "in/b").string()},
+                        folder.text() + "\nQuiz\ny\n");
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 100, 0}));
+  EXPECT_FALSE(run.Transcript.contains("renamed")) << run.Transcript;
+  std::set<std::string> numbers;
+  for (const auto& entry : fs::directory_iterator(folder / "REZA_Quiz")) {
+    const std::string name = entry.path().filename().string();
+    numbers.insert(name.substr(0, name.find(' ')));
+  }
+  EXPECT_EQ(numbers.size(), 100u);
+  EXPECT_EQ(*numbers.begin(), "001");
+  EXPECT_EQ(*numbers.rbegin(), "100");
+
+  // A later run whose questions make a round of 98 pass 99: the files
+  // there are renamed first, a question whose picture is there finds it,
+  // and a file whose wider name is taken keeps its own.
+  test::TempFolder later;
+  const fs::path out = later / "REZA_Quiz";
+  for (int n = 1; n <= 97; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%02d QQW_Old^^_%d.jpg", n, n);
+    test::writeFile(out / name);
+  }
+  const std::string picture = test::noiseJPEG(640, 480);
+  test::writeFile(out / "98 QQW_Which^^_Held.jpg", picture);
+  test::writeFile(out / "005 QQW_Old^^_5.jpg", "a copy made by hand");
+  test::writeFile(later / "in/QQW_Which^^_Held.txt");
+  writeQuestions(later / "in", 2);
+  const ScriptedRun again({(later / "in").string()}, later.text() + "\nQuiz\ny\n");
+  EXPECT_TRUE(
+      again.Transcript.contains("  not renamed: 05 QQW_Old^^_5.jpg (005 QQW_Old^^_5.jpg is there)\n"
+                                "  A round of 100 questions: 97 numbered file(s) renamed to 3-digit "
+                                "numbers\n"))
+      << again.Transcript;
+  EXPECT_TRUE(again.Transcript.contains("] Held\n           already has an image\n")) << again.Transcript;
+  EXPECT_EQ(totalsOf(again.Transcript), (Counts{0, 1, 2, 0})) << again.Transcript;
+  EXPECT_EQ(test::readFile(out / "098 QQW_Which^^_Held.jpg"), picture);
+  EXPECT_EQ(test::readFile(out / "005 QQW_Old^^_5.jpg"), "a copy made by hand");
+  EXPECT_TRUE(fs::exists(out / "05 QQW_Old^^_5.jpg"));
+  EXPECT_TRUE(fs::exists(out / "097 QQW_Old^^_97.jpg"));
+  EXPECT_EQ(filesIn(out), 101u);
+
+  // Songs that make the round pass 99 after the run's questions: the
+  // questions' files are renamed, and the review page follows them.
+  test::TempFolder mixed;
+  writeQuestions(mixed / "questions", 98);
+  for (const std::string title : {"Hello", "Skyfall"})
+    test::writeFile(mixed / ("songs/Adele - " + title + ".mp3"), test::songBytes(5000));
+  const ScriptedRun songs({(mixed / "questions").string(), (mixed / "songs").string(), "song", "review"},
+                          mixed.text() + "\nQuiz\ny\n");
+  EXPECT_TRUE(
+      songs.Transcript.contains("  A round of 100 questions: 98 numbered file(s) renamed to 3-digit "
+                                "numbers\n"))
+      << songs.Transcript;
+  const std::string html = test::readFile(mixed / "REZA_Quiz review.html");
+  EXPECT_TRUE(html.contains("REZA_Quiz/001%20QQW_")) << html.substr(0, 2000);
+  EXPECT_FALSE(html.contains("REZA_Quiz/01%20QQW_"));
 }
 
 TEST(RunFlow, AQuestionNameOfTheLongestKindGetsItsPicture) {

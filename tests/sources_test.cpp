@@ -261,8 +261,7 @@ TEST(Sources, FailuresOfTheNetworkAreErrorsAndEveryOtherGivesTheEmptyResult) {
   // JSON object, and no web page either): the empty result.
   for (const Reply& reply :
        {Reply{404, "{}"}, Reply{404, "Not Found", "text/plain"}, Reply{200, "null"}, Reply{200, "[]"},
-        Reply{200, "{"}, Reply{200, R"({"type": "standard"} x)"},
-        Reply{403, R"({"error": "forbidden"})"},
+        Reply{200, "{"}, Reply{200, R"({"type": "standard"} x)"}, Reply{403, R"({"error": "forbidden"})"},
         Reply{200, R"({"error": {"code": "nosrsearch", "info": "The search parameter must be set."}})"},
         Reply{200, R"j({"sprites": [], "query": 1, "results": null, "type": 3})j"}}) {
     for (const char* path : paths) local.server.reply(path, reply);
