@@ -17,13 +17,19 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE
   -DVINEGRID_WERROR=ON -DVINEGRID_TESTS=ON > /dev/null
 cmake --build build-windows -j "$(nproc)"
 
-# One Wine server for every test program, or each would start its own (a
-# server already running for the prefix is used as it is). The Wine prefix
-# and Wine's own services are set up now, so that listing the tests does
-# not pay for them within its time limit.
-export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=-all LANG=C.UTF-8
-wineserver -p 2> /dev/null || true
-wineboot > /dev/null 2>&1
+# The Wine prefix and Wine's own services are set up first, and waited for
+# to the end: on a machine where Wine is new, the prefix is made now, and a
+# program started while it is still being made may fail to start. Then one
+# Wine server serves every test program, or each would start its own; it
+# can only start once the prefix is there.
+export WINEPREFIX=${WINEPREFIX:-${HOME:-/root}/.cache/vinegrid-wine} WINEDEBUG=fixme-all LANG=C.UTF-8
+wineboot --init > /dev/null 2>&1 || { echo "wineboot could not set up the Wine prefix $WINEPREFIX"; exit 1; }
+# The server wineboot started ends a few seconds after its last program; a
+# server someone keeps up already is used as it is (-p then says 2).
+timeout 60 wineserver -w || true
+server=0
+wineserver -p || server=$?
+[[ $server -eq 0 || $server -eq 2 ]] || { echo "no Wine server could be kept up for $WINEPREFIX"; exit 1; }
 trap 'wineserver -k || true' EXIT
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
