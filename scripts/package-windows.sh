@@ -3,8 +3,8 @@
 # the Windows build and its cached libraries) and packs
 # dist/vinegrid-VERSION-windows-x64.zip with vinegrid.exe,
 # vinegrid-review.cmd (the program with the word review, for a double-click
-# or folders dropped onto it), README.txt (a short guide, CRLF line ends)
-# and THIRD-PARTY-NOTICES.txt (the name,
+# or folders dropped onto it), README.txt (a short guide, CRLF line ends),
+# LICENSE.txt (the program's own licence) and THIRD-PARTY-NOTICES.txt (the name,
 # version and licence of every library the executable links, from the
 # notices scripts/windows-deps.sh kept of the sources it built, and of the
 # label cards' fonts, from windows/font-notices.txt).
@@ -37,6 +37,7 @@ printf '%s\r\n' '@echo off' 'rem Vinegrid Converter with its review page and the
 # The guide's title line carries the version; "=" underlines it whole.
 title="Vinegrid Converter $version"
 sed -e "1s/.*/$title/" -e "2s/.*/${title//?/=}/" -e 's/$/\r/' windows/README.txt > "$stage/README.txt"
+sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
 {
   echo "Vinegrid Converter $version contains the following libraries and fonts,"
   echo "each under its own licence, given in full below."
@@ -56,5 +57,5 @@ sed -e "1s/.*/$title/" -e "2s/.*/${title//?/=}/" -e 's/$/\r/' windows/README.txt
 mkdir -p dist
 package=$PWD/dist/vinegrid-$version-windows-x64.zip
 rm -f "$package"
-(cd "$stage" && zip -q -X "$package" vinegrid.exe vinegrid-review.cmd README.txt THIRD-PARTY-NOTICES.txt)
+(cd "$stage" && zip -q -X "$package" vinegrid.exe vinegrid-review.cmd README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt)
 echo "$package"

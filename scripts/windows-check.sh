@@ -117,8 +117,10 @@ check "review page shows the credits" grep -qF '<p class="line">Paris: &quot;Zü
 package=$(bash scripts/package-windows.sh)
 mkdir -p "$work/package" "$work/release/out"
 unzip -q "$package" -d "$work/package"
-check "package holds its four files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
-  "README.txt THIRD-PARTY-NOTICES.txt vinegrid-review.cmd vinegrid.exe "
+check "package holds its five files" test "$(cd "$work/package" && ls | tr '\n' ' ')" = \
+  "LICENSE.txt README.txt THIRD-PARTY-NOTICES.txt vinegrid-review.cmd vinegrid.exe "
+check "LICENSE.txt is the program's own" cmp -s <(tr -d '\r' < "$work/package/LICENSE.txt") LICENSE
+check "LICENSE.txt has CRLF line ends" crlf "$work/package/LICENSE.txt"
 check "packaged vinegrid.exe is the one built" cmp -s "$work/package/vinegrid.exe" "$exe"
 check "README.txt has CRLF line ends" crlf "$work/package/README.txt"
 check "vinegrid-review.cmd has CRLF line ends" crlf "$work/package/vinegrid-review.cmd"
