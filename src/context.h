@@ -1,7 +1,7 @@
-// What a run's work asks through: the image services with the filters'
-// flag switch, the pauses, the random source, and the picture names given
-// so far. The run flow makes one per run and hands it down; tests make
-// their own.
+// What a run's work asks through: the image services (the web client and
+// their addresses), the pauses, the random source, and the picture names
+// given so far. The run flow makes one per run and hands it down; tests
+// make their own.
 #pragma once
 
 #include <chrono>

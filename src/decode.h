@@ -1,6 +1,8 @@
 // Turning downloaded image bytes into a photo fit for a question: JPEG
 // (libjpeg-turbo) or PNG (libspng), picked by the signature bytes, checked
-// for size, shrunk to at most 1280 pixels a side and turned upright.
+// for size, shrunk to at most 1280 pixels a side and turned upright; the
+// same for a small preview of another picture; and reading a JPEG's
+// segments (its size, orientation, comment and XMP packet).
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,11 @@
-// The web client: one libcurl handle shared by every request of the process
-// (so connections are kept), fetching JSON answers of the image services
-// and the bytes of candidate pictures. Both operations accept status 200
-// only, cap what they read, and print nothing. A host that cannot be
-// reached, or that keeps refusing with 429, rests for a while: the client
-// does not ask it again until the rest is over. Each failure says whether
-// it tells anything of what was asked or only of the network.
+// The web client: one libcurl handle for every request of its owner (the
+// run has one, each preview worker its own), so connections are kept,
+// fetching JSON answers of the image services and the bytes of candidate
+// pictures. Both operations accept status 200 only, cap what they read,
+// and print nothing. A host that cannot be reached, or that keeps refusing
+// with 429, rests for a while: the client does not ask it again until the
+// rest is over. Each failure says whether it tells anything of what was
+// asked or only of the network.
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,5 @@
-// Numbering a round across runs and folders.
+// A round in an output folder: its numbers across runs and folders, the
+// width they are written in, and the line that announces a question.
 #include "round.h"
 
 #include <algorithm>

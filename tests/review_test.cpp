@@ -382,14 +382,6 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   for (const std::string& line : expected) section += "<p class=\"line\">" + escapeHTML(line) + "</p>\n";
   EXPECT_NE(html.find(section + "</section>\n</body>"), std::string::npos) << html;
 
-  // Explorer's Authors and Copyright, as another program reads them.
-  const nlohmann::json tags = test::exiftoolTags(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg");
-  if (!tags.empty()) {
-    EXPECT_EQ(tags.value("XMP-dc:Creator", ""), "DerHexer");
-    EXPECT_EQ(tags.value("XMP-dc:Rights", ""), "Photo: DerHexer, CC BY-SA 4.0, via Wikimedia Commons");
-    EXPECT_EQ(tags.value("XMP-xmpRights:WebStatement", ""), "http://creativecommons.org/licenses/by-sa/4.0");
-  }
-
   // Run again, everything already there: the credits come back from the
   // pictures themselves, without a request.
   std::filesystem::remove(credits);
@@ -399,6 +391,13 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
       test::runProgram({(folder / "round").string(), "review"}, folder.text() + "\nQuiz\nn\n", services);
   EXPECT_EQ(server.requests().size(), before);
   EXPECT_EQ(creditsFileLines(credits), expected) << again.Transcript;
+
+  // Explorer's Authors and Copyright, as another program reads them.
+  const nlohmann::json tags = test::exiftoolTags(folder / "REZA_Quiz/QQW_Which sport^^_Cricket.jpg");
+  if (tags.empty()) GTEST_SKIP() << "exiftool could not be run";
+  EXPECT_EQ(tags.value("XMP-dc:Creator", ""), "DerHexer");
+  EXPECT_EQ(tags.value("XMP-dc:Rights", ""), "Photo: DerHexer, CC BY-SA 4.0, via Wikimedia Commons");
+  EXPECT_EQ(tags.value("XMP-xmpRights:WebStatement", ""), "http://creativecommons.org/licenses/by-sa/4.0");
 }
 
 TEST(ReviewPage, CreditsFileFollowsTheRoundWhenItsLastCreditGoes) {
