@@ -30,6 +30,9 @@ timeout 60 wineserver -w || true
 server=0
 wineserver -p || server=$?
 [[ $server -eq 0 || $server -eq 2 ]] || { echo "no Wine server could be kept up for $WINEPREFIX"; exit 1; }
+# Wine's own services start in the server kept up, so that listing the
+# tests does not pay for them within its time limit.
+wineboot > /dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
 
