@@ -93,15 +93,16 @@ std::string safeName(std::string_view text) {
 
 int positionWidth(std::int64_t total) { return total >= 100 ? 3 : 2; }
 
+std::string positionNumber(std::int64_t index, std::int64_t total) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%0*lld", positionWidth(total), static_cast<long long>(index));
+  return digits;
+}
+
 std::string questionFileName(std::string_view clue, std::string_view answer, std::string_view extension,
                              std::optional<Position> numbered) {
   std::string name;
-  if (numbered) {
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "%0*lld ", positionWidth(numbered->Total),
-                  static_cast<long long>(numbered->Index));
-    name = prefix;
-  }
+  if (numbered) name = positionNumber(numbered->Index, numbered->Total) + ' ';
   name += "QQW_";
   name += safeName(clue);
   name += "^^_";

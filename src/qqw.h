@@ -62,6 +62,10 @@ struct Position {
 // with at least: 3 for 100 or more, else 2.
 int positionWidth(std::int64_t total);
 
+// The number `index` of a round of `total` questions as a file name begins
+// with it: zero-padded to positionWidth of the total ("07", "007").
+std::string positionNumber(std::int64_t index, std::int64_t total);
+
 // The name of a question file the program writes:
 // [position prefix] "QQW_" safe clue "^^_" safe answer extension. With a
 // position (numbering on), the prefix is its index zero-padded to

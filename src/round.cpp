@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -86,9 +85,7 @@ std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& out
     const std::optional<std::int64_t> number = roundNumberOf(entry.Name);
     const std::size_t digits = entry.Name.find(' ');
     if (entry.IsFolder || entry.IsSpecial || !number || digits >= static_cast<std::size_t>(width)) continue;
-    char prefix[32];
-    std::snprintf(prefix, sizeof prefix, "%0*lld", width, static_cast<long long>(*number));
-    const std::string wider = prefix + entry.Name.substr(digits);
+    const std::string wider = positionNumber(*number, total) + entry.Name.substr(digits);
     const std::string from = pathText(toPath(outputFolder) / toPath(entry.Name));
     const std::string to = pathText(toPath(outputFolder) / toPath(wider));
     // Never over another file: both stay, the narrower as it is.
