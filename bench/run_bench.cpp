@@ -38,9 +38,9 @@
 #include "run.h"
 #include "save.h"
 #include "sources.h"
+#include "support.h"
 #include "text.h"
 #include "topic.h"
-#include "support.h"
 #include "url.h"
 #include "web_support.h"
 
@@ -81,15 +81,17 @@ int main(int argc, char** argv) {
   // The lead image lives on Commons, as most of Wikipedia's do.
   const std::string leadPath = "/wikipedia/commons/a/ab/Mount_Widget.jpg";
   pictures.reply(leadPath, vg::test::Reply{200, photo, "image/jpeg"});
-  const std::string metadata = vg::test::fixture(
-      "commons_extmetadata/enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json");
-  for (auto [host, file] : {std::pair{&wikipedia, "File:Mount_Widget.jpg"}, std::pair{&commons, "File:T.jpg"}}) {
+  const std::string metadata =
+      vg::test::fixture("commons_extmetadata/enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json");
+  for (auto [host, file] :
+       {std::pair{&wikipedia, "File:Mount_Widget.jpg"}, std::pair{&commons, "File:T.jpg"}}) {
     host->reply(vg::fileInfoURL("", file), vg::test::Reply{200, metadata});
   }
   pokeAPI.reply("/api/v2/pokemon/pikachu",
                 vg::test::Reply{200, R"({"sprites": {"front_default": ")" + photoURL + "\"}}"});
-  wikipedia.reply("/api/rest_v1/page/summary/Mount%20Widget",
-                  vg::test::Reply{200, R"({"originalimage": {"source": ")" + pictures.url() + leadPath + "\"}}"});
+  wikipedia.reply(
+      "/api/rest_v1/page/summary/Mount%20Widget",
+      vg::test::Reply{200, R"({"originalimage": {"source": ")" + pictures.url() + leadPath + "\"}}"});
   // A Commons answer of `count` files named after `name`, the first of
   // them `first` when it is given.
   const auto commonsFiles = [&](const std::string& name, int count, const std::string& first) {
@@ -114,8 +116,13 @@ int main(int argc, char** argv) {
     nlohmann::json results = nlohmann::json::array();
     for (int k = 0; k < 8; ++k) {
       const std::string url = pictures.url() + "/o/" + name + "_" + std::to_string(k) + ".jpg";
-      results.push_back({{"title", name}, {"url", url}, {"creator", "Sam Roe"}, {"license", "by"},
-                         {"license_version", "2.0"}, {"foreign_landing_url", url}, {"width", 1024},
+      results.push_back({{"title", name},
+                         {"url", url},
+                         {"creator", "Sam Roe"},
+                         {"license", "by"},
+                         {"license_version", "2.0"},
+                         {"foreign_landing_url", url},
+                         {"width", 1024},
                          {"height", 768}});
     }
     return vg::test::Reply{200, nlohmann::json{{"results", results}}.dump()};
@@ -248,7 +255,7 @@ int main(int argc, char** argv) {
     std::printf("credits lines        %8zd\n", std::count(credits.begin(), credits.end(), '\n'));
     const auto line = text.find("Other pictures: ");
     std::printf("%s\n", line == std::string::npos ? "no other pictures"
-                                                   : text.substr(line, text.find('\n', line) - line).c_str());
+                                                  : text.substr(line, text.find('\n', line) - line).c_str());
   }
   if (text.find("  photos          75\n") == std::string::npos) std::fputs(text.c_str(), stderr);
   return exitCode;

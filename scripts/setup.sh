@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # compiler and build
-  build-essential g++ cmake pkg-config
+  # compiler, build and the code's format
+  build-essential g++ cmake pkg-config clang-format
   # libraries the program links
   libcurl4-openssl-dev libssl-dev ca-certificates nlohmann-json3-dev
   libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev libfribidi-dev

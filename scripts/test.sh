@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and
-# runs the test suite; then runs it again built with AddressSanitizer
+# Installs what is missing, checks that every C++ file is as clang-format
+# writes it, builds everything with warnings as errors and runs the test
+# suite; then runs it again built with AddressSanitizer
 # (leaks included) and UndefinedBehaviorSanitizer; then cross-builds the
 # Windows executable and checks it under Wine; last, fuzzes for a while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+
+# The house style (.clang-format): a file clang-format would change fails
+# the run, naming the file and the lines.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z |
+  xargs -0 clang-format --dry-run --Werror
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVINEGRID_WERROR=ON
 cmake --build build -j "$jobs"

@@ -117,7 +117,8 @@ std::optional<UnifontGlyph> drawnFromUnifont(char32_t c) {
 // direction marks, embeddings, overrides and isolates. They are handed to
 // the bidirectional algorithm and never drawn.
 bool isBidiControl(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
 }
 
 // True for a mark drawn over the character before it (an accent, a Thai
@@ -156,7 +157,8 @@ FriBidiParType textDirection(const std::u32string& text) {
   std::vector<FriBidiCharType> types(characters.size());
   const auto length = static_cast<FriBidiStrIndex>(characters.size());
   fribidi_get_bidi_types(characters.data(), length, types.data());
-  return fribidi_get_par_direction(types.data(), length) == FRIBIDI_PAR_RTL ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+  return fribidi_get_par_direction(types.data(), length) == FRIBIDI_PAR_RTL ? FRIBIDI_PAR_RTL
+                                                                            : FRIBIDI_PAR_LTR;
 }
 
 // One line of the text, in logical order, as it is seen in a text of
@@ -169,9 +171,11 @@ std::u32string visualLine(const std::u32string& line, FriBidiParType direction) 
   std::vector<FriBidiChar> visual(characters.size() + 1);
   FriBidiParType base = direction;
   std::u32string seen;
-  if (!characters.empty() && fribidi_log2vis(characters.data(), static_cast<FriBidiStrIndex>(characters.size()),
-                                             &base, visual.data(), nullptr, nullptr, nullptr) != 0) {
-    for (std::size_t index = 0; index < characters.size(); ++index) seen += static_cast<char32_t>(visual[index]);
+  if (!characters.empty() &&
+      fribidi_log2vis(characters.data(), static_cast<FriBidiStrIndex>(characters.size()), &base,
+                      visual.data(), nullptr, nullptr, nullptr) != 0) {
+    for (std::size_t index = 0; index < characters.size(); ++index)
+      seen += static_cast<char32_t>(visual[index]);
   } else {
     seen = line;
   }
@@ -247,9 +251,9 @@ std::u32string cardText(std::string_view answer) {
 
 CardLayout cardLayout(const std::u32string& text) {
   CardLayout layout;
-  layout.LineHeight =
-      std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); }) ? wideSize
-                                                                                            : narrowHeight;
+  layout.LineHeight = std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); })
+                          ? wideSize
+                          : narrowHeight;
   const int stripWidth = advanceOf(text) + 4;
   const int usableWidth = cardWidth - 2 * margin, usableHeight = bandHeight - 2 * margin;
   // The text wrapped for `scale` into `lines`; true when the lines' boxes
@@ -303,7 +307,8 @@ CardLayout cardLayout(const std::u32string& text) {
 std::vector<std::string> glyphPicture(char32_t c, int lineHeight) {
   const auto unifont = drawnFromUnifont(c);
   const int width = unifont ? unifont->Width : narrowAdvance;
-  std::vector<std::string> rows(static_cast<std::size_t>(lineHeight), std::string(static_cast<std::size_t>(width), '.'));
+  std::vector<std::string> rows(static_cast<std::size_t>(lineHeight),
+                                std::string(static_cast<std::size_t>(width), '.'));
   forEachInked(c, lineHeight, [&](int column, int row) {
     rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = '#';
   });

@@ -202,7 +202,8 @@ ChoiceLine readChoiceLine(std::string_view line) {
   const std::string text = trim(line);
   if (text.empty()) return {ChoiceLine::Kind::End, 0, {}};
   std::size_t digits = 0;
-  while (digits < text.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  while (digits < text.size() && digits < 9 && std::isdigit(static_cast<unsigned char>(text[digits])))
+    ++digits;
   if (digits == 0) return {};
   const std::size_t number = std::stoul(text.substr(0, digits));
   std::string rest = trim(std::string_view(text).substr(digits));
@@ -214,7 +215,9 @@ ChoiceLine readChoiceLine(std::string_view line) {
   rest = typedPath(rest);
   if (rest.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
   if (rest.size() == 1 && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    return {ChoiceLine::Kind::Alternative, number, {},
+    return {ChoiceLine::Kind::Alternative,
+            number,
+            {},
             static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])))};
   }
   if (lower(rest) == "card") return {ChoiceLine::Kind::Card, number, {}};

@@ -41,7 +41,8 @@ void appendProperty(std::string& packet, std::string_view name, std::string_view
     packet.append(xmlText(text));
   } else {
     const bool alternatives = container == "rdf:Alt";
-    packet.append("<").append(container).append(alternatives ? "><rdf:li xml:lang=\"x-default\">" : "><rdf:li>");
+    packet.append("<").append(container).append(alternatives ? "><rdf:li xml:lang=\"x-default\">"
+                                                             : "><rdf:li>");
     packet.append(xmlText(text)).append("</rdf:li></").append(container).append(">");
   }
   packet.append("</").append(name).append(">\n");

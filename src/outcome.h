@@ -38,7 +38,7 @@ struct Entry {
   bool Song = false;          // a song copied as an audio question
   std::string FileName = {};  // the picture's or the copy's name in the output folder
   std::string Clue = {};
-  std::string Answer = {};  // the hidden word
+  std::string Answer = {};         // the hidden word
   Topic Context = Topic::Generic;  // a question's topic, for a search again
   Outcome Result = Outcome::Failed;
   // A question picture's record: what was written, or, with the word

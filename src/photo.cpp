@@ -57,8 +57,7 @@ Result<Picture> takePhoto(WebClient& client, const std::string& url) {
     return std::unexpected(Error::failed("use", url, "it is too small to be a photo"));
   }
   auto picture = decodeAndFit(*bytes);
-  if (!picture)
-    return std::unexpected(Error::failed("decode", url, std::string(notAPhoto)));
+  if (!picture) return std::unexpected(Error::failed("decode", url, std::string(notAPhoto)));
   return std::move(*picture);
 }
 

@@ -85,8 +85,8 @@ class Shrinker {
   // The current row as floats, followed by columnTaps_ zero pixels that
   // the padded taps of the last columns may reach.
   std::vector<float> sourceRow_;
-  std::vector<float> ring_;       // horizontally filtered rows, ringRows_ of them
-  std::vector<float> sum_;        // one output row being summed
+  std::vector<float> ring_;  // horizontally filtered rows, ringRows_ of them
+  std::vector<float> sum_;   // one output row being summed
   int ringRows_ = 0;
   int rowsAdded_ = 0;
   int rowsEmitted_ = 0;

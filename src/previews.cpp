@@ -127,7 +127,8 @@ std::size_t makePreviews(const Services& services, const std::string& outputFold
     std::map<std::string, std::string> commons;
     for (std::size_t first = 0; first < titles.size(); first += titlesPerRequest) {
       const auto from = titles.begin() + static_cast<std::ptrdiff_t>(first);
-      const auto to = titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size()));
+      const auto to =
+          titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size()));
       if (auto found = commonsPreviews(services, std::vector<std::string>(from, to))) commons.merge(*found);
     }
     std::vector<std::pair<std::string, std::string>> addresses;

@@ -2,8 +2,8 @@
 #include "review.h"
 
 #include <algorithm>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <system_error>
 
@@ -327,7 +327,8 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
         "picture file or a web address, then reload this page.");
   }
   page.append("</header>\n<main>\n");
-  for (std::size_t index = 0; index < cards.size(); ++index) appendCard(page, folderName, index + 1, cards[index]);
+  for (std::size_t index = 0; index < cards.size(); ++index)
+    appendCard(page, folderName, index + 1, cards[index]);
   page.append("</main>\n");
   if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {
     // Plain lines, so that they paste onto a closing slide as they stand.

@@ -401,8 +401,9 @@ std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
          queryString({{"action", "query"},
                       {"format", "json"},
                       {"formatversion", "2"},
-                      {"iiextmetadatafilter", "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
-                                              "AttributionRequired|NonFree"},
+                      {"iiextmetadatafilter",
+                       "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
+                       "AttributionRequired|NonFree"},
                       {"iiextmetadatalanguage", "en"},
                       {"iiprop", "extmetadata|url"},
                       {"prop", "imageinfo"},

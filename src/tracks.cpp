@@ -464,7 +464,8 @@ bool frameHeaderAt(std::string_view bytes, std::size_t at) {
 bool mp4BoxFirst(std::string_view start) {
   if (start.size() < 8) return false;
   const std::string_view type = start.substr(4, 4);
-  if (type != "ftyp" && type != "moov" && type != "mdat" && type != "free" && type != "wide" && type != "skip") {
+  if (type != "ftyp" && type != "moov" && type != "mdat" && type != "free" && type != "wide" &&
+      type != "skip") {
     return false;
   }
   const std::uint64_t size = readNumber(start, 0, 4, true);

@@ -113,7 +113,8 @@ void expectReadable(const std::string& answer) {
       if (glyphAdvance(line.Text[index]) == 0) continue;  // a mark, read with its letter
       // A letter's box holds its marks too (within the letter's width).
       auto expected = glyphPicture(line.Text[index], layout.LineHeight);
-      for (std::size_t mark = index + 1; mark < line.Text.size() && glyphAdvance(line.Text[mark]) == 0; ++mark) {
+      for (std::size_t mark = index + 1; mark < line.Text.size() && glyphAdvance(line.Text[mark]) == 0;
+           ++mark) {
         const auto over = glyphPicture(line.Text[mark], layout.LineHeight);
         for (std::size_t row = 0; row < expected.size(); ++row) {
           for (std::size_t column = 0; column < expected[row].size() && column < over[row].size(); ++column) {
@@ -149,7 +150,7 @@ TEST(CardLayout, WrappedAnswersAtTheLargestFactorThatFits) {
     std::size_t lines;
   } cases[] = {
       {45, 4, 1},  // one line, as the strip gives it
-      {46, 6, 2},  {60, 6, 2}, {90, 4, 3}, {135, 3, 3}, {240, 3, 4},
+      {46, 6, 2}, {60, 6, 2}, {90, 4, 3}, {135, 3, 3}, {240, 3, 4},
   };
   std::string words;
   while (words.size() < 300) words += "ABCDE ";
@@ -242,13 +243,13 @@ TEST(Placeholder, EveryScriptInTheOrderItIsRead) {
       {"Đà Nẵng", U"\u0110\u00C0 N\u1EB4NG"},
       {"H₂O", U"H\u2082O"},
       {"x²", U"X\u00B2"},
-      {"מים", U"\u05DD\u05D9\u05DE"},  // final mem, yod, mem
-      {"مصر", U"\uFEAE\uFEBC\uFEE3"},  // reh final, sad medial, meem initial
+      {"מים", U"\u05DD\u05D9\u05DE"},                             // final mem, yod, mem
+      {"مصر", U"\uFEAE\uFEBC\uFEE3"},                             // reh final, sad medial, meem initial
       {"กรุงเทพ", U"\u0E01\u0E23\u0E38\u0E07\u0E40\u0E17\u0E1E"},  // sara u under ro rua
       {"Tel Aviv תל אביב", U"TEL AVIV \u05D1\u05D9\u05D1\u05D0 \u05DC\u05EA"},
       {"Cairo مصر", U"CAIRO \uFEAE\uFEBC\uFEE3"},
-      {"(مصر)", U"(\uFEAE\uFEBC\uFEE3)"},  // brackets mirrored in a right-to-left text
-      {"A\u202EBC", U"ACB"},                  // an override steers, and is not drawn
+      {"(مصر)", U"(\uFEAE\uFEBC\uFEE3)"},         // brackets mirrored in a right-to-left text
+      {"A\u202EBC", U"ACB"},                      // an override steers, and is not drawn
       {"Go \U0001F600\uFE0F", U"GO \U0001F600"},  // an emoji, its presentation selector dropped
   };
   const auto box = glyphPicture(U'\uFFFD', 16);

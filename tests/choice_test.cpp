@@ -79,22 +79,32 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string oslo = (out / "QQW_Capital^^_Oslo.jpg").string();
 
   const std::string ownPath = (folder / "mine/own photo.png").string();
-  const test::ProgramRun run = test::runProgram(
-      {(folder / "in").string(), (folder / "songs").string(), "review", "song"},
-      folder.text() + "\nQuiz\nn\n" +
-          "Paris\n"                                              // not understood
-          "9 card\n"                                             // no such question
-          "6 card\n"                                             // the song
-          "5 card\n"                                             // the second Rome
-          "1 " + services.server.url() + "/files/missing.jpg\n"  // cannot be had: Oslo keeps its card
-          "1 " + tower + "\n"
-          "1 card\n"
-          "2 \"" + ownPath + "\"\n"
-          "3 " + tower + "\n"
-          "4 " + (folder / "mine/sideways.jpg").string() + "\n"
-          "\n"
-          "not read\n",
-      services);
+  const test::ProgramRun run =
+      test::runProgram({(folder / "in").string(), (folder / "songs").string(), "review", "song"},
+                       folder.text() + "\nQuiz\nn\n" +
+                           "Paris\n"   // not understood
+                           "9 card\n"  // no such question
+                           "6 card\n"  // the song
+                           "5 card\n"  // the second Rome
+                           "1 " +
+                           services.server.url() +
+                           "/files/missing.jpg\n"  // cannot be had: Oslo keeps its card
+                           "1 " +
+                           tower +
+                           "\n"
+                           "1 card\n"
+                           "2 \"" +
+                           ownPath +
+                           "\"\n"
+                           "3 " +
+                           tower +
+                           "\n"
+                           "4 " +
+                           (folder / "mine/sideways.jpg").string() +
+                           "\n"
+                           "\n"
+                           "not read\n",
+                       services);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.UnreadAnswers, "not read\n");  // the empty line ended it, and the wait with it
   const std::string credits = "Credits: " + (folder / "REZA_Quiz credits.txt").string() + "\n";
@@ -107,18 +117,24 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
       "Change: Question 5's picture would be that of question 3 (QQW_Capital^^_Rome.jpg): give one of them "
       "another clue or answer.\n"
       "Change:   [1] Oslo\n"
-      "           not changed: get " + services.server.url() + "/files/missing.jpg: http 404\n"
+      "           not changed: get " +
+      services.server.url() +
+      "/files/missing.jpg: http 404\n"
       "Change:   [1] Oslo\n"
-      "           web address  \u2192  QQW_Capital^^_Oslo.jpg\n" + credits + page +
+      "           web address  \u2192  QQW_Capital^^_Oslo.jpg\n" +
+      credits + page +
       "Change:   [1] Oslo\n"
-      "           label-card  \u2192  QQW_Capital^^_Oslo.jpg\n" + page +
+      "           label-card  \u2192  QQW_Capital^^_Oslo.jpg\n" +
+      page +
       "Change:   [2] Paris\n"
-      "           own picture: own photo.png  \u2192  QQW_Capital^^_Paris.jpg\n" + page +
+      "           own picture: own photo.png  \u2192  QQW_Capital^^_Paris.jpg\n" +
+      page +
       "Change:   [3] Rome\n"
-      "           web address  \u2192  QQW_Capital^^_Rome.jpg\n" + credits + page +
+      "           web address  \u2192  QQW_Capital^^_Rome.jpg\n" +
+      credits + page +
       "Change:   [4] Vienna\n"
-      "           own picture: sideways.jpg  \u2192  QQW_Capital^^_Vienna.jpg\n" + credits + page +
-      "Change: ";
+      "           own picture: sideways.jpg  \u2192  QQW_Capital^^_Vienna.jpg\n" +
+      credits + page + "Change: ";
   EXPECT_TRUE(run.Transcript.ends_with(expected)) << run.Transcript;
 
   // Oslo is its card again; Paris the host's picture, its see-through half
@@ -132,7 +148,8 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const auto parisPhoto = decodeAndFit(test::readFile(paris));
   ASSERT_TRUE(parisPhoto);
   EXPECT_EQ(parisPhoto->Width, 400);
-  const std::vector<int> red = test::pixelAt(*parisPhoto, 50, 100), white = test::pixelAt(*parisPhoto, 350, 100);
+  const std::vector<int> red = test::pixelAt(*parisPhoto, 50, 100),
+                         white = test::pixelAt(*parisPhoto, 350, 100);
   EXPECT_NEAR(red[0], 200, 8);
   EXPECT_NEAR(red[1], 30, 8);
   EXPECT_EQ(white, (std::vector<int>{255, 255, 255, 255}));
@@ -153,8 +170,9 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   const std::string html = test::readFile(folder / "REZA_Quiz review.html");
   EXPECT_NE(html.find("<p class=\"how\">To give a question another picture, type in the tool"),
             std::string::npos);
-  EXPECT_NE(html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
-            std::string::npos)
+  EXPECT_NE(
+      html.find("<p class=\"number\">3</p>\n<p class=\"clue\">Capital</p>\n<p class=\"answer\">Rome</p>"),
+      std::string::npos)
       << html;
   // Vienna the phone's photo, upright.
   const std::string vienna = (out / "QQW_Capital^^_Vienna.jpg").string();
@@ -294,9 +312,10 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
                 "/w/api.php?action=query&format=json&iiprop=url&iiurlwidth=330&prop=imageinfo&titles="
                 "File%3AWidget+1.jpg%7CFile%3AWidget+2.jpg%7CFile%3AWidget+3.jpg"}));
   // The previews come several at a time, in no set order.
-  EXPECT_EQ(std::set<std::string>(afterRun + 2, afterRun + 9),
-            (std::set<std::string>{thumbPath, "/thumb/gone.jpg", "/files/four-330.jpg", "/openverse/photo.jpg",
-                                   "/openverse/drawing.jpg", "/openverse/page.jpg", "/openverse/bomb.png"}));
+  EXPECT_EQ(
+      std::set<std::string>(afterRun + 2, afterRun + 9),
+      (std::set<std::string>{thumbPath, "/thumb/gone.jpg", "/files/four-330.jpg", "/openverse/photo.jpg",
+                             "/openverse/drawing.jpg", "/openverse/page.jpg", "/openverse/bomb.png"}));
   for (const test::LoggedRequest& request : requests) {
     if (request.Path == thumbPath) {
       EXPECT_EQ(request.header("host"), thumbHost.substr(thumbHost.find("//") + 2));
@@ -360,7 +379,8 @@ TEST(ChoosePictures, ShowsThePageOnlyWhenThereIsAPictureToChange) {
   RunContext context = services.context();
   const std::string out = (folder / "REZA_Quiz").string();
   for (const bool picture : {true, false}) {
-    std::vector<Entry> round{{.Song = !picture, .FileName = "QQW_a^^_b.jpg", .Answer = "b", .Result = Outcome::Written}};
+    std::vector<Entry> round{
+        {.Song = !picture, .FileName = "QQW_a^^_b.jpg", .Answer = "b", .Result = Outcome::Written}};
     std::vector<std::string> opened;
     test::ScriptedConsole scripted("");
     EXPECT_FALSE(choosePictures(scripted.console, context, out, "REZA_Quiz", round, Tally{},

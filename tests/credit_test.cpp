@@ -33,8 +33,8 @@ TEST(FileCredit, RecordedAnswersOfEveryShape) {
       // Two list items; "Bea" and "o" are two links of one name.
       {"enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json",
        {"Douglas adams portrait cropped",
-        "Douglas_adams_portrait.jpg: michael hughes from berlin, germany; derivative work: Beao", "CC BY-SA 2.0",
-        "https://creativecommons.org/licenses/by-sa/2.0",
+        "Douglas_adams_portrait.jpg: michael hughes from berlin, germany; derivative work: Beao",
+        "CC BY-SA 2.0", "https://creativecommons.org/licenses/by-sa/2.0",
         "https://commons.wikimedia.org/wiki/File:Douglas_adams_portrait_cropped.jpg", ""},
        Reuse::Free},
       // Format version 1 under "-1", only the filtered fields: the title
@@ -75,11 +75,13 @@ TEST(FileCredit, RecordedAnswersOfEveryShape) {
   ASSERT_TRUE(collage);
   EXPECT_EQ(collage->Title, "Collage of Nine Dogs");
   EXPECT_EQ(collage->Licence, "CC BY-SA 3.0");
-  EXPECT_TRUE(collage->Author.starts_with("YellowLabradorLooking_new.jpg: *derivative work: Djmirko (talk); "
-                                          "YellowLabradorLooking.jpg: User:Habj; "))
+  EXPECT_TRUE(
+      collage->Author.starts_with("YellowLabradorLooking_new.jpg: *derivative work: Djmirko (talk); "
+                                  "YellowLabradorLooking.jpg: User:Habj; "))
       << collage->Author;
-  for (const char* name : {"Pharaoh Hound", "ALMM", "Ed Garcia from United States", "boxercab", "AleR", "Tobycat",
-                           "ToB", "DanDee Shots", "derivative work: December21st2012Freak (talk)"}) {
+  for (const char* name :
+       {"Pharaoh Hound", "ALMM", "Ed Garcia from United States", "boxercab", "AleR", "Tobycat", "ToB",
+        "DanDee Shots", "derivative work: December21st2012Freak (talk)"}) {
     EXPECT_NE(collage->Author.find(name), std::string::npos) << name;
   }
 
@@ -131,7 +133,8 @@ TEST(FileCredit, HostileTextComesOutHarmlessAndShort) {
 
   const auto credit = fileCreditOf(nlohmann::json::parse(R"j({"query": {"pages": [{"imageinfo": [{
       "descriptionurl": "https://c/wiki/File:A\"onmouseover=\"x",
-      "extmetadata": {"Artist": {"value": )j" + nlohmann::json(huge).dump() + R"j(},
+      "extmetadata": {"Artist": {"value": )j" + nlohmann::json(huge).dump() +
+                                                         R"j(},
                       "LicenseShortName": {"value": "<b>CC</b> BY\u0000"},
                       "LicenseUrl": {"value": "//creativecommons.org/licenses/by/4.0"}}}]}]}})j"));
   ASSERT_TRUE(credit);
@@ -156,9 +159,9 @@ TEST(OpenverseCredit, EveryResultKeepsItsOwn) {
 
   const struct {
     std::string code, version, name;
-  } licences[] = {{"by", "2.0", "CC BY 2.0"},           {"by-sa", "4.0", "CC BY-SA 4.0"},
-                  {"cc0", "1.0", "CC0 1.0"},            {"pdm", "1.0", "Public Domain Mark 1.0"},
-                  {"BY-NC-ND", "", "CC BY-NC-ND"},      {"", "2.0", ""}};
+  } licences[] = {{"by", "2.0", "CC BY 2.0"},      {"by-sa", "4.0", "CC BY-SA 4.0"},
+                  {"cc0", "1.0", "CC0 1.0"},       {"pdm", "1.0", "Public Domain Mark 1.0"},
+                  {"BY-NC-ND", "", "CC BY-NC-ND"}, {"", "2.0", ""}};
   for (const auto& l : licences) EXPECT_EQ(openverseLicence(l.code, l.version), l.name) << l.code;
 
   // Titles and names come as their sources wrote them, markup included.
@@ -173,10 +176,15 @@ TEST(OpenverseCredit, EveryResultKeepsItsOwn) {
 }
 
 TEST(CreditTexts, WhatAHostShows) {
-  const Credit selby{"Mark Selby", "DerHexer", "CC BY-SA 4.0", "http://creativecommons.org/licenses/by-sa/4.0",
-                     "https://commons.wikimedia.org/wiki/File:Mark_Selby.jpg", std::string(viaCommons)};
+  const Credit selby{"Mark Selby",
+                     "DerHexer",
+                     "CC BY-SA 4.0",
+                     "http://creativecommons.org/licenses/by-sa/4.0",
+                     "https://commons.wikimedia.org/wiki/File:Mark_Selby.jpg",
+                     std::string(viaCommons)};
   const Credit pokemon{"", "", "", "", "https://raw.example.org/25.png", std::string(viaPokeAPI)};
-  const Credit unknown{"", "", "", "", "https://commons.wikimedia.org/wiki/File:T.jpg", std::string(viaCommons)};
+  const Credit unknown{
+      "", "", "", "", "https://commons.wikimedia.org/wiki/File:T.jpg", std::string(viaCommons)};
   const Credit fairUse{"Logo", "", "Fair use (not free)", "", "", std::string(viaWikipedia)};
   const struct {
     Credit credit;
@@ -204,9 +212,12 @@ TEST(CreditXMP, ReadBackByExiftoolAndByTheProgram) {
   test::TempFolder folder;
   const auto picture = decodeAndFit(test::noiseJPEG(320, 240));
   ASSERT_TRUE(picture);
-  const Credit credit{"Caf\u00E9 <&> \"Le Bon\"", "Jos\u00E9 O'Neil & Co", "CC BY-SA 4.0",
+  const Credit credit{"Caf\u00E9 <&> \"Le Bon\"",
+                      "Jos\u00E9 O'Neil & Co",
+                      "CC BY-SA 4.0",
                       "https://creativecommons.org/licenses/by-sa/4.0",
-                      "https://commons.wikimedia.org/wiki/File:Caf%C3%A9.jpg?a=1&b=2", std::string(viaCommons)};
+                      "https://commons.wikimedia.org/wiki/File:Caf%C3%A9.jpg?a=1&b=2",
+                      std::string(viaCommons)};
   const auto plain = folder / "plain.jpg", credited = folder / "credited.jpg";
   ASSERT_TRUE(saveJPEG(*picture, plain.string(), "commons: Caf\u00E9 https://u/c.jpg"));
   ASSERT_TRUE(saveJPEG(*picture, credited.string(), "commons: Caf\u00E9 https://u/c.jpg", creditXMP(credit)));
@@ -235,7 +246,8 @@ TEST(CreditXMP, ReadBackByExiftoolAndByTheProgram) {
   const nlohmann::json tags = test::exiftoolTags(credited);
   if (tags.empty()) GTEST_SKIP() << "exiftool could not be run";
   EXPECT_EQ(tags.value("XMP-dc:Creator", ""), credit.Author);
-  EXPECT_EQ(tags.value("XMP-dc:Rights", ""), "Photo: Jos\u00E9 O'Neil & Co, CC BY-SA 4.0, via Wikimedia Commons");
+  EXPECT_EQ(tags.value("XMP-dc:Rights", ""),
+            "Photo: Jos\u00E9 O'Neil & Co, CC BY-SA 4.0, via Wikimedia Commons");
   EXPECT_EQ(tags.value("XMP-dc:Title", ""), credit.Title);
   EXPECT_EQ(tags.value("XMP-dc:Source", ""), credit.SourcePage);
   EXPECT_EQ(tags.value("XMP-xmpRights:WebStatement", ""), credit.LicenceURL);
@@ -254,10 +266,14 @@ TEST(CreditXMP, EveryPacketIsWellFormedXML) {
   // Each hostile text as a service's markup gives it, and as it stands,
   // as a credit read back from another program's packet may hold it.
   const std::string hostile[] = {
-      "<script>alert('x')</script>Jane",  "Ja\x01ne\x1B[31m Doe\x7F\xC2\x85!",
-      "\u202Eeod enaJ\u200B\u2066",       "&lt;b&gt;Jane &amp; Joe&#39;s &#x263A; &#0; &bogus; &",
-      "Jane <a href=\"x\"",               "Jane <!-- a note > with a sign -->",
-      "Ja\uFFFEne \uFDD0Doe\uFFFF",       "]]> <?xml ?> <!DOCTYPE x> \"'",
+      "<script>alert('x')</script>Jane",
+      "Ja\x01ne\x1B[31m Doe\x7F\xC2\x85!",
+      "\u202Eeod enaJ\u200B\u2066",
+      "&lt;b&gt;Jane &amp; Joe&#39;s &#x263A; &#0; &bogus; &",
+      "Jane <a href=\"x\"",
+      "Jane <!-- a note > with a sign -->",
+      "Ja\uFFFEne \uFDD0Doe\uFFFF",
+      "]]> <?xml ?> <!DOCTYPE x> \"'",
       "Zu\u0308rich \xFF \xC0\x80",
   };
   int index = 0;
@@ -266,8 +282,11 @@ TEST(CreditXMP, EveryPacketIsWellFormedXML) {
       const Credit credit{author, author, author, "https://l/" + author, "https://s/", author};
       const fs::path file = folder / ("packet" + std::to_string(index++) + ".xml");
       test::writeFile(file, creditXMP(credit));
-      EXPECT_EQ(test::hostShell(checker + " --noout " + test::shellQuoted(test::hostPath(file)) + " 2> /dev/null"), 0)
-          << text << "\n" << test::readFile(file);
+      EXPECT_EQ(
+          test::hostShell(checker + " --noout " + test::shellQuoted(test::hostPath(file)) + " 2> /dev/null"),
+          0)
+          << text << "\n"
+          << test::readFile(file);
     }
   }
 }

@@ -246,7 +246,8 @@ TEST(ProcessMusicFolder, FilesThatAreNoSongsOrNameNoneAreSkippedWithALine) {
   test::ScriptedConsole artists("");
   processMusicFolder(artists.console, (folder / "hits").string(), (folder / "out").string(),
                      RunOptions{.Mode = MusicMode::Artist}, randomSource);
-  EXPECT_NE(artists.out.str().find("  1 unique Vinegrid question(s)\n"), std::string::npos) << artists.out.str();
+  EXPECT_NE(artists.out.str().find("  1 unique Vinegrid question(s)\n"), std::string::npos)
+      << artists.out.str();
   EXPECT_TRUE(fs::exists(folder / "out/QQW_Name the artist^^_Adele.mp3")) << artists.out.str();
   EXPECT_EQ(artists.out.str().find("Various"), std::string::npos) << artists.out.str();
 }

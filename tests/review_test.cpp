@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "credit.h"
-#include "hints.h"
 #include "decode.h"
+#include "hints.h"
 #include "image_support.h"
 #include "platform.h"
 #include "run.h"
@@ -31,8 +31,8 @@ namespace {
 // event handler or a script address: whatever came from outside is text.
 void expectOnlyOwnTags(const std::string& page) {
   static const std::regex tag(R"(<(/?)([!A-Za-z0-9]+)([^>]*)>)");
-  static const std::set<std::string> own = {"!DOCTYPE", "html",   "head", "meta", "title", "style",
-                                            "body",     "header", "h1",   "p",    "main",  "article",
+  static const std::set<std::string> own = {"!DOCTYPE", "html",   "head", "meta",  "title",   "style",
+                                            "body",     "header", "h1",   "p",     "main",    "article",
                                             "img",      "div",    "a",    "audio", "section", "h2"};
   for (auto match = std::sregex_iterator(page.begin(), page.end(), tag); match != std::sregex_iterator();
        ++match) {
@@ -89,12 +89,15 @@ TEST(ReviewPage, TextsFromOutsideAreShownAsText) {
       std::string::npos)
       << page;
   EXPECT_NE(page.find("wikipedia: &lt;b&gt; javascript:alert(1)</p>"), std::string::npos) << page;
-  EXPECT_NE(page.find("<p class=\"credit\">Photo: &lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt;, via W</p>"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find("<p class=\"credit\">Photo: &lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt;, via W</p>"),
+      std::string::npos)
       << page;
-  EXPECT_NE(page.find("<p class=\"line\">&quot;&gt;&lt;svg onload=alert(1)&gt;: &quot;&lt;b&gt;T&lt;/b&gt;&quot; by "
-                      "&lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt; (javascript:alert(1)), via W</p>"),
-            std::string::npos)
+  EXPECT_NE(
+      page.find(
+          "<p class=\"line\">&quot;&gt;&lt;svg onload=alert(1)&gt;: &quot;&lt;b&gt;T&lt;/b&gt;&quot; by "
+          "&lt;img src=x onerror=alert(1)&gt;, CC &lt;BY&gt; (javascript:alert(1)), via W</p>"),
+      std::string::npos)
       << page;
   EXPECT_EQ(std::count(page.begin(), page.end(), '<'), std::count(page.begin(), page.end(), '>'));
 }
@@ -163,12 +166,11 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
       test::runProgram({(folder / "in").string(), "--review", (folder / "songs").string()},
                        folder.text() + "\nQuiz\nn\na\n", services);
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(
-      run.Transcript.ends_with("in the folder name, e.g.  REZA Capital Cities\n"
-                               "Credits: " +
-                               (folder / "REZA_Quiz credits.txt").string() +
-                               "\nReview page: " + page.string() + "\n" + choicePrompt +
-                               "Change: \n\nPress Enter to close..."))
+  EXPECT_TRUE(run.Transcript.ends_with(
+      "in the folder name, e.g.  REZA Capital Cities\n"
+      "Credits: " +
+      (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() + "\n" + choicePrompt +
+      "Change: \n\nPress Enter to close..."))
       << run.Transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));
@@ -271,7 +273,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
             picture("/files/m.jpg") + "\"}]}}}}");
   const std::string adams = fileInfoURL(services.addresses.Commons, "File:M.jpg");
   server.replyWithFixture(
-      target(adams), "commons_extmetadata/enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json");
+      target(adams),
+      "commons_extmetadata/enwiki_fv2_extmetadata_Douglas_adams_portrait_cropped_cc-by-sa-2.0.json");
   serve(commonsSearch + "Eiffel+Tower" + commonsInfo,
         R"({"query": {"pages": {"1": {"title": "File:T.jpg", "imageinfo": [{"mime": "image/jpeg", "url": ")" +
             picture("/files/t.jpg") + "\"}]}}}}");
@@ -281,10 +284,10 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const std::string flickr = "https://live.staticflickr.com/3151/2992443258_c7882e2d3e_b.jpg";
   openverse.replace(openverse.find(flickr), flickr.size(), picture("/files/pike.jpg"));
   serve("/v1/images/?category=photograph&page_size=8&q=Pike+fish+photograph", openverse);
-  for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt",
-                           "Countries/QQW_Which country^^_Peru.txt", "Fresh fish/QQW_Which fish^^_Pike.txt",
-                           "Pokemon/QQW_Who is it^^_Pikachu.txt", "QQW_Who^^_Nobody Known.txt",
-                           "Sport/QQW_Which sport^^_Cricket.txt"}) {
+  for (const char* name :
+       {"Capital cities/QQW_Capital of France^^_Paris.txt", "Countries/QQW_Which country^^_Peru.txt",
+        "Fresh fish/QQW_Which fish^^_Pike.txt", "Pokemon/QQW_Who is it^^_Pikachu.txt",
+        "QQW_Who^^_Nobody Known.txt", "Sport/QQW_Which sport^^_Cricket.txt"}) {
     test::writeFile(folder / "round" / name);
   }
   const auto restoreQuestions = [&] {
@@ -297,7 +300,8 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const auto targetsSince = [&](std::size_t first) {
     std::vector<std::string> targets;
     const auto requests = server.requests();
-    for (std::size_t index = first; index < requests.size(); ++index) targets.push_back(requests[index].Target);
+    for (std::size_t index = first; index < requests.size(); ++index)
+      targets.push_back(requests[index].Target);
     return targets;
   };
 
@@ -318,8 +322,9 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   // run, the searches for other pictures that the walks did not reach.
   std::vector<std::string> reviewTargets = targetsSince(first);
   for (const auto& [lookUp, photo] : {std::pair{eiffel, "/files/t.jpg"}, std::pair{adams, "/files/m.jpg"},
-                                      std::pair{selby, "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
-                                                       "330px-Mark_Selby.jpg"}}) {
+                                      std::pair{selby,
+                                                "/wikipedia/commons/thumb/a/ab/Mark_Selby.jpg/"
+                                                "330px-Mark_Selby.jpg"}}) {
     const auto at = std::find(reviewTargets.begin(), reviewTargets.end(), target(lookUp));
     ASSERT_NE(at, reviewTargets.end()) << lookUp;
     ASSERT_NE(at, reviewTargets.begin());
@@ -368,10 +373,12 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   const std::vector<std::string> cards = cardsOf(html);
   ASSERT_EQ(cards.size(), 6u);
   EXPECT_TRUE(cards[0].starts_with("<article class=\"card check\">")) << cards[0];
-  EXPECT_NE(cards[0].find("<p class=\"attention\">Check before showing: licence unknown</p>"), std::string::npos);
-  EXPECT_NE(cards[1].find("<p class=\"credit\">Photo: Douglas_adams_portrait.jpg: michael hughes from berlin, "
-                          "germany; derivative work: Beao, <a href=\"https://creativecommons.org/licenses/by-sa/2.0\" "
-                          "rel=\"noreferrer\">CC BY-SA 2.0</a>, via Wikimedia Commons</p>"),
+  EXPECT_NE(cards[0].find("<p class=\"attention\">Check before showing: licence unknown</p>"),
+            std::string::npos);
+  EXPECT_NE(cards[1].find(
+                "<p class=\"credit\">Photo: Douglas_adams_portrait.jpg: michael hughes from berlin, "
+                "germany; derivative work: Beao, <a href=\"https://creativecommons.org/licenses/by-sa/2.0\" "
+                "rel=\"noreferrer\">CC BY-SA 2.0</a>, via Wikimedia Commons</p>"),
             std::string::npos)
       << cards[1];
   EXPECT_EQ(cards[1].find("attention"), std::string::npos);
@@ -469,7 +476,8 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
     std::string name;
     std::uint8_t red, green, blue;
   };
-  const Colour colours[] = {{"Charmander", 220, 40, 30}, {"Bulbasaur", 40, 190, 70}, {"Squirtle", 40, 70, 220}};
+  const Colour colours[] = {
+      {"Charmander", 220, 40, 30}, {"Bulbasaur", 40, 190, 70}, {"Squirtle", 40, 70, 220}};
   // Each has two other pictures, found by the Commons search of its main
   // phrase after the run, whose previews the page shows.
   const std::vector<Colour> others[] = {{{"Charmander1", 240, 220, 30}, {"Charmander2", 30, 220, 220}},
@@ -480,10 +488,12 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
     nlohmann::json pages = nlohmann::json::object();
     for (const Colour& other : others[index]) {
       const std::string path = "/swatch/" + other.name + ".jpg";
-      services.server.reply(path,
-                            test::Reply{200, test::solidJPEG(800, 600, other.red, other.green, other.blue), "image/jpeg"});
-      const nlohmann::json page = {{"title", "File:" + other.name + ".jpg"},
-                                   {"imageinfo", {{{"mime", "image/jpeg"}, {"url", services.server.url() + path}}}}};
+      services.server.reply(
+          path,
+          test::Reply{200, test::solidJPEG(800, 600, other.red, other.green, other.blue), "image/jpeg"});
+      const nlohmann::json page = {
+          {"title", "File:" + other.name + ".jpg"},
+          {"imageinfo", {{{"mime", "image/jpeg"}, {"url", services.server.url() + path}}}}};
       pages[other.name] = page;
       previews[other.name] = page;
     }
@@ -492,7 +502,8 @@ TEST(ReviewPage, ThumbnailsLoadInABrowser) {
                           test::Reply{200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()});
   }
   // Commons' answer for the previews: the files themselves.
-  services.server.reply("/w/api.php", test::Reply{200, nlohmann::json{{"query", {{"pages", previews}}}}.dump()});
+  services.server.reply("/w/api.php",
+                        test::Reply{200, nlohmann::json{{"query", {{"pages", previews}}}}.dump()});
   for (const auto& colour : colours) {
     test::writeFile(folder / "in/Pokemon" / ("QQW_Which one^^_" + colour.name + ".txt"));
     const std::string art = services.server.url() + "/art/" + colour.name + ".jpg";

@@ -145,7 +145,8 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   // Each hit keeps its file page, where its credit is asked for if wanted.
   const Candidate hit = commonsURLs(local.services(), "x").value().at(0);
   EXPECT_EQ(hit.Attribution.Via, viaCommons);
-  EXPECT_EQ(hit.Attribution.SourcePage, "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
+  EXPECT_EQ(hit.Attribution.SourcePage,
+            "https://commons.wikimedia.org/wiki/File:Example_landmark_at_dusk.jpg");
   EXPECT_EQ(hit.CreditRequest, fileInfoURL(local.addresses.Commons, "File:Example landmark at dusk.jpg"));
   // The size is the file's own, not that of the 1280-pixel copy taken.
   EXPECT_EQ(hit.Width, 4000);
@@ -324,10 +325,11 @@ TEST(Credits, LeadImagesAreLookedUpByTheirFileName) {
     EXPECT_EQ(candidate.Attribution.SourcePage, c.page) << c.url;
     EXPECT_EQ(candidate.Attribution.Title, c.title) << c.url;
   }
-  EXPECT_EQ(fileInfoURL("https://w", "File:A b.jpg"),
-            "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
-            "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
-            "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
+  EXPECT_EQ(
+      fileInfoURL("https://w", "File:A b.jpg"),
+      "https://w/w/api.php?action=query&format=json&formatversion=2&iiextmetadatafilter=ObjectName%7CArtist"
+      "%7CCredit%7CLicenseShortName%7CLicenseUrl%7CAttributionRequired%7CNonFree&iiextmetadatalanguage=en"
+      "&iiprop=extmetadata%7Curl&prop=imageinfo&titles=File%3AA+b.jpg");
 }
 
 TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
@@ -344,9 +346,13 @@ TEST(Credits, AFailedLookUpLeavesTheLicenceUnknown) {
   EXPECT_EQ(found.Via, viaCommons);
 
   for (const Reply& reply : {Reply{404, "{}"}, Reply{429, "{}"}, Reply{500, "{}"},
-                             Reply{200, test::fixture("commons_extmetadata/"
-                                                      "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
-                                   "application/json", {}, std::chrono::milliseconds(0), true},
+                             Reply{200,
+                                   test::fixture("commons_extmetadata/"
+                                                 "enwiki_fv2_extmetadata_Mark_Selby_cc-by-sa-4.0.json"),
+                                   "application/json",
+                                   {},
+                                   std::chrono::milliseconds(0),
+                                   true},
                              Reply{200, "null"}, Reply{200, R"j({"batchcomplete": true})j"},
                              Reply{200, "<html>Sign in</html>", "text/html"}}) {
     local.server.reply(target, reply);

@@ -226,9 +226,16 @@ TEST(LooksLikeAudio, SignaturesAndFrames) {
       {"AAC frame, MPEG-2", "\xFF\xF9\x90\x64", true},
       {"reserved version and layer", "\xFF\xE8\x90\x64", false},
       {"bad bit rate", "\xFF\xFB\xF0\x64", false},
-      {"MP4 beginning with its movie, 64-bit size", std::string("\x00\x00\x00\x01moov\x00\x00\x00\x00\x00\x00\x00\x4D", 16), true},
+      {"MP4 beginning with its movie, 64-bit size",
+       std::string("\x00\x00\x00\x01moov\x00\x00\x00\x00\x00\x00\x00\x4D", 16), true},
       {"MP4 beginning with its media data", std::string("\x00\x01\x00\x00mdat", 8), true},
-      {"MP4 beginning with padding", std::string("\x00\x00\x00\x08" "free" "\x00\x00\x00\x08" "wide", 16), true},
+      {"MP4 beginning with padding",
+       std::string("\x00\x00\x00\x08"
+                   "free"
+                   "\x00\x00\x00\x08"
+                   "wide",
+                   16),
+       true},
       {"MP4 box running to the end", std::string("\x00\x00\x00\x00moov", 8), true},
       {"no box is 5 bytes long", std::string("\x00\x00\x00\x05moov", 8), false},
       {"ADIF AAC", std::string("ADIF\x00\x3E\x80\x00", 8), true},

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "run.h"
-#include "url.h"
 #include "support.h"
+#include "url.h"
 
 namespace fs = std::filesystem;
 
@@ -140,11 +140,13 @@ TestServer::TestServer(Kind kind, std::chrono::seconds idleLimit) : state_(std::
       // A reply for the whole target wins over one made for the path,
       // which wins over one for the path.
       auto found = state->replies.find(logged.Target);
-      const auto maker = std::find_if(state->makers.begin(), state->makers.end(),
-                                      [&logged](const auto& made) { return logged.Path.starts_with(made.first); });
+      const auto maker =
+          std::find_if(state->makers.begin(), state->makers.end(),
+                       [&logged](const auto& made) { return logged.Path.starts_with(made.first); });
       if (found == state->replies.end() && maker != state->makers.end()) {
         reply = maker->second(logged);
-      } else if (found == state->replies.end() && (found = state->replies.find(logged.Path)) == state->replies.end()) {
+      } else if (found == state->replies.end() &&
+                 (found = state->replies.find(logged.Path)) == state->replies.end()) {
         reply = state->fallback;
       } else {
         std::size_t& used = state->used[found->first];

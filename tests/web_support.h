@@ -39,7 +39,7 @@ struct LoggedRequest {
   std::multimap<std::string, std::string> Headers;  // names in lower case
   std::chrono::steady_clock::time_point Time;
   std::size_t BodyBytes = 0;  // the size of the body answered
-  int ClientPort = 0;  // the same for requests over one kept connection
+  int ClientPort = 0;         // the same for requests over one kept connection
   bool has(const std::string& name) const { return Headers.count(name) != 0; }
   std::string header(const std::string& name) const;
 };
