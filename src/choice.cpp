@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <system_error>
 
@@ -29,22 +27,6 @@ namespace {
 
 constexpr std::string_view ownPictureSource = "own picture: ";
 constexpr std::string_view addressSource = "web address";
-
-// The whole file at `path`, when it is one of at most
-// largestOwnPictureBytes.
-Result<std::string> readPictureFile(const std::string& path) {
-  std::error_code error;
-  const fs::path file = toPath(path);
-  const std::uintmax_t size = fs::file_size(file, error);
-  if (error) return std::unexpected(Error::fromSystem("open", path, error));
-  if (size > largestOwnPictureBytes) {
-    return std::unexpected(Error::failed("open", path, "it is larger than 64 MB"));
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) return std::unexpected(Error::failed("read", path, "it could not be read"));
-  return bytes;
-}
 
 std::size_t alternativeIndex(char letter) { return static_cast<std::size_t>(letter - 'b'); }
 
@@ -110,7 +92,7 @@ Result<Picture> pictureFor(const ChoiceLine& line, RunContext& context, const En
       return photo;
     }
     case ChoiceLine::Kind::File: {
-      const auto bytes = readPictureFile(line.Text);
+      const auto bytes = readWholeFile(line.Text, largestOwnPictureBytes);
       if (!bytes) return std::unexpected(bytes.error());
       auto picture = decodeAndFit(*bytes);
       if (!picture) return std::unexpected(Error::failed("decode", line.Text, std::string(notAPhoto)));
@@ -170,7 +152,8 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   // The picture it has now stays one to choose from, shown by a preview
   // made of its file before the file is replaced.
   const bool keepsBefore = line.What == ChoiceLine::Kind::Alternative && !entry.Picture.URL.empty();
-  const std::string before = keepsBefore ? readFileStart(path, largestPictureBody) : std::string();
+  const std::string before =
+      keepsBefore ? readWholeFile(path, largestPictureBody).value_or(std::string()) : std::string();
   if (auto written = writeQuestionPicture(*picture, path, record); !written) {
     printFailure(console.out, "save error", written.error().text());
     return false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <system_error>
 
 #include "platform.h"
@@ -64,6 +65,21 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes) {
   if (!fs::is_regular_file(file, error)) return false;
   const std::uintmax_t size = fs::file_size(file, error);
   return !error && size > bytes;
+}
+
+Result<std::string> readWholeFile(const std::string& path, std::uintmax_t largest) {
+  std::error_code error;
+  const fs::path file = toPath(path);
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return std::unexpected(Error::fromSystem("open", path, error));
+  if (size > largest) {
+    return std::unexpected(
+        Error::failed("open", path, "it is larger than " + std::to_string(largest >> 20) + " MB"));
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) return std::unexpected(Error::failed("read", path, "it could not be read"));
+  return bytes;
 }
 
 std::string readFileStart(const std::string& path, std::size_t limit) {

@@ -41,6 +41,11 @@ bool isFileLargerThan(const std::string& path, std::uintmax_t bytes);
 // cannot be read.
 std::string readFileStart(const std::string& path, std::size_t limit);
 
+// The whole file at `path`, when it holds at most `largest` bytes. Errors:
+// the system's on opening it, "it is larger than N MB" (N being `largest`
+// in MiB), or "it could not be read".
+Result<std::string> readWholeFile(const std::string& path, std::uintmax_t largest);
+
 // The temporary file a write to `path` goes through: `path`.part, or, when
 // that name would pass the file systems' limit of 255 bytes while the name
 // itself does not (a name of 251 to 255 bytes), a short hidden name in the

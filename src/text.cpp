@@ -233,19 +233,4 @@ int hexDigitValue(char c) {
   return -1;
 }
 
-std::string percentDecoded(std::string_view text) {
-  const auto digit = hexDigitValue;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '%' && at + 2 < text.size() && digit(text[at + 1]) >= 0 && digit(text[at + 2]) >= 0) {
-      out.push_back(static_cast<char>(digit(text[at + 1]) * 16 + digit(text[at + 2])));
-      at += 2;
-    } else {
-      out.push_back(text[at]);
-    }
-  }
-  return out;
-}
-
 }  // namespace vg

@@ -95,8 +95,4 @@ bool containsAny(std::string_view text, const Phrases& phrases) {
 // character.
 int hexDigitValue(char c);
 
-// `text` with every "%" and two hex digits (either case) as the byte they
-// name; any other "%" stays.
-std::string percentDecoded(std::string_view text);
-
 }  // namespace vg

@@ -46,6 +46,21 @@ std::string percentEncoded(std::string_view text, std::string_view kept) {
   return out;
 }
 
+std::string percentDecoded(std::string_view text) {
+  const auto digit = hexDigitValue;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '%' && at + 2 < text.size() && digit(text[at + 1]) >= 0 && digit(text[at + 2]) >= 0) {
+      out.push_back(static_cast<char>(digit(text[at + 1]) * 16 + digit(text[at + 2])));
+      at += 2;
+    } else {
+      out.push_back(text[at]);
+    }
+  }
+  return out;
+}
+
 std::string escapePathSegment(std::string_view text) { return percentEncoded(text, "$&+:=@"); }
 
 std::string queryString(std::vector<std::pair<std::string, std::string>> pairs) {

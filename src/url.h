@@ -15,6 +15,10 @@ namespace vg {
 // digits) except ASCII letters, digits, "-._~" and the bytes in `kept`.
 std::string percentEncoded(std::string_view text, std::string_view kept = {});
 
+// `text` with every "%" and two hex digits (either case) as the byte they
+// name; any other "%" stays.
+std::string percentDecoded(std::string_view text);
+
 // `text` escaped as one URL path segment: letters, digits and "-._~$&+:=@"
 // stay, every other byte becomes "%" and two upper-case hex digits.
 std::string escapePathSegment(std::string_view text);
