@@ -91,13 +91,34 @@ std::string fieldValue(const nlohmann::json& metadata, const char* name) {
   return {};
 }
 
-// The file page and its metadata in an imageinfo answer: `query.pages` an
-// object keyed by page id (format version 1) or an array (version 2).
+// A MediaWiki action-interface query of `wiki` ("/w/api.php", action
+// "query", JSON) with `pairs` besides.
+std::string wikiQuery(std::string_view wiki, std::vector<std::pair<std::string, std::string>> pairs) {
+  pairs.push_back({"action", "query"});
+  pairs.push_back({"format", "json"});
+  return std::string(wiki) + "/w/api.php" + queryString(std::move(pairs));
+}
+
+// The pages of a query's answer, `query.pages`: an object keyed by page id
+// (format version 1) or an array (version 2); what is no object is passed
+// over.
+std::vector<const nlohmann::json*> queryPages(const nlohmann::json& answer) {
+  std::vector<const nlohmann::json*> pages;
+  const nlohmann::json* query = objectMember(answer, "query");
+  if (!query || !query->contains("pages")) return pages;
+  const nlohmann::json& all = (*query)["pages"];
+  if (!all.is_object() && !all.is_array()) return pages;
+  for (const nlohmann::json& page : all) {
+    if (page.is_object()) pages.push_back(&page);
+  }
+  return pages;
+}
+
+// The file page and its metadata in an imageinfo answer.
 std::optional<std::pair<const nlohmann::json*, const nlohmann::json*>> fileMetadata(
     const nlohmann::json& answer) {
-  const nlohmann::json* query = objectMember(answer, "query");
-  if (!query || !query->contains("pages")) return std::nullopt;
-  for (const nlohmann::json& page : (*query)["pages"]) {
+  for (const nlohmann::json* pagePointer : queryPages(answer)) {
+    const nlohmann::json& page = *pagePointer;
     const nlohmann::json* infos = arrayMember(page, "imageinfo");
     if (!infos) continue;
     for (const nlohmann::json& info : *infos) {
@@ -157,12 +178,8 @@ Result<std::string> wikiLeadImage(const Services& services, std::string_view tit
 
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase) {
   return readAnswer(services,
-                    services.Addresses.Wikipedia + "/w/api.php" +
-                        queryString({{"action", "query"},
-                                     {"format", "json"},
-                                     {"list", "search"},
-                                     {"srlimit", "5"},
-                                     {"srsearch", std::string(phrase)}}),
+                    wikiQuery(services.Addresses.Wikipedia,
+                              {{"list", "search"}, {"srlimit", "5"}, {"srsearch", std::string(phrase)}}),
                     searchTitleOf);
 }
 
@@ -181,16 +198,13 @@ std::string searchTitleOf(const nlohmann::json& answer) {
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
                                            bool flagPictures) {
   return readAnswer(services,
-                    services.Addresses.Commons + "/w/api.php" +
-                        queryString({{"action", "query"},
-                                     {"format", "json"},
-                                     {"generator", "search"},
-                                     {"gsrlimit", "8"},
-                                     {"gsrnamespace", "6"},
-                                     {"gsrsearch", std::string(phrase)},
-                                     {"iiprop", "url|size|mime"},
-                                     {"iiurlwidth", "1280"},
-                                     {"prop", "imageinfo"}}),
+                    wikiQuery(services.Addresses.Commons, {{"generator", "search"},
+                                                           {"gsrlimit", "8"},
+                                                           {"gsrnamespace", "6"},
+                                                           {"gsrsearch", std::string(phrase)},
+                                                           {"iiprop", "url|size|mime"},
+                                                           {"iiurlwidth", "1280"},
+                                                           {"prop", "imageinfo"}}),
                     [&services, flagPictures](const nlohmann::json& answer) {
                       return commonsURLsOf(services.Addresses, answer, flagPictures);
                     });
@@ -199,10 +213,8 @@ Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
                                      bool flagPictures) {
   std::vector<Candidate> urls;
-  const nlohmann::json* query = objectMember(answer, "query");
-  const nlohmann::json* pages = query ? objectMember(*query, "pages") : nullptr;
-  if (!pages) return urls;
-  for (const auto& [id, page] : pages->items()) {
+  for (const nlohmann::json* pagePointer : queryPages(answer)) {
+    const nlohmann::json& page = *pagePointer;
     const std::string title = textMember(page, "title");
     if (badTitle(title, flagPictures)) continue;
     const nlohmann::json* infos = arrayMember(page, "imageinfo");
@@ -260,29 +272,26 @@ Result<std::map<std::string, std::string>> commonsPreviews(const Services& servi
                                                            const std::vector<std::string>& fileTitles) {
   std::string titles;
   for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
-  return readAnswer(services,
-                    services.Addresses.Commons + "/w/api.php" +
-                        queryString({{"action", "query"},
-                                     {"format", "json"},
-                                     {"iiprop", "url"},
-                                     {"iiurlwidth", std::to_string(commonsPreviewWidth)},
-                                     {"prop", "imageinfo"},
-                                     {"titles", titles}}),
-                    commonsPreviewsOf);
+  return readAnswer(
+      services,
+      wikiQuery(services.Addresses.Commons, {{"iiprop", "url"},
+                                             {"iiurlwidth", std::to_string(commonsPreviewWidth)},
+                                             {"prop", "imageinfo"},
+                                             {"titles", titles}}),
+      commonsPreviewsOf);
 }
 
 std::map<std::string, std::string> commonsPreviewsOf(const nlohmann::json& answer) {
   std::map<std::string, std::string> previews;
-  const nlohmann::json* query = objectMember(answer, "query");
-  if (!query || !query->contains("pages")) return previews;
   // The wiki answers under its own spelling of a title ("File:A b.jpg"
   // for "File:A_b.jpg") and lists what it changed.
   std::map<std::string, std::string> asked;
-  if (const nlohmann::json* normalized = arrayMember(*query, "normalized")) {
+  const nlohmann::json* query = objectMember(answer, "query");
+  if (const nlohmann::json* normalized = query ? arrayMember(*query, "normalized") : nullptr) {
     for (const nlohmann::json& pair : *normalized) asked[textMember(pair, "to")] = textMember(pair, "from");
   }
-  for (const nlohmann::json& page : (*query)["pages"]) {
-    if (!page.is_object()) continue;
+  for (const nlohmann::json* pagePointer : queryPages(answer)) {
+    const nlohmann::json& page = *pagePointer;
     const nlohmann::json* infos = arrayMember(page, "imageinfo");
     if (!infos || infos->empty() || !infos->front().is_object()) continue;
     std::string url = textMember(infos->front(), "thumburl");
@@ -397,17 +406,14 @@ std::string filePageURL(std::string_view wiki, std::string_view fileTitle) {
 }
 
 std::string fileInfoURL(std::string_view wiki, std::string_view fileTitle) {
-  return std::string(wiki) + "/w/api.php" +
-         queryString({{"action", "query"},
-                      {"format", "json"},
-                      {"formatversion", "2"},
-                      {"iiextmetadatafilter",
-                       "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
-                       "AttributionRequired|NonFree"},
-                      {"iiextmetadatalanguage", "en"},
-                      {"iiprop", "extmetadata|url"},
-                      {"prop", "imageinfo"},
-                      {"titles", std::string(fileTitle)}});
+  return wikiQuery(wiki, {{"formatversion", "2"},
+                          {"iiextmetadatafilter",
+                           "ObjectName|Artist|Credit|LicenseShortName|LicenseUrl|"
+                           "AttributionRequired|NonFree"},
+                          {"iiextmetadatalanguage", "en"},
+                          {"iiprop", "extmetadata|url"},
+                          {"prop", "imageinfo"},
+                          {"titles", std::string(fileTitle)}});
 }
 
 Credit lookUpCredit(const Services& services, const Candidate& candidate) {
