@@ -216,38 +216,30 @@ const std::optional<std::string>& WebClient::systemProxy(const std::string& orig
   return found->second;
 }
 
-bool WebClient::rests(std::string_view url) const {
+const WebClient::Rest* WebClient::activeRest(std::string_view url) const {
   const auto found = resting_.find(originOf(url));
-  return found != resting_.end() && std::chrono::steady_clock::now() < found->second.Until;
+  if (found == resting_.end() || std::chrono::steady_clock::now() >= found->second.Until) return nullptr;
+  return &found->second;
 }
+
+bool WebClient::rests(std::string_view url) const { return activeRest(url) != nullptr; }
 
 void WebClient::rest(std::string_view url, const Error& failure, std::chrono::milliseconds duration) {
   resting_.insert_or_assign(originOf(url), Rest{failure, std::chrono::steady_clock::now() + duration});
 }
 
-Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit, Answer& answer) {
-  answer = {};
-  CURL* curl = handle_->curl;
-  if (curl == nullptr) return std::unexpected(Error::failed("get", url, "cannot start the web client"));
-  const std::string origin = originOf(url);
-  if (const auto resting = resting_.find(origin); resting != resting_.end()) {
-    if (std::chrono::steady_clock::now() < resting->second.Until)
-      return std::unexpected(resting->second.Failure);
-    resting_.erase(resting);  // rested: asked again
-  }
-  // Every request starts from the defaults; the connection cache survives.
-  curl_easy_reset(curl);
+namespace {
 
-  Body body{curl, {}, limit};
-  HeaderList headers;
-  if (json) {
-    headers.add("Accept: application/json");
-  } else {
-    headers.add("Accept:");  // removes the "Accept: */*" libcurl would send
-  }
-  handle_->errors[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->errors);
-  const std::string requested = requestableURL(url);
+// Sets `curl` (reset to its defaults; the connection cache survives) up
+// for one GET of `requested`: the headers, the limits, TLS, `proxy` when
+// one is to be named, and the body's collector.
+void setUpRequest(CURL* curl, const std::string& requested, bool json, const WebClientSettings& settings,
+                  const std::optional<std::string>* proxy, Body& body, HeaderList& headers, char* errors) {
+  curl_easy_reset(curl);
+  // Without an Accept of its own a download sends none, not libcurl's
+  // "Accept: */*".
+  headers.add(json ? "Accept: application/json" : "Accept:");
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
   curl_easy_setopt(curl, CURLOPT_URL, requested.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(userAgent).c_str());
@@ -256,15 +248,11 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.Timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.ConnectTimeout.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.Timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.ConnectTimeout.count()));
   curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, tlsOptionBits());
   curl_easy_setopt(curl, CURLOPT_PROXY_SSL_OPTIONS, tlsOptionBits());
-  // libcurl reads the proxy variables itself; without them, the system's
-  // settings name the proxy (Windows), asked once per host.
-  if ((origin.starts_with("https://") || origin.starts_with("http://")) && !proxyVariableSet(url)) {
-    if (const auto& proxy = systemProxy(origin)) curl_easy_setopt(curl, CURLOPT_PROXY, proxy->c_str());
-  }
+  if (proxy != nullptr && *proxy) curl_easy_setopt(curl, CURLOPT_PROXY, (*proxy)->c_str());
 #ifdef _WIN32
   // A proxy that asks for Windows sign-in is answered with the signed-in
   // user's own credentials through SSPI; no password is asked or kept.
@@ -276,14 +264,32 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   // hosts they point to, and Openverse's many sources.
   curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 16L);
   if (json) curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // any compression curl can undo
-  if (!settings_.CertificateAuthorities.empty()) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, settings_.CertificateAuthorities.c_str());
+  if (!settings.CertificateAuthorities.empty()) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, settings.CertificateAuthorities.c_str());
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, countRequest);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, &body);
+}
 
+}  // namespace
+
+Result<std::string> WebClient::get(const std::string& url, bool json, std::size_t limit, Answer& answer) {
+  answer = {};
+  CURL* curl = handle_->curl;
+  if (curl == nullptr) return std::unexpected(Error::failed("get", url, "cannot start the web client"));
+  if (const Rest* resting = activeRest(url)) return std::unexpected(resting->Failure);
+  // libcurl reads the proxy variables itself; without them, the system's
+  // settings name the proxy (Windows), asked once per host.
+  const std::string origin = originOf(url);
+  const bool systemsProxy =
+      (origin.starts_with("https://") || origin.starts_with("http://")) && !proxyVariableSet(url);
+  Body body{curl, {}, limit};
+  HeaderList headers;
+  handle_->errors[0] = '\0';
+  setUpRequest(curl, requestableURL(url), json, settings_, systemsProxy ? &systemProxy(origin) : nullptr,
+               body, headers, handle_->errors);
   const CURLcode result = curl_easy_perform(curl);
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -291,34 +297,45 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
-
   if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && (body.full || body.refused))) {
-    stalls_.erase(origin);
-    if (status == 429) {
-      ++refusals_[origin];
-    } else {
-      refusals_.erase(origin);
-    }
-    const char* type = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
-    answer.ContentType = type != nullptr ? type : "";
-    if (status != 200) {
-      if (status == 429) {
-        // libcurl reads both forms, seconds and a date; a day is longer
-        // than any run.
-        curl_off_t seconds = 0;
-        curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &seconds);
-        answer.RetryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
-      }
-      const int code = static_cast<int>(status);
-      return std::unexpected(
-          Error::refused("get", url, code, refusalTrouble(code, body.bytes, answer.ContentType, json)));
-    }
-    if (!json && isWebPage(body.bytes, answer.ContentType)) {
-      return std::unexpected(Error::network("get", url, "a web page", NetworkTrouble::NotTheService));
-    }
-    return std::move(body.bytes);
+    return answered(url, json, static_cast<int>(status), std::move(body.bytes), answer);
   }
+  return std::unexpected(failed(url, static_cast<int>(result), status != 0, body.requestsSent));
+}
+
+Result<std::string> WebClient::answered(const std::string& url, bool json, int status, std::string bytes,
+                                        Answer& answer) {
+  CURL* curl = handle_->curl;
+  const std::string origin = originOf(url);
+  stalls_.erase(origin);
+  if (status == 429) {
+    ++refusals_[origin];
+  } else {
+    refusals_.erase(origin);
+  }
+  const char* type = nullptr;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+  answer.ContentType = type != nullptr ? type : "";
+  if (status != 200) {
+    if (status == 429) {
+      // libcurl reads both forms, seconds and a date; a day is longer than
+      // any run.
+      curl_off_t seconds = 0;
+      curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &seconds);
+      answer.RetryAfter = std::chrono::seconds(std::clamp<curl_off_t>(seconds, 0, 24 * 60 * 60));
+    }
+    return std::unexpected(
+        Error::refused("get", url, status, refusalTrouble(status, bytes, answer.ContentType, json)));
+  }
+  if (!json && isWebPage(bytes, answer.ContentType)) {
+    return std::unexpected(Error::network("get", url, "a web page", NetworkTrouble::NotTheService));
+  }
+  return bytes;
+}
+
+Error WebClient::failed(const std::string& url, int code, bool answerBegun, int requestsSent) {
+  CURL* curl = handle_->curl;
+  const auto result = static_cast<CURLcode>(code);
   const char* last = nullptr;
   curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &last);
   const std::string failedURL = last != nullptr ? last : url;
@@ -326,13 +343,13 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
   if (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT ||
       result == CURLE_TOO_MANY_REDIRECTS) {
     // A bad address, not the network.
-    return std::unexpected(Error::failed("get", failedURL, std::move(detail)));
+    return Error::failed("get", failedURL, std::move(detail));
   }
   // Each request of a redirect chain finds its connection ready before it
   // goes out; one more than the redirects followed means the last one did.
   long redirects = 0;
   curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
-  Progress progress{body.requestsSent > redirects, status != 0, 0};
+  Progress progress{requestsSent > redirects, answerBegun, 0};
   curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &progress.proxyStatus);
   Error error = transportError(failedURL, result, detail, progress);
   if (progress.answered) stalls_.erase(originOf(failedURL));
@@ -346,7 +363,7 @@ Result<std::string> WebClient::get(const std::string& url, bool json, std::size_
     // answer, two in a row a host that is not serving.
     rest(failedURL, error, settings_.CoolDown);
   }
-  return std::unexpected(std::move(error));
+  return error;
 }
 
 Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {

@@ -131,6 +131,16 @@ class WebClient {
   };
   // One exchange, filling in `answer` when one came.
   Result<std::string> get(const std::string& url, bool json, std::size_t limit, Answer& answer);
+  // What an answer with `status` and body `bytes` means: the bytes, or the
+  // refusal; keeps the count of 429s in a row.
+  Result<std::string> answered(const std::string& url, bool json, int status, std::string bytes,
+                               Answer& answer);
+  // What an exchange that ended without an answer (libcurl's `code`) means,
+  // resting the host when it could not be reached or keeps silent.
+  Error failed(const std::string& url, int code, bool answerBegun, int requestsSent);
+  struct Rest;
+  // The rest the host of `url` is in, or nothing.
+  const Rest* activeRest(std::string_view url) const;
   // The host of `url` is not asked for `duration`, each request given
   // `failure` instead.
   void rest(std::string_view url, const Error& failure, std::chrono::milliseconds duration);
