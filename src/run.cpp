@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <thread>
@@ -137,8 +138,7 @@ void handleFolders(Console& console, RunContext& context, const RunOptions& opti
   }
 }
 
-void printTotals(Console& console, const std::vector<Entry>& entries) {
-  const Tally tally = tallyOf(entries);
+void printTotals(Console& console, const std::vector<Entry>& entries, const Tally& tally) {
   console.out << "\nFinished\n"
               << "  photos          " << tally.Written << '\n'
               << "  already there   " << tally.AlreadyThere << '\n'
@@ -182,76 +182,102 @@ RunEnvironment defaultEnvironment() {
 
 namespace {
 
-int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {
-  setConsoleTitle("Vinegrid Converter");
+void printBanner(Console& console) {
   console.out << "\n"
               << "  Vinegrid Converter\n"
               << "  Turn a Vinegrid folder or a folder of songs into quiz files\n"
               << "  " << std::string(62, '-') << "\n"
               << "\n";
+}
 
-  RunOptions options = parseArgs(arguments);
+// The input folders: those of the command line or, without any, one asked
+// for; empty after saying why there is none.
+std::vector<std::string> settleInputFolders(Console& console, const RunEnvironment& environment,
+                                            const RunOptions& options) {
   std::vector<std::string> candidates = options.Folders;
   if (candidates.empty()) {
     std::string folder =
         pickFolderPrompt(console, environment.Dialogs, "Select the INPUT folder (Vinegrid files or songs)");
     if (folder.empty()) {
       console.out << "No folder selected.\n";
-      return finish(console, 1);
+      return {};
     }
     candidates.push_back(std::move(folder));
   }
-  const std::vector<std::string> folders = inputFolders(console, candidates);
-  if (folders.empty()) {
-    console.out << "Nothing to do.\n";
-    return finish(console, 1);
-  }
+  std::vector<std::string> folders = inputFolders(console, candidates);
+  if (folders.empty()) console.out << "Nothing to do.\n";
+  return folders;
+}
 
+// The output folder the host names, and its name.
+struct OutputFolder {
+  fs::path Path;
+  std::string Name;
+};
+
+// Asks where the output folder goes and its name, and creates it; nothing
+// after saying why it cannot be.
+std::optional<OutputFolder> settleOutputFolder(Console& console, const RunEnvironment& environment) {
   console.out << "Choose where to save the Vinegrid folder.\n";
   const std::string location =
       pickFolderPrompt(console, environment.Dialogs, "Choose where to put the new REZA_ folder");
   if (location.empty()) {
     console.out << "No output location selected.\n";
-    return finish(console, 1);
+    return std::nullopt;
   }
-  const std::string name = askREZAName(console, environment.Dialogs);
+  std::string name = askREZAName(console, environment.Dialogs);
   if (name.empty()) {
     console.out << "No folder name given.\n";
-    return finish(console, 1);
+    return std::nullopt;
   }
-  const fs::path outputFolder = toPath(location) / toPath(name);
-  if (const auto created = createFolders(pathText(outputFolder)); !created) {
-    console.out << "Could not create: " << shown(pathText(outputFolder)) << ' ' << created.error().Reason
-                << '\n';
-    return finish(console, 1);
+  const fs::path path = toPath(location) / toPath(name);
+  if (const auto created = createFolders(pathText(path)); !created) {
+    console.out << "Could not create: " << shown(pathText(path)) << ' ' << created.error().Reason << '\n';
+    return std::nullopt;
   }
-  console.out << "Output: " << shown(pathText(outputFolder)) << '\n';
+  console.out << "Output: " << shown(pathText(path)) << '\n';
+  return OutputFolder{path, std::move(name)};
+}
 
+bool askNumbering(Console& console) {
   const std::vector<Choice> yesNo{{'y', "yes"}, {'n', "no"}};
-  options.Numbered =
-      askChoice(console, "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ", yesNo, 1,
-                OnUnknown::TakeDefault) == 0;
+  return askChoice(console, "Number and randomise the questions (not A-Z in the folder)? [Y/N]: ", yesNo, 1,
+                   OnUnknown::TakeDefault) == 0;
+}
 
-  std::vector<Entry> entries;
+// With review, after the totals: the other pictures, the page and the
+// credits, then the host's choice. True when the choice ended the run
+// with the empty line the closing wait would ask for.
+bool reviewRound(Console& console, RunContext& context, const OutputFolder& output,
+                 const std::vector<Entry>& entries, const Tally& tally, const RunEnvironment& environment) {
+  const std::string folder = pathText(output.Path);
+  std::vector<Entry> round = roundEntries(folder, entries);
+  gatherAlternatives(console, context.Sources, folder, round);
+  writeReview(console, folder, output.Name, round, tally);
+  return choosePictures(console, context, folder, output.Name, round, tally, environment.OpenPage);
+}
+
+int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {
+  setConsoleTitle("Vinegrid Converter");
+  printBanner(console);
+  RunOptions options = parseArgs(arguments);
+  const std::vector<std::string> folders = settleInputFolders(console, environment, options);
+  if (folders.empty()) return finish(console, 1);
+  const std::optional<OutputFolder> output = settleOutputFolder(console, environment);
+  if (!output) return finish(console, 1);
+  options.Numbered = askNumbering(console);
+
   // One web client and one context for the whole run: connections are
   // kept, and a host that rests stays resting from one question to the next.
   WebClient client(environment.Web, environment.Sleep);
   RunContext context{Services{client, environment.Addresses}, environment.Sleep};
-  handleFolders(console, context, options, folders, outputFolder, entries);
-  printTotals(console, entries);
+  std::vector<Entry> entries;
+  handleFolders(console, context, options, folders, output->Path, entries);
+  const Tally tally = tallyOf(entries);
+  printTotals(console, entries, tally);
   // Questions found and songs handled.
   const int exitCode = entries.empty() ? 1 : 0;
-  if (options.Review) {
-    std::vector<Entry> round = roundEntries(pathText(outputFolder), entries);
-    gatherAlternatives(console, context.Sources, pathText(outputFolder), round);
-    const Tally tally = tallyOf(entries);
-    writeReview(console, pathText(outputFolder), name, round, tally);
-    // The empty line that ends the choice is the one the closing wait
-    // would ask for.
-    if (choosePictures(console, context, pathText(outputFolder), name, round, tally, environment.OpenPage)) {
-      return exitCode;
-    }
-  }
+  if (options.Review && reviewRound(console, context, *output, entries, tally, environment)) return exitCode;
   return finish(console, exitCode);
 }
 
