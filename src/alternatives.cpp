@@ -60,7 +60,7 @@ void gatherAlternatives(Console& console, const Services& services, const std::s
     pictures += entry.Alternatives.size();
   }
   if (pictures == 0) return;
-  const std::size_t previews = makePreviews(services, outputFolder, round);
+  const std::size_t previews = makePreviews(services, outputFolder, alternativesOf(round));
   console.out << "Other pictures: " << pictures << " for " << questions << " question(s), " << previews
               << " with a preview\n";
 }

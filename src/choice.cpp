@@ -50,10 +50,10 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
                  const std::string& words) {
   const std::vector<SearchStep> searches = otherPictureSearches(words, entry.Context);
   const std::string phrase = searches.empty() ? words : searches.front().Request;
-  std::vector<Entry> found(1);  // a round of one, for its previews
-  const std::optional<Error> failure = addOtherPictures(services, searches, entry.Context == Topic::Flag,
-                                                        entry.Picture.URL, found[0].Alternatives);
-  if (found[0].Alternatives.empty()) {
+  std::vector<LabelledCandidate> found;
+  const std::optional<Error> failure =
+      addOtherPictures(services, searches, entry.Context == Topic::Flag, entry.Picture.URL, found);
+  if (found.empty()) {
     if (failure) {
       printFailure(console.out, "not searched", failure->text());
     } else {
@@ -61,8 +61,10 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
     }
     return false;
   }
-  makePreviews(services, outputFolder, found);
-  entry.Alternatives = std::move(found[0].Alternatives);
+  std::vector<LabelledCandidate*> previewed;
+  for (LabelledCandidate& other : found) previewed.push_back(&other);
+  makePreviews(services, outputFolder, previewed);
+  entry.Alternatives = std::move(found);
   console.out << outcomeIndent << entry.Alternatives.size() << " other picture(s) for " << shown(phrase)
               << ": b to " << alternativeLetter(entry.Alternatives.size() - 1) << '\n';
   return true;

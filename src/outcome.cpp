@@ -34,4 +34,12 @@ bool hasQuestionPicture(const Entry& entry) {
                          entry.Result == Outcome::AlreadyThere);
 }
 
+std::vector<LabelledCandidate*> alternativesOf(std::vector<Entry>& round) {
+  std::vector<LabelledCandidate*> alternatives;
+  for (Entry& entry : round) {
+    for (LabelledCandidate& other : entry.Alternatives) alternatives.push_back(&other);
+  }
+  return alternatives;
+}
+
 }  // namespace vg

@@ -73,6 +73,9 @@ struct Tally {
 
 Tally tallyOf(const std::vector<Entry>& entries);
 
+// Every other picture the questions of `round` offer.
+std::vector<LabelledCandidate*> alternativesOf(std::vector<Entry>& round);
+
 // Why the entry failed, as the console and the page say it: the network's
 // reason for LeftForNetwork (see networkReason), the error's text
 // otherwise; empty without a failure.

@@ -91,71 +91,82 @@ std::string previewOf(std::string_view bytes, const std::string& outputFolder, s
   return name;
 }
 
-std::size_t makePreviews(const Services& services, const std::string& outputFolder,
-                         std::vector<Entry>& round) {
-  const std::string folder = previewFolderPath(outputFolder);
-  // The alternatives without a preview, by their picture's address in the
-  // round's order (two questions may have the same picture to choose
-  // from).
-  std::vector<std::pair<std::string, std::vector<LabelledCandidate*>>> wanted;
+namespace {
+
+// Alternatives that want a preview, by their picture's address (several
+// questions may offer the same picture), in the order first met.
+using Wanted = std::vector<std::pair<std::string, std::vector<LabelledCandidate*>>>;
+
+// The alternatives without a preview that want one made; those whose
+// preview is in `folder` already (made by this run or an earlier one) are
+// given it.
+Wanted previewsWanted(const std::string& folder, const std::vector<LabelledCandidate*>& alternatives) {
+  Wanted wanted;
   std::map<std::string, std::size_t> placeOf;
-  for (Entry& entry : round) {
-    for (LabelledCandidate& other : entry.Alternatives) {
-      if (!other.Preview.empty()) continue;
-      // One made before, by this run or an earlier one, shows the same
-      // picture.
-      std::error_code error;
-      if (const std::string name = previewName(other.Picked.URL);
-          fs::is_regular_file(toPath(folder) / toPath(name), error)) {
-        other.Preview = name;
-      } else {
-        const auto [place, added] = placeOf.try_emplace(other.Picked.URL, wanted.size());
-        if (added) wanted.emplace_back(other.Picked.URL, std::vector<LabelledCandidate*>{});
-        wanted[place->second].second.push_back(&other);
-      }
+  for (LabelledCandidate* other : alternatives) {
+    if (!other->Preview.empty()) continue;
+    std::error_code error;
+    if (const std::string name = previewName(other->Picked.URL);
+        fs::is_regular_file(toPath(folder) / toPath(name), error)) {
+      other->Preview = name;
+      continue;
     }
+    const auto [place, added] = placeOf.try_emplace(other->Picked.URL, wanted.size());
+    if (added) wanted.emplace_back(other->Picked.URL, std::vector<LabelledCandidate*>{});
+    wanted[place->second].second.push_back(other);
   }
+  return wanted;
+}
+
+// Where each wanted preview is downloaded from, with its picture's
+// address: a Commons file's is the preview Commons makes at a width it
+// keeps, asked for by title, many files in one request; any other's is the
+// picture itself.
+std::vector<std::pair<std::string, std::string>> previewAddresses(const Services& services,
+                                                                  const Wanted& wanted) {
+  std::vector<std::string> titles;
+  std::set<std::string> named;
+  for (const auto& [url, others] : wanted) {
+    const std::string& title = others.front()->Picked.FileTitle;
+    if (!title.empty() && named.insert(title).second) titles.push_back(title);
+  }
+  std::map<std::string, std::string> commons;
+  for (std::size_t first = 0; first < titles.size(); first += titlesPerRequest) {
+    const auto from = titles.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto to =
+        titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size()));
+    if (auto found = commonsPreviews(services, std::vector<std::string>(from, to))) commons.merge(*found);
+  }
+  std::vector<std::pair<std::string, std::string>> addresses;
+  for (const auto& [url, others] : wanted) {
+    const auto made = commons.find(others.front()->Picked.FileTitle);
+    addresses.emplace_back(made == commons.end() ? url : made->second, url);
+  }
+  return addresses;
+}
+
+}  // namespace
+
+std::size_t makePreviews(const Services& services, const std::string& outputFolder,
+                         const std::vector<LabelledCandidate*>& alternatives) {
+  const std::string folder = previewFolderPath(outputFolder);
+  const Wanted wanted = previewsWanted(folder, alternatives);
   if (!wanted.empty() && createFolders(folder)) {
-    // Commons makes its files' previews at a width it keeps: asked for by
-    // title, many files in one request.
-    std::vector<std::string> titles;
-    std::set<std::string> named;
-    for (const auto& [url, others] : wanted) {
-      const std::string& title = others.front()->Picked.FileTitle;
-      if (!title.empty() && named.insert(title).second) titles.push_back(title);
-    }
-    std::map<std::string, std::string> commons;
-    for (std::size_t first = 0; first < titles.size(); first += titlesPerRequest) {
-      const auto from = titles.begin() + static_cast<std::ptrdiff_t>(first);
-      const auto to =
-          titles.begin() + static_cast<std::ptrdiff_t>(std::min(first + titlesPerRequest, titles.size()));
-      if (auto found = commonsPreviews(services, std::vector<std::string>(from, to))) commons.merge(*found);
-    }
-    std::vector<std::pair<std::string, std::string>> addresses;
-    for (const auto& [url, others] : wanted) {
-      const auto made = commons.find(others.front()->Picked.FileTitle);
-      addresses.emplace_back(made == commons.end() ? url : made->second, url);
-    }
-    const std::vector<std::string> names = fetchPreviews(services.Client, folder, addresses);
+    const std::vector<std::string> names =
+        fetchPreviews(services.Client, folder, previewAddresses(services, wanted));
     for (std::size_t index = 0; index < wanted.size(); ++index) {
       for (LabelledCandidate* other : wanted[index].second) other->Preview = names[index];
     }
   }
-  std::size_t shown = 0;
-  for (const Entry& entry : round) {
-    for (const LabelledCandidate& other : entry.Alternatives) shown += !other.Preview.empty();
-  }
-  return shown;
+  return static_cast<std::size_t>(
+      std::count_if(alternatives.begin(), alternatives.end(),
+                    [](const LabelledCandidate* other) { return !other->Preview.empty(); }));
 }
 
-void removeUnusedPreviews(const std::string& outputFolder, const std::vector<Entry>& round) {
+void removeUnusedPreviews(const std::string& outputFolder, const std::set<std::string>& shown) {
   const std::string folder = previewFolderPath(outputFolder);
   const auto entries = listFolder(folder);
   if (!entries) return;
-  std::set<std::string> shown;
-  for (const Entry& entry : round) {
-    for (const LabelledCandidate& other : entry.Alternatives) shown.insert(other.Preview);
-  }
   // Only the program's own previews go, whatever else was put there.
   const auto isPreview = [](const std::string& name) {
     return name.size() == 20 && name.ends_with(".jpg") && name.find_first_not_of("0123456789abcdef") == 16;

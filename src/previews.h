@@ -6,11 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "outcome.h"
+#include "photo.h"
 #include "sources.h"
 
 namespace vg {
@@ -32,22 +33,23 @@ std::string previewFolderPath(const std::string& outputFolder);
 // hash of the address, ".jpg".
 std::string previewName(std::string_view url);
 
-// Makes the previews of the round's alternatives that have none (their
-// Preview set to the file's name): one already in the folder is used
-// again; a Commons file's is the preview Commons makes (commonsPreviews,
-// one request for up to 50 files); any other's comes from the picture's
-// own address, previewDownloads at a time. Gives how many of the round's
-// alternatives have a preview.
+// Makes the previews of those of `alternatives` (other pictures of the
+// round in `outputFolder`) that have none, their Preview set to the file's
+// name: one already in the folder is used again; a Commons file's is the
+// preview Commons makes (commonsPreviews, one request for up to 50 files);
+// any other's comes from the picture's own address, previewDownloads at a
+// time. Gives how many of `alternatives` have a preview.
 std::size_t makePreviews(const Services& services, const std::string& outputFolder,
-                         std::vector<Entry>& round);
+                         const std::vector<LabelledCandidate*>& alternatives);
 
 // The preview of the picture in `bytes` (a question's own picture, as it
 // becomes an alternative) under the name for `url`; its name, or empty
 // when it could not be made.
 std::string previewOf(std::string_view bytes, const std::string& outputFolder, std::string_view url);
 
-// Removes the files of the preview folder that no alternative of `round`
-// shows, and the folder when nothing is left in it.
-void removeUnusedPreviews(const std::string& outputFolder, const std::vector<Entry>& round);
+// Removes the program's previews in the preview folder of `outputFolder`
+// that are not among the names `shown`, and the folder when nothing is
+// left in it.
+void removeUnusedPreviews(const std::string& outputFolder, const std::set<std::string>& shown);
 
 }  // namespace vg

@@ -365,7 +365,11 @@ void writeReview(Console& console, const std::string& outputFolder, std::string_
     std::filesystem::remove(toPath(creditsFilePath(outputFolder)), ignored);
   }
   writeBeside(console, "Review page", reviewPagePath(outputFolder), reviewPage(folderName, round, totals));
-  removeUnusedPreviews(outputFolder, round);
+  std::set<std::string> shown;
+  for (const Entry& entry : round) {
+    for (const LabelledCandidate& other : entry.Alternatives) shown.insert(other.Preview);
+  }
+  removeUnusedPreviews(outputFolder, shown);
 }
 
 }  // namespace vg
