@@ -8,13 +8,12 @@
 #include <system_error>
 
 #include "alternatives.h"
-#include "card.h"
-#include "decode.h"
 #include "dialogs.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
 #include "previews.h"
+#include "question_picture.h"
 #include "review.h"
 #include "text.h"
 #include "url.h"
@@ -24,9 +23,6 @@ namespace fs = std::filesystem;
 namespace vg {
 
 namespace {
-
-constexpr std::string_view ownPictureSource = "own picture: ";
-constexpr std::string_view addressSource = "web address";
 
 std::size_t alternativeIndex(char letter) { return static_cast<std::size_t>(letter - 'b'); }
 
@@ -42,6 +38,34 @@ std::string alternativeRefused(const Entry& entry, std::size_t number, char lett
   }
   return {};
 }
+
+}  // namespace
+
+std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& round) {
+  const std::string question = "Question " + std::to_string(line.Number);
+  if (line.Number < 1 || line.Number > round.size()) {
+    return "There is no question " + std::to_string(line.Number) + " on the page (1 to " +
+           std::to_string(round.size()) + ").";
+  }
+  const Entry& entry = round[line.Number - 1];
+  if (entry.Song) return question + " is a song: it has no picture.";
+  if (lower(extensionOf(entry.FileName)) != ".jpg") {
+    return question + " is a picture of your own (" + shown(entry.FileName) + "): change that file itself.";
+  }
+  // A question whose picture name another question's picture has (two
+  // names that differ in case) was not written, and is not now either.
+  const auto holder = std::find_if(round.begin(), round.end(), [&entry](const Entry& other) {
+    return &other != &entry && hasQuestionPicture(other) && lower(other.FileName) == lower(entry.FileName);
+  });
+  if (!hasQuestionPicture(entry) && holder != round.end()) {
+    return question + "'s picture would be that of question " + std::to_string(holder - round.begin() + 1) +
+           " (" + shown(holder->FileName) + "): give one of them another clue or answer.";
+  }
+  if (line.What == ChoiceLine::Kind::Alternative) return alternativeRefused(entry, line.Number, line.Letter);
+  return {};
+}
+
+namespace {
 
 // Other pictures for `entry`, searched for with `words` under its topic's
 // rules (see otherPictureSearches), none of them downloaded but for their
@@ -71,81 +95,48 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
 }
 
 // The picture a line asks for, with its record; or why it cannot be had.
-Result<Picture> pictureFor(const ChoiceLine& line, RunContext& context, const Entry& entry,
-                           PictureRecord& record) {
+Result<NewPicture> pictureFor(const ChoiceLine& line, RunContext& context, const Entry& entry) {
   switch (line.What) {
-    case ChoiceLine::Kind::Card:
-      record = {std::string(labelCardSource), {}, std::nullopt};
-      return placeholder(entry.Answer);
-    case ChoiceLine::Kind::Alternative: {
-      // Its file's metadata is asked for only now that it is chosen.
-      const LabelledCandidate& other = entry.Alternatives[alternativeIndex(line.Letter)];
-      auto photo = takePhoto(context.Sources.Client, other.Picked.URL);
-      if (!photo) return photo;
-      record = {other.Source, other.Picked.URL, lookUpCredit(context.Sources, other.Picked)};
-      return photo;
-    }
-    case ChoiceLine::Kind::Address: {
-      auto photo = takePhoto(context.Sources.Client, line.Text);
-      if (!photo) return photo;
-      Credit credit;
-      credit.SourcePage = webAddress(line.Text);
-      record = {std::string(addressSource), line.Text, credit};
-      return photo;
-    }
-    case ChoiceLine::Kind::File: {
-      const auto bytes = readWholeFile(line.Text, largestOwnPictureBytes);
-      if (!bytes) return std::unexpected(bytes.error());
-      auto picture = decodeAndFit(*bytes);
-      if (!picture) return std::unexpected(Error::failed("decode", line.Text, std::string(notAPhoto)));
-      record = {std::string(ownPictureSource) + std::string(lastElement(line.Text)), {}, std::nullopt};
-      return std::move(*picture);
-    }
+    case ChoiceLine::Kind::Card: return cardPicture(entry.Answer);
+    case ChoiceLine::Kind::Alternative:
+      return candidatePicture(context.Sources, entry.Alternatives[alternativeIndex(line.Letter)]);
+    case ChoiceLine::Kind::Address: return addressPicture(context.Sources, line.Text);
+    case ChoiceLine::Kind::File: return filePicture(line.Text, largestOwnPictureBytes);
     default: return std::unexpected(Error::failed({}, {}, "nothing to write"));
   }
+}
+
+// Question `entry` took another of its pictures, `letter`: the picture it
+// had (`had`, its file's bytes `before`) takes the chosen one's letter when
+// it came from an address that can be asked again, else the letter goes.
+void swapAlternative(Entry& entry, char letter, const PictureRecord& had, std::string_view before,
+                     const std::string& outputFolder) {
+  auto& others = entry.Alternatives;
+  const auto chosen = others.begin() + static_cast<std::ptrdiff_t>(alternativeIndex(letter));
+  if (had.URL.empty()) {
+    others.erase(chosen);
+    return;
+  }
+  Candidate candidate{had.URL, had.Attribution.value_or(Credit{}), {}};
+  candidate.Width = had.Dimensions.Width;
+  candidate.Height = had.Dimensions.Height;
+  *chosen = {had.Source, std::move(candidate), previewOf(before, outputFolder, had.URL)};
 }
 
 // Gives question `line.Number` of `round` its new picture and says what
 // became of it; true when it changed.
 bool change(Console& console, RunContext& context, const std::string& outputFolder, const ChoiceLine& line,
             std::vector<Entry>& round) {
-  if (line.Number < 1 || line.Number > round.size()) {
-    console.out << "There is no question " << line.Number << " on the page (1 to " << round.size() << ").\n";
+  if (const std::string refused = changeRefused(line, round); !refused.empty()) {
+    console.out << refused << '\n';
     return false;
   }
   Entry& entry = round[line.Number - 1];
-  if (entry.Song) {
-    console.out << "Question " << line.Number << " is a song: it has no picture.\n";
-    return false;
-  }
-  if (lower(extensionOf(entry.FileName)) != ".jpg") {
-    console.out << "Question " << line.Number << " is a picture of your own (" << shown(entry.FileName)
-                << "): change that file itself.\n";
-    return false;
-  }
-  // A question whose picture name another question's picture has (two
-  // names that differ in case) was not written, and is not now either.
-  const auto holder = std::find_if(round.begin(), round.end(), [&entry](const Entry& other) {
-    return &other != &entry && hasQuestionPicture(other) && lower(other.FileName) == lower(entry.FileName);
-  });
-  if (!hasQuestionPicture(entry) && holder != round.end()) {
-    console.out << "Question " << line.Number << "'s picture would be that of question "
-                << (holder - round.begin()) + 1 << " (" << shown(holder->FileName)
-                << "): give one of them another clue or answer.\n";
-    return false;
-  }
-  if (line.What == ChoiceLine::Kind::Alternative) {
-    if (const std::string refused = alternativeRefused(entry, line.Number, line.Letter); !refused.empty()) {
-      console.out << refused << '\n';
-      return false;
-    }
-  }
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
   if (line.What == ChoiceLine::Kind::Search) {
     return searchAgain(console, context.Sources, outputFolder, entry, line.Text);
   }
-  PictureRecord record;
-  auto picture = pictureFor(line, context, entry, record);
+  auto picture = pictureFor(line, context, entry);
   if (!picture) {
     printFailure(console.out, "not changed", picture.error().text());
     return false;
@@ -153,31 +144,12 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   const std::string path = pathText(toPath(outputFolder) / toPath(entry.FileName));
   // The picture it has now stays one to choose from, shown by a preview
   // made of its file before the file is replaced.
-  const bool keepsBefore = line.What == ChoiceLine::Kind::Alternative && !entry.Picture.URL.empty();
-  const std::string before =
-      keepsBefore ? readWholeFile(path, largestPictureBody).value_or(std::string()) : std::string();
-  if (auto written = writeQuestionPicture(*picture, path, record); !written) {
-    printFailure(console.out, "save error", written.error().text());
-    return false;
-  }
-  if (line.What == ChoiceLine::Kind::Alternative) {
-    // The picture it had takes the chosen one's letter, when it came from
-    // an address that can be asked again.
-    auto& others = entry.Alternatives;
-    const auto chosen = others.begin() + static_cast<std::ptrdiff_t>(alternativeIndex(line.Letter));
-    if (!keepsBefore) {
-      others.erase(chosen);
-    } else {
-      Candidate had{entry.Picture.URL, entry.Picture.Attribution.value_or(Credit{}), {}};
-      had.Width = entry.Picture.Dimensions.Width;
-      had.Height = entry.Picture.Dimensions.Height;
-      *chosen = {entry.Picture.Source, std::move(had), previewOf(before, outputFolder, entry.Picture.URL)};
-    }
-  }
-  entry.Result = record.isCard() ? Outcome::LabelCard : Outcome::Written;
-  entry.Picture = std::move(record);
-  entry.Failure.reset();
-  printWritten(console.out, entry.Picture.Source, entry.FileName);
+  const PictureRecord had = entry.Picture;
+  const bool keepsHad = line.What == ChoiceLine::Kind::Alternative && !had.URL.empty();
+  const std::string before = keepsHad ? readWholeFile(path, largestPictureBody).value_or("") : "";
+  if (!writeNewPicture(console.out, entry, path, std::move(*picture))) return false;
+  if (line.What == ChoiceLine::Kind::Alternative)
+    swapAlternative(entry, line.Letter, had, before, outputFolder);
   return true;
 }
 

@@ -37,6 +37,13 @@ struct ChoiceLine {
   char Letter = 0;         // an alternative's letter, lower-case
 };
 
+// Why the change `line` asks for cannot be made to the question it names
+// in `round` (the page's entries, numbered from 1), in the words the
+// console shows: no such question, a song, a picture of the host's own, a
+// picture name another question's picture has, or an alternative it does
+// not have; empty when it can be made.
+std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& round);
+
 // The line as the choice reads it: a number, a space or none, then a
 // single letter (an alternative), "?" and words, "card" (any case), a web
 // address (see isWebAddress) or a path.

@@ -6,11 +6,11 @@
 #include <ostream>
 #include <system_error>
 
-#include "card.h"
 #include "console.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
+#include "question_picture.h"
 #include "round.h"
 #include "text.h"
 
@@ -68,23 +68,6 @@ Entry alreadyThere(std::ostream& out, Entry entry, const PicturePlace& place, bo
   return entry;
 }
 
-// The photo found, with its record, or the label card of `answer` when
-// there is none. With `review`, the one request for a photo's file
-// metadata comes after it was taken, so the search asks what it always
-// asks.
-Picture photoOrCard(const Services& services, const std::string& answer, std::optional<FoundPhoto> found,
-                    bool review, Entry& entry) {
-  if (!found) {
-    entry.Result = Outcome::LabelCard;
-    entry.Picture = {std::string(labelCardSource), {}, std::nullopt};
-    return placeholder(answer);
-  }
-  entry.Result = Outcome::Written;
-  entry.Picture = {std::move(found->Source), found->Picked.URL, std::nullopt};
-  if (review) entry.Picture.Attribution = lookUpCredit(services, found->Picked);
-  return std::move(found->Photo);
-}
-
 void retireSource(const std::string& source, bool replace) {
   if (lower(extensionOf(lastElement(source))) != ".txt") return;
   std::error_code ignored;
@@ -118,12 +101,15 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
   }
   entry.Alternatives = std::move(found->Others);
   entry.OtherSearches = std::move(found->MoreOthers);
-  const Picture picture =
-      photoOrCard(context.Sources, item.Answer, std::move(found->Photo), options.Review, entry);
-  if (auto written = writeQuestionPicture(picture, place.Path, entry.Picture); !written) {
-    return failed(out, std::move(entry), Outcome::Failed, "save error", written.error());
+  // With review, the one request for a photo's file metadata comes after
+  // it was taken, so the search asks what it always asks.
+  NewPicture picture = found->Photo ? foundPicture(context.Sources, std::move(*found->Photo), options.Review)
+                                    : cardPicture(item.Answer);
+  if (auto written = writeNewPicture(out, entry, place.Path, std::move(picture)); !written) {
+    entry.Result = Outcome::Failed;
+    entry.Failure = std::move(written.error());
+    return entry;
   }
-  printWritten(out, entry.Picture.Source, entry.FileName);
   retireSource(item.Path, options.Replace);
   return entry;
 }

@@ -53,6 +53,43 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
   EXPECT_EQ(readChoiceLine("7 H").Letter, 'h');
 }
 
+TEST(ChoiceLine, ChangesThatCannotBeMadeAreRefusedWithTheReason) {
+  LabelledCandidate other{"commons: Rome", Candidate{"https://u/rome.jpg", Credit{}, {}}};
+  const std::vector<Entry> round = {
+      {.FileName = "QQW_a^^_Rome.jpg", .Answer = "Rome", .Result = Outcome::Written, .Alternatives = {other}},
+      {.Song = true, .FileName = "QQW_s^^_Hello.mp3", .Result = Outcome::Written},
+      {.FileName = "QQW_b^^_Monet.png", .Result = Outcome::AlreadyThere},
+      {.FileName = "QQW_A^^_rome.jpg", .Result = Outcome::Failed},
+      {.FileName = "QQW_c^^_Paris.jpg", .Result = Outcome::LabelCard},
+  };
+  const auto line = [](std::size_t number, ChoiceLine::Kind what, char letter = 0) {
+    return ChoiceLine{what, number, {}, letter};
+  };
+  using Kind = ChoiceLine::Kind;
+  const struct {
+    ChoiceLine line;
+    std::string refused;
+  } cases[] = {
+      {line(0, Kind::Card), "There is no question 0 on the page (1 to 5)."},
+      {line(6, Kind::Card), "There is no question 6 on the page (1 to 5)."},
+      {line(2, Kind::Card), "Question 2 is a song: it has no picture."},
+      {line(3, Kind::Card),
+       "Question 3 is a picture of your own (QQW_b^^_Monet.png): change that file itself."},
+      {line(4, Kind::Card),
+       "Question 4's picture would be that of question 1 (QQW_a^^_Rome.jpg): give one of them another clue "
+       "or answer."},
+      {line(5, Kind::Alternative, 'b'), "Question 5 has no other pictures."},
+      {line(1, Kind::Alternative, 'a'), "Question 1 has picture a already (its others are b to b)."},
+      {line(1, Kind::Alternative, 'c'), "Question 1 has no picture c (its others are b to b)."},
+      {line(1, Kind::Alternative, 'b'), ""},
+      {line(1, Kind::Card), ""},
+      {line(5, Kind::Search), ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(changeRefused(c.line, round), c.refused) << c.line.Number << ' ' << c.line.Letter;
+  }
+}
+
 TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   test::TempFolder folder;
   for (const std::string answer : {"Oslo", "Paris", "Rome", "Vienna"}) {
