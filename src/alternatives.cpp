@@ -15,14 +15,7 @@ std::optional<Error> addOtherPictures(const Services& services, const std::vecto
   std::optional<Error> failure;
   for (const SearchStep& step : steps) {
     if (others.size() >= mostAlternatives) break;
-    Result<std::vector<Candidate>> candidates;
-    if (step.Kind == Lookup::CommonsSearch) {
-      candidates = commonsURLs(services, step.Request, flagPictures);
-    } else if (step.Kind == Lookup::OpenverseSearch) {
-      candidates = openverseURLs(services, step.Request, flagPictures);
-    } else {
-      continue;
-    }
+    Result<std::vector<Candidate>> candidates = searchCandidates(services, step, flagPictures);
     if (!candidates) {
       if (!failure) failure = std::move(candidates.error());
       continue;

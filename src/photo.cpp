@@ -50,6 +50,15 @@ SearchPlan photoSearchPlan(const std::string& answer, Topic topic) {
   return plan;
 }
 
+Result<std::vector<Candidate>> searchCandidates(const Services& services, const SearchStep& step,
+                                                bool flagPictures) {
+  switch (step.Kind) {
+    case Lookup::CommonsSearch: return commonsURLs(services, step.Request, flagPictures);
+    case Lookup::OpenverseSearch: return openverseURLs(services, step.Request, flagPictures);
+    default: return std::vector<Candidate>{};
+  }
+}
+
 Result<Picture> takePhoto(WebClient& client, const std::string& url) {
   auto bytes = client.download(url);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
@@ -89,12 +98,8 @@ class Search {
         break;
       }
       case Lookup::CommonsSearch:
-        for (Candidate& candidate : look(commonsURLs(services_, step.Request, flagPictures_))) {
-          candidates.push_back({step.Label, std::move(candidate)});
-        }
-        break;
       case Lookup::OpenverseSearch:
-        for (Candidate& candidate : look(openverseURLs(services_, step.Request, flagPictures_))) {
+        for (Candidate& candidate : look(searchCandidates(services_, step, flagPictures_))) {
           candidates.push_back({step.Label, std::move(candidate)});
         }
         break;

@@ -100,6 +100,13 @@ struct PhotoSearch {
 inline constexpr std::string_view notAPhoto =
     "it is not a picture this program takes (a JPEG or PNG of at least 280 × 160 pixels)";
 
+// The candidates of a step that searches a service for files (a Commons
+// or an Openverse search), with its filters letting flag pictures through
+// when `flagPictures`; none for a step of another kind. Errors: the
+// service's, when it could not be heard.
+Result<std::vector<Candidate>> searchCandidates(const Services& services, const SearchStep& step,
+                                                bool flagPictures);
+
 // The picture at `url`, fitted: downloaded through `client`, refused when
 // smaller than smallestCandidateBytes or when it does not decode (see
 // decodeAndFit). A failed download gives the client's Error.
