@@ -71,11 +71,11 @@ void appendLink(std::string& page, std::string_view text, std::string_view url) 
 
 // Where the picture came from: the label, and the address as a link when it
 // is a web address (as text otherwise).
-void appendSource(std::string& page, const Entry& card) {
-  page.append(escapeHTML(card.Picture.Source));
-  if (card.Picture.URL.empty()) return;
-  if (!card.Picture.Source.empty()) page.push_back(' ');
-  appendLink(page, card.Picture.URL, card.Picture.URL);
+void appendSource(std::string& page, const Entry& question) {
+  page.append(escapeHTML(question.Picture.Source));
+  if (question.Picture.URL.empty()) return;
+  if (!question.Picture.Source.empty()) page.push_back(' ');
+  appendLink(page, question.Picture.URL, question.Picture.URL);
 }
 
 // "W × H", or nothing when the size is not known.
@@ -84,37 +84,38 @@ std::string sizeText(int width, int height) {
   return std::to_string(width) + " \xC3\x97 " + std::to_string(height);
 }
 
-void appendOutcome(std::string& page, const Entry& card) {
+void appendOutcome(std::string& page, const Entry& question) {
   page.append("<p class=\"outcome\">");
-  if (!card.Alternatives.empty()) {
+  if (!question.Alternatives.empty()) {
     // The picture itself is the first of those to choose from.
     page.append("<b>a</b> ");
-    if (const std::string size = sizeText(card.Picture.Dimensions.Width, card.Picture.Dimensions.Height);
+    if (const std::string size =
+            sizeText(question.Picture.Dimensions.Width, question.Picture.Dimensions.Height);
         !size.empty()) {
       page.append(size).append(" \xC2\xB7 ");
     }
   }
-  switch (card.Result) {
+  switch (question.Result) {
     case Outcome::Written:
-      if (card.Song) {
+      if (question.Song) {
         page.append("audio copied");
       } else {
-        appendSource(page, card);
+        appendSource(page, question);
       }
       break;
     case Outcome::LabelCard: page.append("label card"); break;
     case Outcome::AlreadyThere:
       page.append("already there");
-      if (!card.Picture.Source.empty() || !card.Picture.URL.empty()) {
+      if (!question.Picture.Source.empty() || !question.Picture.URL.empty()) {
         page.append(": ");
-        appendSource(page, card);
+        appendSource(page, question);
       }
       break;
     case Outcome::Failed:
-      page.append(card.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(card)));
+      page.append(question.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(question)));
       break;
     case Outcome::LeftForNetwork:
-      page.append("kept for the next run, the network failed: ").append(escapeHTML(failureText(card)));
+      page.append("kept for the next run, the network failed: ").append(escapeHTML(failureText(question)));
       break;
   }
   page.append("</p>\n");
@@ -123,15 +124,16 @@ void appendOutcome(std::string& page, const Entry& card) {
 // What the host should look at before showing the picture: a licence that
 // is not free or not known, or a photo from an earlier run without a
 // recorded credit. Empty when nothing.
-std::string attentionOf(const Entry& card) {
-  if (card.Picture.Attribution) {
-    switch (reuseOf(*card.Picture.Attribution)) {
+std::string attentionOf(const Entry& question) {
+  if (question.Picture.Attribution) {
+    switch (reuseOf(*question.Picture.Attribution)) {
       case Reuse::Free: return {};
       case Reuse::NotFree: return "Check before showing: the licence is not free";
-      case Reuse::Unknown: return "Check before showing: " + licenceShown(*card.Picture.Attribution);
+      case Reuse::Unknown: return "Check before showing: " + licenceShown(*question.Picture.Attribution);
     }
   }
-  if (card.Result == Outcome::AlreadyThere && !card.Picture.Source.empty() && !card.Picture.isCard()) {
+  if (question.Result == Outcome::AlreadyThere && !question.Picture.Source.empty() &&
+      !question.Picture.isCard()) {
     return "Check before showing: no credit recorded in the picture";
   }
   return {};
@@ -162,14 +164,14 @@ void appendOtherCredit(std::string& page, const Candidate& other) {
 // The other pictures to choose from, lettered from "b" ("a" is the
 // picture itself): each its preview, size, source linked to its address,
 // and credit.
-void appendAlternatives(std::string& page, std::string_view folderName, const Entry& card) {
-  if (card.Alternatives.empty()) return;
+void appendAlternatives(std::string& page, std::string_view folderName, const Entry& question) {
+  if (question.Alternatives.empty()) return;
   // The previews' folder stands beside the page, as the output folder
   // does: its name is the link's first part.
   const std::string previews = previewFolderPath(std::string(folderName));
   page.append("<div class=\"others\">\n");
-  for (std::size_t index = 0; index < card.Alternatives.size(); ++index) {
-    const LabelledCandidate& other = card.Alternatives[index];
+  for (std::size_t index = 0; index < question.Alternatives.size(); ++index) {
+    const LabelledCandidate& other = question.Alternatives[index];
     const std::string letter(1, alternativeLetter(index));
     page.append("<figure>");
     if (other.Preview.empty()) {
@@ -194,14 +196,15 @@ void appendAlternatives(std::string& page, std::string_view folderName, const En
   page.append("</div>\n");
 }
 
-void appendCard(std::string& page, std::string_view folderName, std::size_t number, const Entry& card) {
-  const bool failed = card.Result == Outcome::Failed || card.Result == Outcome::LeftForNetwork;
-  const std::string attention = card.Song ? std::string() : attentionOf(card);
+void appendQuestion(std::string& page, std::string_view folderName, std::size_t number,
+                    const Entry& question) {
+  const bool failed = question.Result == Outcome::Failed || question.Result == Outcome::LeftForNetwork;
+  const std::string attention = question.Song ? std::string() : attentionOf(question);
   page.append(failed              ? "<article class=\"card failed\">\n"
               : attention.empty() ? "<article class=\"card\">\n"
                                   : "<article class=\"card check\">\n");
-  const std::string link = fileLink(folderName, card.FileName);
-  if (card.Song) {
+  const std::string link = fileLink(folderName, question.FileName);
+  if (question.Song) {
     page.append("<div class=\"thumb empty\">&#9835;</div>\n");
   } else if (failed) {
     page.append("<div class=\"thumb empty\">no picture</div>\n");
@@ -209,22 +212,22 @@ void appendCard(std::string& page, std::string_view folderName, std::size_t numb
     page.append("<img class=\"thumb\" src=\"")
         .append(escapeHTML(link))
         .append("\" alt=\"")
-        .append(escapeHTML(card.Answer))
+        .append(escapeHTML(question.Answer))
         .append("\" width=\"240\" height=\"180\" loading=\"lazy\">\n");
   }
   appendParagraph(page, "number", std::to_string(number));
-  appendParagraph(page, "clue", card.Clue);
-  appendParagraph(page, "answer", card.Answer);
-  if (card.Song) {
-    appendParagraph(page, "title", "Title: " + card.Title);
-    appendParagraph(page, "artist", "Artist: " + card.Artist);
+  appendParagraph(page, "clue", question.Clue);
+  appendParagraph(page, "answer", question.Answer);
+  if (question.Song) {
+    appendParagraph(page, "title", "Title: " + question.Title);
+    appendParagraph(page, "artist", "Artist: " + question.Artist);
   }
-  appendOutcome(page, card);
-  if (card.Picture.Attribution) appendCredit(page, *card.Picture.Attribution);
-  appendAlternatives(page, folderName, card);
+  appendOutcome(page, question);
+  if (question.Picture.Attribution) appendCredit(page, *question.Picture.Attribution);
+  appendAlternatives(page, folderName, question);
   if (!attention.empty()) appendParagraph(page, "attention", attention);
-  appendParagraph(page, "file", card.FileName);
-  if (card.Song && !failed) {
+  appendParagraph(page, "file", question.FileName);
+  if (question.Song && !failed) {
     page.append("<audio controls preload=\"none\" src=\"").append(escapeHTML(link)).append("\"></audio>\n");
   }
   page.append("</article>\n");
@@ -236,17 +239,18 @@ std::string reviewPagePath(const std::string& outputFolder) { return outputFolde
 
 std::string creditsFilePath(const std::string& outputFolder) { return outputFolder + " credits.txt"; }
 
-std::vector<std::string> creditsLines(const std::vector<Entry>& cards) {
+std::vector<std::string> creditsLines(const std::vector<Entry>& questions) {
   std::vector<std::string> lines;
-  for (const Entry& card : cards) {
-    if (card.Picture.Attribution) lines.push_back(creditsLine(card.Answer, *card.Picture.Attribution));
+  for (const Entry& question : questions) {
+    if (question.Picture.Attribution)
+      lines.push_back(creditsLine(question.Answer, *question.Picture.Attribution));
   }
   return lines;
 }
 
-std::string creditsText(const std::vector<Entry>& cards) {
+std::string creditsText(const std::vector<Entry>& questions) {
   std::string text;
-  for (const std::string& line : creditsLines(cards)) text.append(line).append(textLineEnd);
+  for (const std::string& line : creditsLines(questions)) text.append(line).append(textLineEnd);
   return text;
 }
 
@@ -258,15 +262,16 @@ namespace {
 
 // Where a file of the round comes in its order: its number, when its name
 // begins with one, before every name without; then its name.
-std::pair<std::int64_t, std::string_view> roundPlace(const Entry& card) {
-  return {roundNumberOf(card.FileName).value_or(std::numeric_limits<std::int64_t>::max()), card.FileName};
+std::pair<std::int64_t, std::string_view> roundPlace(const Entry& question) {
+  return {roundNumberOf(question.FileName).value_or(std::numeric_limits<std::int64_t>::max()),
+          question.FileName};
 }
 
 }  // namespace
 
-std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> cards) {
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> questions) {
   std::set<std::string> named;
-  for (const Entry& card : cards) named.insert(card.FileName);
+  for (const Entry& question : questions) named.insert(question.FileName);
   const auto entries = listFolder(outputFolder);
   bool earlier = false;
   for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
@@ -274,27 +279,28 @@ std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Ent
         named.contains(entry.Name)) {
       continue;
     }
-    const std::optional<QuestionName> question = parseQQW(entry.Name);
-    if (!question) continue;
+    const std::optional<QuestionName> parsed = parseQQW(entry.Name);
+    if (!parsed) continue;
     const std::string path = pathText(toPath(outputFolder) / toPath(entry.Name));
-    cards.push_back({.FileName = entry.Name,
-                     .Clue = question->Clue,
-                     .Answer = question->Answer,
-                     .Context = contextOf(path, question->Clue),
-                     .Result = Outcome::AlreadyThere,
-                     .Picture = readPictureRecord(path)});
+    questions.push_back({.FileName = entry.Name,
+                         .Clue = parsed->Clue,
+                         .Answer = parsed->Answer,
+                         .Context = contextOf(path, parsed->Clue),
+                         .Result = Outcome::AlreadyThere,
+                         .Picture = readPictureRecord(path)});
     earlier = true;
   }
   if (earlier) {
-    std::stable_sort(cards.begin(), cards.end(),
+    std::stable_sort(questions.begin(), questions.end(),
                      [](const Entry& a, const Entry& b) { return roundPlace(a) < roundPlace(b); });
   }
-  return cards;
+  return questions;
 }
 
-std::string reviewPage(std::string_view folderName, const std::vector<Entry>& cards, const Tally& totals) {
+std::string reviewPage(std::string_view folderName, const std::vector<Entry>& questions,
+                       const Tally& totals) {
   std::string page;
-  page.reserve(4096 + cards.size() * 700);
+  page.reserve(4096 + questions.size() * 700);
   page.append(
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -308,7 +314,7 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
       .append(style)
       .append("</style>\n</head>\n<body>\n");
   page.append("<header>\n<h1>Review: ").append(escapeHTML(folderName)).append("</h1>\n<p class=\"totals\">");
-  page.append(std::to_string(cards.size()))
+  page.append(std::to_string(questions.size()))
       .append(" question(s): photos ")
       .append(std::to_string(totals.Written))
       .append(" · already there ")
@@ -318,7 +324,7 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
       .append(" · failed ")
       .append(std::to_string(totals.Failed))
       .append("</p>\n");
-  if (std::any_of(cards.begin(), cards.end(), hasQuestionPicture)) {
+  if (std::any_of(questions.begin(), questions.end(), hasQuestionPicture)) {
     // The console asks for changes after writing the page.
     appendParagraph(
         page, "how",
@@ -327,10 +333,10 @@ std::string reviewPage(std::string_view folderName, const std::vector<Entry>& ca
         "picture file or a web address, then reload this page.");
   }
   page.append("</header>\n<main>\n");
-  for (std::size_t index = 0; index < cards.size(); ++index)
-    appendCard(page, folderName, index + 1, cards[index]);
+  for (std::size_t index = 0; index < questions.size(); ++index)
+    appendQuestion(page, folderName, index + 1, questions[index]);
   page.append("</main>\n");
-  if (const std::vector<std::string> lines = creditsLines(cards); !lines.empty()) {
+  if (const std::vector<std::string> lines = creditsLines(questions); !lines.empty()) {
     // Plain lines, so that they paste onto a closing slide as they stand.
     page.append("<section class=\"credits\">\n<h2>Credits</h2>\n");
     for (const std::string& line : lines) appendParagraph(page, "line", line);
