@@ -41,13 +41,14 @@ std::vector<SearchStep> otherPictureSearches(const std::string& words, Topic top
 }
 
 void gatherAlternatives(Console& console, const Services& services, const std::string& outputFolder,
-                        std::vector<Entry>& round) {
+                        std::vector<Entry>& round,
+                        std::map<std::string, std::vector<SearchStep>>& otherSearches) {
   std::size_t questions = 0, pictures = 0;
   for (Entry& entry : round) {
-    if (!entry.OtherSearches.empty()) {
-      addOtherPictures(services, entry.OtherSearches, entry.Context == Topic::Flag, entry.Picture.URL,
+    if (const auto searches = otherSearches.find(entry.FileName); searches != otherSearches.end()) {
+      addOtherPictures(services, searches->second, entry.Context == Topic::Flag, entry.Picture.URL,
                        entry.Alternatives);
-      entry.OtherSearches.clear();
+      otherSearches.erase(searches);
     }
     questions += !entry.Alternatives.empty();
     pictures += entry.Alternatives.size();

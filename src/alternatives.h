@@ -5,6 +5,7 @@
 // done), and those of a search again with the host's words.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,11 @@ std::optional<Error> addOtherPictures(const Services& services, const std::vecto
 std::vector<SearchStep> otherPictureSearches(const std::string& words, Topic topic);
 
 // After a run with the word review: tops up every question's other
-// pictures from the searches it left (Entry::OtherSearches, emptied), makes
-// their previews (see makePreviews) and says how many there are.
+// pictures from the searches its photo's search left (`otherSearches`, by
+// its picture's file name; those asked are removed), makes their previews
+// (see makePreviews) and says how many there are.
 void gatherAlternatives(Console& console, const Services& services, const std::string& outputFolder,
-                        std::vector<Entry>& round);
+                        std::vector<Entry>& round,
+                        std::map<std::string, std::vector<SearchStep>>& otherSearches);
 
 }  // namespace vg

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "photo.h"
 #include "shuffle.h"
 #include "sources.h"
 
@@ -26,6 +27,10 @@ struct RunContext {
   // Windows disk does not tell them apart by case), each with the file of
   // the question that has it.
   std::map<std::string, std::string> PictureNames = {};
+  // With the word review: the searches that may add other pictures to a
+  // question's photo after the run (see gatherAlternatives), by the file
+  // name of its picture.
+  std::map<std::string, std::vector<SearchStep>> OtherSearches = {};
 };
 
 }  // namespace vg

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "error.h"
-#include "photo.h"
 #include "picture_record.h"
+#include "topic.h"
 
 namespace vg {
 
@@ -50,9 +50,6 @@ struct Entry {
   // With the word review, for a photo written in this run: other
   // pictures it may take, none of them downloaded yet but for a preview.
   std::vector<LabelledCandidate> Alternatives = {};
-  // With the word review: the searches that may add alternatives after
-  // the run (see gatherAlternatives).
-  std::vector<SearchStep> OtherSearches = {};
   std::string Title = {};  // a song's title and artist
   std::string Artist = {};
 };

@@ -71,15 +71,6 @@ struct SearchPlan {
 // Openverse search of the first query.
 SearchPlan photoSearchPlan(const std::string& answer, Topic topic);
 
-// A candidate with the label of the step that gave it.
-struct LabelledCandidate {
-  std::string Source;  // the source label, for the console line
-  Candidate Picked;    // its address as its source gave it, and what is known of its credit
-  // The file name of its preview on the review page (see previews.h);
-  // empty while none was made.
-  std::string Preview = {};
-};
-
 struct FoundPhoto {
   Picture Photo;       // fitted: neither side above 1280 pixels
   std::string Source;  // where it came from, for the console line

@@ -1,6 +1,9 @@
-// What a question picture records of itself, and the one way it is written
-// and read back: the source label and a photo's address in the JPEG's
-// comment, who made it under which licence in its XMP packet.
+// Where a picture comes from and what it records of itself: a candidate a
+// search found (its address and what is known of its credit), the same
+// with the label of its search, and a question picture's record with the
+// one way it is written and read back: the source label and a photo's
+// address in the JPEG's comment, who made it under which licence in its
+// XMP packet.
 #pragma once
 
 #include <optional>
@@ -26,6 +29,32 @@ struct PictureRecord {
   Size Dimensions = {};
 
   bool isCard() const { return Source == labelCardSource; }
+};
+
+// A picture the search may take, and what is known of its credit.
+struct Candidate {
+  std::string URL;
+  // What the search's answer said of it: the service at least, and for
+  // Openverse the whole credit.
+  Credit Attribution;
+  // The one request for the file metadata that tells the rest (a Commons
+  // or Wikipedia file); empty when there is nothing more to ask.
+  std::string CreditRequest = {};
+  // The picture's size as its service gave it; zero when not known.
+  int Width = 0;
+  int Height = 0;
+  // A Commons file's page title ("File:…"), by which Commons makes a
+  // preview of it (see commonsPreviews); empty for other candidates.
+  std::string FileTitle = {};
+};
+
+// A candidate with the label of the step that gave it.
+struct LabelledCandidate {
+  std::string Source;  // the source label, for the console line
+  Candidate Picked;    // its address as its source gave it, and what is known of its credit
+  // The file name of its preview on the review page (see previews.h);
+  // empty while none was made.
+  std::string Preview = {};
 };
 
 // Writes `picture` to `path` as the question's JPEG (see saveJPEG): the

@@ -100,7 +100,7 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
     return failed(out, std::move(entry), Outcome::LeftForNetwork, "kept for the next run", found.error());
   }
   entry.Alternatives = std::move(found->Others);
-  entry.OtherSearches = std::move(found->MoreOthers);
+  if (!found->MoreOthers.empty()) context.OtherSearches[entry.FileName] = std::move(found->MoreOthers);
   // With review, the one request for a photo's file metadata comes after
   // it was taken, so the search asks what it always asks.
   NewPicture picture = found->Photo ? foundPicture(context.Sources, std::move(*found->Photo), options.Review)

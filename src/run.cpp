@@ -71,11 +71,16 @@ std::vector<std::vector<std::string>> questionNamesOf(const std::vector<std::str
   return names;
 }
 
-// The entries of earlier folders follow their files to wider numbers.
-void followRenames(std::vector<Entry>& entries, const std::vector<Renamed>& renamed) {
+// The entries of earlier folders, and the searches kept for them, follow
+// their files to wider numbers.
+void followRenames(RunContext& context, std::vector<Entry>& entries, const std::vector<Renamed>& renamed) {
   for (const Renamed& file : renamed) {
     for (Entry& entry : entries) {
       if (entry.FileName == file.From) entry.FileName = file.To;
+    }
+    if (auto searches = context.OtherSearches.extract(file.From)) {
+      searches.key() = file.To;
+      context.OtherSearches.insert(std::move(searches));
     }
   }
 }
@@ -95,7 +100,7 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
     songRound.LaterNames.insert(songRound.LaterNames.end(), laterNames.begin(), laterNames.end());
     std::vector<Entry> songs =
         processMusicFolder(console, folder, pathText(outputFolder), options, context.Random, &songRound);
-    followRenames(entries, songRound.Widened);
+    followRenames(context, entries, songRound.Widened);
     std::move(songs.begin(), songs.end(), std::back_inserter(entries));
     if (items.empty()) return;
     console.out << "  Also found existing Vinegrid files \u2014 attaching images next.\n";
@@ -112,7 +117,7 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   RoundSoFar round{laterNames, {}};
   const std::vector<std::string> names =
       roundFileNames(console.out, pathText(outputFolder), roundQuestions(items), options.Numbered, round);
-  followRenames(entries, round.Widened);
+  followRenames(context, entries, round.Widened);
   for (std::size_t index = 0; index < items.size(); ++index) {
     announceQuestion(console.out, index, items.size(), items[index].Answer);
     entries.push_back(
@@ -252,7 +257,7 @@ bool reviewRound(Console& console, RunContext& context, const OutputFolder& outp
                  const std::vector<Entry>& entries, const Tally& tally, const RunEnvironment& environment) {
   const std::string folder = pathText(output.Path);
   std::vector<Entry> round = roundEntries(folder, entries);
-  gatherAlternatives(console, context.Sources, folder, round);
+  gatherAlternatives(console, context.Sources, folder, round, context.OtherSearches);
   writeReview(console, folder, output.Name, round, tally);
   return choosePictures(console, context, folder, output.Name, round, tally, environment.OpenPage);
 }

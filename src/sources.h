@@ -16,6 +16,7 @@
 
 #include "credit.h"
 #include "fetch.h"
+#include "picture_record.h"
 
 namespace vg {
 
@@ -32,23 +33,6 @@ struct ServiceAddresses {
 struct Services {
   WebClient& Client;
   ServiceAddresses Addresses;
-};
-
-// A picture the search may take, and what is known of its credit.
-struct Candidate {
-  std::string URL;
-  // What the search's answer said of it: the service at least, and for
-  // Openverse the whole credit.
-  Credit Attribution;
-  // The one request for the file metadata that tells the rest (a Commons
-  // or Wikipedia file); empty when there is nothing more to ask.
-  std::string CreditRequest = {};
-  // The picture's size as its service gave it; zero when not known.
-  int Width = 0;
-  int Height = 0;
-  // A Commons file's page title ("File:…"), by which Commons makes a
-  // preview of it (see commonsPreviews); empty for other candidates.
-  std::string FileTitle = {};
 };
 
 // The PokeAPI name key of an answer: trimmed, lower-cased, spaces to "-",
