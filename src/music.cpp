@@ -128,15 +128,47 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
                           [&source](const std::string& part) { return copyFileBytes(source, part); });
 }
 
+namespace {
+
+// The song question `question` copied as `fileName` into `outputFolder`,
+// its lines on `out`: its source, then what became of it. A copy of an
+// earlier run (found as a track too) is never copied onto itself.
+Entry copySong(std::ostream& out, const musicQ& question, const std::string& outputFolder,
+               const std::string& fileName, const RunOptions& options) {
+  out << outcomeIndent << shown(question.Source) << "\n";
+  out.flush();
+  const std::string destination = pathText(toPath(outputFolder) / toPath(fileName));
+  Entry entry{.Song = true,
+              .FileName = fileName,
+              .Clue = question.Clue,
+              .Answer = question.Answer,
+              .Title = question.Title,
+              .Artist = question.Artist};
+  if (keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
+      sameFile(question.Audio, destination)) {
+    out << outcomeIndent << "already there\n";
+    entry.Result = Outcome::AlreadyThere;
+  } else if (auto copied = copyFile(question.Audio, destination); !copied) {
+    entry.Result = Outcome::Failed;
+    entry.Failure = std::move(copied.error());
+    printFailure(out, "copy error", failureText(entry));
+  } else {
+    printWritten(out, "audio", fileName);
+    entry.Result = Outcome::Written;
+  }
+  return entry;
+}
+
+}  // namespace
+
 std::vector<Entry> processMusicFolder(Console& console, const std::string& folder,
                                       const std::string& outputFolder, const RunOptions& options,
                                       std::mt19937_64& random, RoundSoFar* round) {
-  std::vector<Entry> entries;
   const std::vector<Track> tracks = collectTracks(folder, outputFolder);
   console.out << "\n  Read " << tracks.size() << " audio file(s)\n";
   if (tracks.empty()) {
     console.out << "  No mp3 / m4a / flac / wav files found.\n";
-    return entries;
+    return {};
   }
   const MusicMode mode = chooseMusicMode(console, options.Mode);
   console.out << "  Mode: " << (mode == MusicMode::Artist ? "ARTIST" : "SONG") << "\n"
@@ -152,35 +184,11 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
   for (const musicQ& question : questions)
     named.push_back({question.Clue, question.Answer, songExtension(question)});
   RoundSoFar alone;
-  const std::vector<std::string> names =
-      roundFileNames(console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone);
-
-  for (std::size_t index = 0; index < total; ++index) {
-    const musicQ& question = questions[index];
-    announceQuestion(console.out, index, total, question.Answer);
-    console.out << outcomeIndent << shown(question.Source) << "\n";
-    console.out.flush();
-    const std::string destination = pathText(out / toPath(names[index]));
-    Entry& entry = entries.emplace_back(Entry{.Song = true,
-                                              .FileName = names[index],
-                                              .Clue = question.Clue,
-                                              .Answer = question.Answer,
-                                              .Title = question.Title,
-                                              .Artist = question.Artist});
-    // A copy of an earlier run found as a track is never copied onto itself.
-    if (keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
-        sameFile(question.Audio, destination)) {
-      console.out << outcomeIndent << "already there\n";
-      entry.Result = Outcome::AlreadyThere;
-    } else if (auto copied = copyFile(question.Audio, destination); !copied) {
-      entry.Result = Outcome::Failed;
-      entry.Failure = std::move(copied.error());
-      printFailure(console.out, "copy error", failureText(entry));
-    } else {
-      printWritten(console.out, "audio", names[index]);
-      entry.Result = Outcome::Written;
-    }
-  }
+  std::vector<Entry> entries =
+      handleRound(console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone,
+                  [&](std::size_t index, const std::string& fileName) {
+                    return copySong(console.out, questions[index], pathText(out), fileName, options);
+                  });
   console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
   return entries;
 }

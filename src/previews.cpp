@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace vg {
 
-std::string previewFolderPath(const std::string& outputFolder) { return outputFolder + " review files"; }
-
 std::string previewName(std::string_view url) {
   // FNV-1a: the same name on every system, so that pages compare equal.
   std::uint64_t hash = 0xcbf29ce484222325ULL;

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "photo.h"
+#include "picture_record.h"
+#include "round.h"
 #include "sources.h"
 
 namespace vg {
@@ -23,11 +24,6 @@ inline constexpr int previewSide = 240;
 // How many previews are downloaded at once: their pictures are small and
 // many, and one at a time they would wait a round trip each.
 inline constexpr std::size_t previewDownloads = 4;
-
-// The folder of the previews of the round in `outputFolder`: beside it,
-// named after it ("REZA_Quiz review files"); given the folder's name
-// alone, the previews folder's name.
-std::string previewFolderPath(const std::string& outputFolder);
 
 // The preview's file name for the picture at `url`: 16 hex digits of a
 // hash of the address, ".jpg".

@@ -235,10 +235,6 @@ void appendQuestion(std::string& page, std::string_view folderName, std::size_t 
 
 }  // namespace
 
-std::string reviewPagePath(const std::string& outputFolder) { return outputFolder + " review.html"; }
-
-std::string creditsFilePath(const std::string& outputFolder) { return outputFolder + " credits.txt"; }
-
 std::vector<std::string> creditsLines(const std::vector<Entry>& questions) {
   std::vector<std::string> lines;
   for (const Entry& question : questions) {
@@ -256,45 +252,6 @@ std::string creditsText(const std::vector<Entry>& questions) {
 
 std::string fileLink(std::string_view folderName, std::string_view fileName) {
   return percentEncoded(folderName) + "/" + percentEncoded(fileName);
-}
-
-namespace {
-
-// Where a file of the round comes in its order: its number, when its name
-// begins with one, before every name without; then its name.
-std::pair<std::int64_t, std::string_view> roundPlace(const Entry& question) {
-  return {roundNumberOf(question.FileName).value_or(std::numeric_limits<std::int64_t>::max()),
-          question.FileName};
-}
-
-}  // namespace
-
-std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> questions) {
-  std::set<std::string> named;
-  for (const Entry& question : questions) named.insert(question.FileName);
-  const auto entries = listFolder(outputFolder);
-  bool earlier = false;
-  for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
-    if (entry.IsFolder || entry.IsSpecial || lower(extensionOf(entry.Name)) != ".jpg" ||
-        named.contains(entry.Name)) {
-      continue;
-    }
-    const std::optional<QuestionName> parsed = parseQQW(entry.Name);
-    if (!parsed) continue;
-    const std::string path = pathText(toPath(outputFolder) / toPath(entry.Name));
-    questions.push_back({.FileName = entry.Name,
-                         .Clue = parsed->Clue,
-                         .Answer = parsed->Answer,
-                         .Context = contextOf(path, parsed->Clue),
-                         .Result = Outcome::AlreadyThere,
-                         .Picture = readPictureRecord(path)});
-    earlier = true;
-  }
-  if (earlier) {
-    std::stable_sort(questions.begin(), questions.end(),
-                     [](const Entry& a, const Entry& b) { return roundPlace(a) < roundPlace(b); });
-  }
-  return questions;
 }
 
 std::string reviewPage(std::string_view folderName, const std::vector<Entry>& questions,

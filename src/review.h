@@ -14,30 +14,15 @@
 
 #include "credit.h"
 #include "outcome.h"
+#include "round.h"
 
 namespace vg {
 
 struct Console;
 
-// The entries of the whole round in `outputFolder`: `entries` (this run's),
-// and one for each question picture there that none of them names (a
-// picture of an earlier run, "already there", with what it records of
-// itself). With such pictures, all are in the round's order: by number
-// where the names have one, else by name; without, `entries` stay as they
-// are.
-std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> entries);
-
-// The page's path for the output folder `outputFolder`: beside it, its
-// name followed by " review.html".
-std::string reviewPagePath(const std::string& outputFolder);
-
 // A relative link from the page to the file `fileName` in the output folder
 // `folderName`: both percent-encoded but for letters, digits and "-._~".
 std::string fileLink(std::string_view folderName, std::string_view fileName);
-
-// The credits file's path for the output folder `outputFolder`: beside it,
-// its name followed by " credits.txt".
-std::string creditsFilePath(const std::string& outputFolder);
 
 // The lines of a closing slide: one per entry with a credit, in the
 // entries' order.

@@ -1,18 +1,21 @@
-// A round in an output folder: its numbers across runs and folders, the
-// width they are written in, and the line that announces a question.
+// A round in an output folder: its loop, its numbers across runs and
+// folders and their width, its entries read back, the files beside it.
 #include "round.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
 #include <system_error>
 
 #include "paths.h"
+#include "picture_record.h"
 #include "platform.h"
 #include "text.h"
+#include "topic.h"
 
 namespace vg {
 
@@ -131,6 +134,64 @@ std::vector<std::string> roundFileNames(std::ostream& out, const std::string& ou
     names[index] = questionFileName(question.Clue, question.Answer, question.Extension, positions[index]);
   }
   return names;
+}
+
+namespace {
+
+// Where a file of the round comes in its order: its number, when its name
+// begins with one, before every name without; then its name.
+std::pair<std::int64_t, std::string_view> roundPlace(const Entry& question) {
+  return {roundNumberOf(question.FileName).value_or(std::numeric_limits<std::int64_t>::max()),
+          question.FileName};
+}
+
+}  // namespace
+
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> questions) {
+  std::set<std::string> named;
+  for (const Entry& question : questions) named.insert(question.FileName);
+  const auto entries = listFolder(outputFolder);
+  bool earlier = false;
+  for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
+    if (entry.IsFolder || entry.IsSpecial || lower(extensionOf(entry.Name)) != ".jpg" ||
+        named.contains(entry.Name)) {
+      continue;
+    }
+    const std::optional<QuestionName> parsed = parseQQW(entry.Name);
+    if (!parsed) continue;
+    const std::string path = pathText(toPath(outputFolder) / toPath(entry.Name));
+    questions.push_back({.FileName = entry.Name,
+                         .Clue = parsed->Clue,
+                         .Answer = parsed->Answer,
+                         .Context = contextOf(path, parsed->Clue),
+                         .Result = Outcome::AlreadyThere,
+                         .Picture = readPictureRecord(path)});
+    earlier = true;
+  }
+  if (earlier) {
+    std::stable_sort(questions.begin(), questions.end(),
+                     [](const Entry& a, const Entry& b) { return roundPlace(a) < roundPlace(b); });
+  }
+  return questions;
+}
+
+std::string reviewPagePath(const std::string& outputFolder) { return outputFolder + " review.html"; }
+
+std::string creditsFilePath(const std::string& outputFolder) { return outputFolder + " credits.txt"; }
+
+std::string previewFolderPath(const std::string& outputFolder) { return outputFolder + " review files"; }
+
+std::vector<Entry> handleRound(
+    std::ostream& out, const std::string& outputFolder, const std::vector<RoundQuestion>& questions,
+    bool numbered, RoundSoFar& round,
+    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle) {
+  const std::vector<std::string> names = roundFileNames(out, outputFolder, questions, numbered, round);
+  std::vector<Entry> entries;
+  for (std::size_t index = 0; index < questions.size(); ++index) {
+    announceQuestion(out, index, questions.size(), questions[index].Answer);
+    entries.push_back(handle(index, names[index]));
+  }
+  return entries;
 }
 
 void announceQuestion(std::ostream& out, std::size_t index, std::size_t total, std::string_view answer) {

@@ -1,18 +1,21 @@
-// The questions of an output folder as one round: the line that announces
-// each, the names they are written under, and the numbers that make one
-// round of an output folder over several runs: a
-// numbered question already there keeps its number, and new questions take
-// the numbers no file there holds, so that a round made in two or three
-// runs is numbered 1 to N, each once.
+// The questions of an output folder as one round: the loop over a batch
+// of them (a folder's questions or its songs) with the line that announces
+// each, the names they are written under, the numbers that make one round
+// of an output folder over several runs and folders (a numbered question
+// already there keeps its number, new questions take the numbers no file
+// there holds, all in the round's one width), the round read back from the
+// folder, and the names of the files beside it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "outcome.h"
 #include "qqw.h"
 
 namespace vg {
@@ -49,6 +52,22 @@ struct Renamed {
 std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& outputFolder,
                                        std::int64_t total);
 
+// The entries of the whole round in `outputFolder`: `entries` (this run's),
+// and one for each question picture there that none of them names (a
+// picture of an earlier run, "already there", with what it records of
+// itself). With such pictures, all are in the round's order: by number
+// where the names have one, else by name; without, `entries` stay as they
+// are.
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> entries);
+
+// The files beside the output folder `outputFolder`, each named after it:
+// the review page (" review.html"), the credits (" credits.txt") and the
+// folder of the page's previews (" review files"). Given the folder's name
+// alone, each gives its own name.
+std::string reviewPagePath(const std::string& outputFolder);
+std::string creditsFilePath(const std::string& outputFolder);
+std::string previewFolderPath(const std::string& outputFolder);
+
 // What names a question's file: its clue, its answer and the file's
 // extension (".jpg" for a picture, the song's own for a copy).
 struct RoundQuestion {
@@ -79,6 +98,15 @@ std::vector<std::string> roundFileNames(std::ostream& out, const std::string& ou
 
 // The file name without its number of each of `questions`.
 std::vector<std::string> unnumberedNames(const std::vector<RoundQuestion>& questions);
+
+// One batch of the round (a folder's questions or its songs): names them
+// (see roundFileNames, printing on `out`), then, for each in order,
+// announces it (see announceQuestion) and has `handle` deal with it by its
+// index and file name; gives the entries `handle` made, in that order.
+std::vector<Entry> handleRound(
+    std::ostream& out, const std::string& outputFolder, const std::vector<RoundQuestion>& questions,
+    bool numbered, RoundSoFar& round,
+    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle);
 
 // Prints the line that begins a question of the run: "  [N/TOTAL] ANSWER",
 // N counted from 1, and flushes it, so that a slow search shows which

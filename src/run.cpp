@@ -115,16 +115,16 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
   (void)createFolders(pathText(outputFolder));
   if (options.Numbered) shuffleInPlace(items, context.Random);
   RoundSoFar round{laterNames, {}};
-  const std::vector<std::string> names =
-      roundFileNames(console.out, pathText(outputFolder), roundQuestions(items), options.Numbered, round);
+  std::vector<Entry> questions = handleRound(
+      console.out, pathText(outputFolder), roundQuestions(items), options.Numbered, round,
+      [&](std::size_t index, const std::string& fileName) {
+        Entry entry = process(console.out, context, items[index], options, pathText(outputFolder), fileName);
+        console.out.flush();
+        context.Sleep(pauseAfterQuestion);
+        return entry;
+      });
   followRenames(context, entries, round.Widened);
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    announceQuestion(console.out, index, items.size(), items[index].Answer);
-    entries.push_back(
-        process(console.out, context, items[index], options, pathText(outputFolder), names[index]));
-    console.out.flush();
-    context.Sleep(pauseAfterQuestion);
-  }
+  std::move(questions.begin(), questions.end(), std::back_inserter(entries));
 }
 
 // Handles every input folder in turn, their questions making one round in
