@@ -117,10 +117,7 @@ void swapAlternative(Entry& entry, char letter, const PictureRecord& had, std::s
     others.erase(chosen);
     return;
   }
-  Candidate candidate{had.URL, had.Attribution.value_or(Credit{}), {}};
-  candidate.Width = had.Dimensions.Width;
-  candidate.Height = had.Dimensions.Height;
-  *chosen = {had.Source, std::move(candidate), previewOf(before, outputFolder, had.URL)};
+  *chosen = candidateOf(had, previewOf(before, outputFolder, had.URL));
 }
 
 // Gives question `line.Number` of `round` its new picture and says what

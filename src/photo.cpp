@@ -171,7 +171,7 @@ Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sle
     for (auto it = candidates->begin(); it != candidates->end(); ++it) {
       auto picture = search.take(it->Picked, step.DownloadsTellOfNetwork);
       if (!picture) continue;
-      PhotoSearch found{FoundPhoto{std::move(*picture), std::move(it->Source), std::move(it->Picked)}, {}};
+      PhotoSearch found{FoundPhoto{std::move(*picture), std::move(*it)}, {}};
       for (++it; it != candidates->end() && found.Others.size() < others; ++it) {
         if (!it->Picked.URL.empty() && !search.tried(it->Picked)) found.Others.push_back(std::move(*it));
       }

@@ -72,9 +72,8 @@ struct SearchPlan {
 SearchPlan photoSearchPlan(const std::string& answer, Topic topic);
 
 struct FoundPhoto {
-  Picture Photo;       // fitted: neither side above 1280 pixels
-  std::string Source;  // where it came from, for the console line
-  Candidate Picked;
+  Picture Photo;             // fitted: neither side above 1280 pixels
+  LabelledCandidate Origin;  // the candidate it is, with its source label
 };
 
 struct PhotoSearch {

@@ -33,6 +33,17 @@ void readComment(std::string_view comment, PictureRecord& record) {
 
 }  // namespace
 
+PictureRecord recordOf(const LabelledCandidate& origin, std::optional<Credit> credit) {
+  return {origin.Source, origin.Picked.URL, std::move(credit)};
+}
+
+LabelledCandidate candidateOf(const PictureRecord& record, std::string preview) {
+  Candidate candidate{record.URL, record.Attribution.value_or(Credit{}), {}};
+  candidate.Width = record.Dimensions.Width;
+  candidate.Height = record.Dimensions.Height;
+  return {record.Source, std::move(candidate), std::move(preview)};
+}
+
 Result<> writeQuestionPicture(const Picture& picture, const std::string& path, PictureRecord& record) {
   record.Dimensions = {picture.Width, picture.Height};
   const std::string xmp = record.Attribution ? creditXMP(*record.Attribution) : std::string();

@@ -57,6 +57,16 @@ struct LabelledCandidate {
   std::string Preview = {};
 };
 
+// The record a question picture keeps of the candidate `origin`: its
+// source label and address, and `credit` (nothing when not known or not
+// asked for).
+PictureRecord recordOf(const LabelledCandidate& origin, std::optional<Credit> credit);
+
+// The other picture of a question that the picture of `record` becomes
+// when another takes its place: its label, address, credit and size, and
+// `preview`, its preview's file name.
+LabelledCandidate candidateOf(const PictureRecord& record, std::string preview);
+
 // Writes `picture` to `path` as the question's JPEG (see saveJPEG): the
 // record's label and address in its comment, its credit, when it has one,
 // as its XMP packet. Sets the record's Dimensions to the picture's.

@@ -16,17 +16,16 @@ NewPicture cardPicture(std::string_view answer) {
 }
 
 NewPicture foundPicture(const Services& services, FoundPhoto found, bool credited) {
-  PictureRecord record{std::move(found.Source), found.Picked.URL, std::nullopt};
-  if (credited) record.Attribution = lookUpCredit(services, found.Picked);
-  return {std::move(found.Photo), std::move(record)};
+  std::optional<Credit> credit;
+  if (credited) credit = lookUpCredit(services, found.Origin.Picked);
+  return {std::move(found.Photo), recordOf(found.Origin, std::move(credit))};
 }
 
 Result<NewPicture> candidatePicture(const Services& services, const LabelledCandidate& candidate) {
   auto photo = takePhoto(services.Client, candidate.Picked.URL);
   if (!photo) return std::unexpected(std::move(photo.error()));
   // Its file's metadata is asked for only now that it is chosen.
-  return NewPicture{std::move(*photo),
-                    {candidate.Source, candidate.Picked.URL, lookUpCredit(services, candidate.Picked)}};
+  return NewPicture{std::move(*photo), recordOf(candidate, lookUpCredit(services, candidate.Picked))};
 }
 
 Result<NewPicture> addressPicture(const Services& services, const std::string& url) {

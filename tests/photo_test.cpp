@@ -68,7 +68,7 @@ TEST(FindPhoto, PokemonArtworkEndsTheSearchAtOnce) {
   RunContext context = local.context();
   const auto found = search(context, "Pikachu", Topic::Pokemon);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->Source, "pokeapi: Pikachu");
+  EXPECT_EQ(found->Origin.Source, "pokeapi: Pikachu");
   EXPECT_EQ(found->Photo.Width, 400);
   EXPECT_EQ(targets(local.server), (std::vector<std::string>{"/api/v2/pokemon/pikachu", "/art/25.png"}));
   EXPECT_TRUE(local.pauses.empty());
@@ -82,7 +82,7 @@ TEST(FindPhoto, CapitalFoundOnCommonsAfterItsPlannedTitles) {
   RunContext context = local.context();
   const auto found = search(context, "Paris", Topic::CapitalCity);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->Source, "commons: Eiffel Tower");
+  EXPECT_EQ(found->Origin.Source, "commons: Eiffel Tower");
   const std::string summary = "/api/rest_v1/page/summary/";
   EXPECT_EQ(
       targets(local.server),
@@ -106,7 +106,7 @@ TEST(FindPhoto, OnlyFlagQuestionsTakeFlagPictures) {
   RunContext context = local.context();
   const auto flagQuestion = search(context, "Japan", Topic::Flag);
   ASSERT_TRUE(flagQuestion);
-  EXPECT_EQ(flagQuestion->Source, "wikipedia: Flag of Japan");
+  EXPECT_EQ(flagQuestion->Origin.Source, "wikipedia: Flag of Japan");
 
   // The next question, of another topic, passes the same flag over.
   const std::size_t before = local.server.requests().size();
@@ -150,7 +150,7 @@ TEST(FindPhoto, EachUrlIsDownloadedOncePerSearch) {
   RunContext context = local.context();
   const auto found = search(context, "Widget", Topic::Generic);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->Source, "commons: Widget photograph");
+  EXPECT_EQ(found->Origin.Source, "commons: Widget photograph");
   const auto all = targets(local.server);
   EXPECT_EQ(std::count(all.begin(), all.end(), "/files/broken.jpg"), 1);
   EXPECT_EQ(local.pauses, times(2, 80));  // both titles count as failed
@@ -174,7 +174,7 @@ TEST(FindPhoto, ListsTheWinningAnswersOtherCandidatesWithoutAskingForThem) {
     const auto found =
         findPhoto(context.Sources, context.Sleep, photoSearchPlan("Widget", Topic::Generic), others);
     ASSERT_TRUE(found && found->Photo);
-    EXPECT_EQ(found->Photo->Picked.URL, files + "good.jpg");
+    EXPECT_EQ(found->Photo->Origin.Picked.URL, files + "good.jpg");
     std::vector<std::string> listed;
     for (const LabelledCandidate& other : found->Others) {
       EXPECT_EQ(other.Source, "commons: Widget photograph");
@@ -204,7 +204,7 @@ TEST(FindPhoto, CandidatesUnder4000BytesAreNotDecoded) {
   RunContext context = local.context();
   const auto found = search(context, "A", Topic::Generic);
   ASSERT_TRUE(found);
-  EXPECT_EQ(found->Source, "wikipedia: A photograph");
+  EXPECT_EQ(found->Origin.Source, "wikipedia: A photograph");
 }
 
 TEST(FindPhoto, NothingAnywherePausesAsPlanned) {
