@@ -15,6 +15,7 @@
 #include "decode.h"
 #include "paths.h"
 #include "platform.h"
+#include "round.h"
 #include "save.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "picture_record.h"
-#include "round.h"
 #include "sources.h"
 
 namespace vg {
