@@ -28,7 +28,8 @@ h1{font-size:20px;margin:0 0 4px}
 .totals{margin:0 0 8px;color:#444}
 .how{margin:0 0 16px;font-size:14px}
 main{display:grid;grid-template-columns:repeat(auto-fill,minmax(264px,1fr));gap:12px}
-.card{background:#fff;border-radius:6px;padding:12px;box-shadow:0 1px 3px rgba(0,0,0,.2);overflow-wrap:anywhere}
+.card{background:#fff;border-radius:6px;padding:12px;box-shadow:0 1px 3px rgba(0,0,0,.2);)"
+    R"(overflow-wrap:anywhere}
 .thumb{display:block;width:240px;height:180px;max-width:100%;object-fit:contain;background:#d8d8d8}
 .empty{display:flex;align-items:center;justify-content:center;color:#555}
 .card p{margin:4px 0 0}

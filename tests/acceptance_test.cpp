@@ -84,7 +84,8 @@ TEST_F(Acceptance, RoundFoundOnDifferentRungsOfTheLadder) {
   serve(
       "/w/api.php?action=query&format=json&generator=search&gsrlimit=8&gsrnamespace=6&gsrsearch=Machu+Picchu"
       "+photograph&iiprop=url%7Csize%7Cmime&iiurlwidth=1280&prop=imageinfo",
-      R"({"query": {"pages": {"7": {"title": "File:M.jpg", "imageinfo": [{"mime": "image/png", "thumburl": ")" +
+      R"({"query": {"pages": {"7": {"title": "File:M.jpg",)"
+      R"( "imageinfo": [{"mime": "image/png", "thumburl": ")" +
           picture + "?w=1280\"}]}}}}");
   for (const char* name : {"Capital cities/QQW_Capital of France^^_Paris.txt",
                            "Flags/QQW_Which flag^^_Japan.txt", "Countries/QQW_Which country^^_Peru.txt",

@@ -161,16 +161,21 @@ TEST(CommonsURLs, PhotographsOfAcceptedTypes) {
   EXPECT_TRUE(commonsURLs(local.services(), "x").value().empty());
 
   local.server.reply("/w/api.php", Reply{200, R"j({"query": {"pages": {
-      "1": {"title": "File:Paris location map.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/a.jpg"}]},
-      "2": {"title": "File:Tower.jpg", "imageinfo": [{"mime": "IMAGE/JPEG", "url": "https://u/Tower.jpg?x=1"}]},
+      "1": {"title": "File:Paris location map.jpg",
+        "imageinfo": [{"mime": "image/jpeg", "url": "https://u/a.jpg"}]},
+      "2": {"title": "File:Tower.jpg",
+        "imageinfo": [{"mime": "IMAGE/JPEG", "url": "https://u/Tower.jpg?x=1"}]},
       "3": {"title": "File:Tower.tif", "imageinfo": [{"mime": "image/tiff", "url": "https://u/t.tif"}]},
       "4": {"title": "File:Anim.gif", "imageinfo": [{"mime": "image/gif", "url": "https://u/a.gif"}]},
-      "5": {"title": "File:Plan.svg", "imageinfo": [{"mime": "image/svg+xml", "thumburl": "https://u/p.png"}]},
-      "6": {"title": "File:W.webp", "imageinfo": [{"mime": "image/webp", "thumburl": "", "url": "https://u/w.webp"}]},
+      "5": {"title": "File:Plan.svg",
+        "imageinfo": [{"mime": "image/svg+xml", "thumburl": "https://u/p.png"}]},
+      "6": {"title": "File:W.webp",
+        "imageinfo": [{"mime": "image/webp", "thumburl": "", "url": "https://u/w.webp"}]},
       "7": {"title": "File:Empty.jpg", "imageinfo": []},
       "8": {"title": "File:Odd.jpg", "imageinfo": {"mime": "image/jpeg"}},
       "9": {"imageinfo": [7, {"mime": "image/png", "url": "https://u/second.png"}]},
-      "10": {"title": 5, "imageinfo": [{"mime": "image/png", "thumburl": "https://u/t.png", "url": "https://u/o.png"}]},
+      "10": {"title": 5,
+        "imageinfo": [{"mime": "image/png", "thumburl": "https://u/t.png", "url": "https://u/o.png"}]},
       "11": "not a page",
       "12": {"title": "File:Fake.jpg", "imageinfo": [{"mime": "image/jpeg", "url": "https://u/fake.svg"}]}
     }}})j"});
