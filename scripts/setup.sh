@@ -9,6 +9,8 @@ packages=(
   # libraries the program links
   libcurl4-openssl-dev libssl-dev ca-certificates nlohmann-json3-dev
   libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev libfribidi-dev
+  # song clips: decoding, loudness, MP3
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libebur128-dev libmp3lame-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg

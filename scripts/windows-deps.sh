@@ -17,13 +17,14 @@ toolchain=$here/cmake/mingw-w64.cmake
 program_stamp=$prefix/.complete-2
 fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
+audio_stamp=$prefix/.complete-audio-1
 
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
   nlohmann-json3-dev wine wine64 dpkg-dev zip unzip
 
-[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp ]] && exit 0
+[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp && -f $audio_stamp ]] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -185,5 +186,59 @@ mkdir -p "$prefix/src"
 rm -rf "$prefix/src/googletest"
 cp -r /usr/src/googletest "$prefix/src/"
 touch "$tests_stamp"
+fi
+if [[ ! -f $audio_stamp ]]; then
+echo "Building the Windows audio libraries into $prefix"
+# FFmpeg under the LGPL, cut down to decoding the audio files the program
+# reads: their containers, codecs and parsers, and the resampler. No
+# protocols: the program hands it its own reader. zlib is there for the
+# compressed movie headers some MP4 files have; pkg-config sees only the
+# prefix, so that it is the prefix's zlib.
+src=$(fetch ffmpeg ffmpeg-)
+for archive in libavformat.a libavcodec.a libswresample.a libavutil.a; do
+  notice "$archive" "$(built "$src" FFmpeg)" "$src/COPYING.LGPLv2.1" "$src/LICENSE.md"
+done
+mkdir -p "$work/ffmpeg"
+(cd "$work/ffmpeg" && PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" "$src/configure" --prefix="$prefix" \
+   --enable-cross-compile --target-os=mingw32 --arch=x86_64 --cross-prefix=x86_64-w64-mingw32- \
+   --cc=x86_64-w64-mingw32-gcc-posix --enable-static --disable-shared --disable-debug \
+   --disable-autodetect --disable-everything --disable-programs --disable-doc --disable-network \
+   --disable-avdevice --disable-swscale --disable-avfilter --disable-postproc --enable-swresample \
+   --enable-zlib --extra-cflags="-I$prefix/include" --extra-ldflags="-L$prefix/lib" \
+   --enable-demuxer=mp3,mov,aac,flac,ogg,wav,asf,aiff \
+   --enable-parser=mpegaudio,aac,flac,vorbis,opus \
+   --enable-decoder=mp1float,mp2float,mp3float,mp3,aac,alac,flac,vorbis,opus,wmav1,wmav2,wmapro \
+   --enable-decoder=pcm_u8,pcm_s8,pcm_s16le,pcm_s16be,pcm_s24le,pcm_s24be,pcm_s32le,pcm_s32be \
+   --enable-decoder=pcm_f32le,pcm_f32be,pcm_f64le,pcm_f64be &&
+ make -j "$jobs" && make install-libs install-headers) > "$work/ffmpeg.log" 2>&1 || { tail -n 30 "$work/ffmpeg.log"; exit 1; }
+
+# LAME's encoder alone: no command-line program, no MP3 decoder.
+src=$(fetch lame lame-)
+notice libmp3lame.a "$(built "$src" LAME)" "$src/COPYING"
+mkdir -p "$work/lame" "$prefix/include/lame" "$prefix/lib"
+(cd "$work/lame" && "$src/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+   --disable-shared --enable-static --disable-frontend --disable-decoder &&
+ make -C libmp3lame -j "$jobs") > "$work/lame.log" 2>&1 || { tail -n 30 "$work/lame.log"; exit 1; }
+cp "$work/lame/libmp3lame/.libs/libmp3lame.a" "$prefix/lib/"
+cp "$src/include/lame.h" "$prefix/include/lame/"
+
+# This mirror may lack libebur128's Debian packaging, which patches nothing
+# of it: then the upstream tarball is built, its version read from the
+# .dsc (apt checks both against the signed index as for any source).
+if src=$(fetch libebur128 libebur128- 2> /dev/null); then
+  title=$(built "$src" libebur128)
+else
+  (cd "$work" && apt-get "${apt_options[@]}" source -qq --dsc-only libebur128/bookworm &&
+   apt-get "${apt_options[@]}" source -qq --tar-only libebur128/bookworm) > "$work/source-libebur128.log" 2>&1 ||
+    { echo "apt-get source libebur128/bookworm failed:" >&2; tail -n 20 "$work/source-libebur128.log" >&2; exit 1; }
+  tar -xzf "$work"/libebur128_*.orig.tar.gz -C "$work"
+  src=$(find "$work" -maxdepth 1 -type d -name "libebur128-*" | head -n 1)
+  title="libebur128 $(sed -n 's/^Version: //p' "$work"/libebur128_*.dsc)"
+fi
+# mingw-w64 has no sys/queue.h, so the library's own BSD-licensed copy is
+# compiled in.
+notice libebur128.a "$title" "$src/COPYING" "$src/doc/license/queue.txt"
+configure "$src" "$work/ebur128"
+touch "$audio_stamp"
 fi
 echo "Windows libraries ready in $prefix"

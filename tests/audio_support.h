@@ -31,4 +31,30 @@ void addMp3Picture(const std::filesystem::path& path, std::size_t bytes);
 void setTag(const std::filesystem::path& path, const std::string& key,
             const std::vector<std::string>& values);
 
+// A song of `seconds` made by ffmpeg in the format its extension names:
+// pink noise whose level follows `volume`, an ffmpeg expression of the time
+// t in seconds (such as "if(between(t,80,110),1,0.03)"), at `rate` Hz in
+// `channels` channels. Throws when ffmpeg fails.
+struct SongShape {
+  double seconds = 60;
+  std::string volume = "1";
+  int rate = 44100;
+  int channels = 2;
+};
+void makeSong(const std::filesystem::path& path, const SongShape& shape);
+
+// What ffmpeg, a measure apart from the program's, reads of an audio
+// file: its length, its integrated loudness (LUFS) and true peak (dBTP)
+// by its ebur128 filter, its sample rate and channels, and its tags and
+// those of its streams (lower-case key=value lines).
+struct AudioMeasure {
+  double seconds = 0;
+  double loudness = 0;
+  double truePeak = 0;
+  int rate = 0;
+  int channels = 0;
+  std::string tags;
+};
+AudioMeasure measureAudio(const std::filesystem::path& path);
+
 }  // namespace vg::test

@@ -1,0 +1,320 @@
+// Song clips: measuring, choosing, levelling and encoding.
+#include "clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <ebur128.h>
+#include <lame/lame.h>
+
+#include "audio_stream.h"
+
+namespace vg {
+
+namespace {
+
+constexpr double blockSeconds = LoudnessProfile::BlockSeconds;
+constexpr auto blockFrames = static_cast<std::size_t>(streamRate / 10);
+// Momentary loudness below this (LUFS) is silence.
+constexpr double silenceLoudness = -60.0;
+// The window lies this far from the end of the song's sound.
+constexpr double clearOfTheEnd = 10.0;
+// A song shorter than its clip and this is clipped from its middle.
+constexpr double middleOnlyBelow = 20.0;
+constexpr double fadeIn = 0.5;
+constexpr double fadeOut = 1.5;
+// The MP3 encoder's low-pass filter and rounding raise a peak a little:
+// the clip is levelled this far under the ceiling.
+constexpr double encoderHeadroom = 0.5;
+
+double energyOf(double loudness) { return std::pow(10.0, (loudness + 0.691) / 10.0); }
+
+struct MeterDeleter {
+  void operator()(ebur128_state* state) const { ebur128_destroy(&state); }
+};
+using Meter = std::unique_ptr<ebur128_state, MeterDeleter>;
+
+Meter makeMeter(int mode) { return Meter(ebur128_init(streamChannels, streamRate, mode)); }
+
+// One pass over the stream from its start.
+Result<LoudnessProfile> measureSong(AudioStream& stream) {
+  const Meter meter = makeMeter(EBUR128_MODE_M);
+  if (!meter) return std::unexpected(Error::failed("measure", {}, "out of memory"));
+  LoudnessProfile profile;
+  std::vector<float> frames;
+  std::size_t used = 0;  // frames of `frames` already measured
+  const auto addBlock = [&](std::size_t count) {
+    ebur128_add_frames_float(meter.get(), frames.data() + used * streamChannels, count);
+    double loudness = -HUGE_VAL;
+    ebur128_loudness_momentary(meter.get(), &loudness);
+    profile.Energy.push_back(std::isfinite(loudness) ? static_cast<float>(energyOf(loudness)) : 0.0f);
+    used += count;
+  };
+  for (;;) {
+    auto more = stream.read(frames);
+    if (!more) return std::unexpected(more.error());
+    const std::size_t held = frames.size() / streamChannels;
+    while (held - used >= blockFrames) addBlock(blockFrames);
+    if (!*more) {
+      if (held > used) addBlock(held - used);
+      profile.Frames += static_cast<std::int64_t>(held);
+      break;
+    }
+    // Keep only what is not measured yet.
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(used * streamChannels));
+    profile.Frames += static_cast<std::int64_t>(used);
+    used = 0;
+  }
+  const auto silence = static_cast<float>(energyOf(silenceLoudness));
+  const auto sounding = [silence](float energy) { return energy > silence; };
+  const auto first = std::find_if(profile.Energy.begin(), profile.Energy.end(), sounding);
+  const auto last = std::find_if(profile.Energy.rbegin(), profile.Energy.rend(), sounding);
+  profile.FirstSounding = static_cast<std::size_t>(first - profile.Energy.begin());
+  // A block's measure reaches 300 ms back: the sound ended that much before
+  // the last block that hears it.
+  const std::size_t end = static_cast<std::size_t>(profile.Energy.rend() - last);
+  profile.EndSounding = first == profile.Energy.end() ? profile.FirstSounding
+                                                      : std::max(profile.FirstSounding + 1, end > 3 ? end - 3 : end);
+  return profile;
+}
+
+// The loudness score of windows of the profile, from sums of its blocks.
+struct WindowScores {
+  std::vector<double> Sums;  // Sums[i]: the energy of blocks 0 to i - 1
+  explicit WindowScores(const std::vector<float>& energy) : Sums(energy.size() + 1, 0.0) {
+    for (std::size_t i = 0; i < energy.size(); ++i) Sums[i + 1] = Sums[i] + energy[i];
+  }
+  // The mean energy of the blocks whose 400 ms lie in [start, start + length).
+  double of(std::size_t startBlock, std::size_t lengthBlocks) const {
+    const std::size_t from = std::min(startBlock + 3, Sums.size() - 1);
+    const std::size_t to = std::min(startBlock + lengthBlocks, Sums.size() - 1);
+    if (to <= from) return 0;
+    return (Sums[to] - Sums[from]) / static_cast<double>(to - from);
+  }
+};
+
+bool overlaps(const ClipWindow& a, const ClipWindow& b) { return a.Start < b.end() && b.Start < a.end(); }
+
+// The loudest window of `seconds` starting in [lowest, highest], on the
+// block grid, that does not overlap `away`.
+std::optional<ClipWindow> loudestWindow(const LoudnessProfile& profile, double seconds, double lowest,
+                                        double highest, const std::optional<ClipWindow>& away) {
+  const WindowScores scores(profile.Energy);
+  const auto length = static_cast<std::size_t>(std::llround(seconds / blockSeconds));
+  const auto from = static_cast<std::size_t>(std::ceil(lowest / blockSeconds - 1e-9));
+  const auto to = static_cast<std::size_t>(std::floor(highest / blockSeconds + 1e-9));
+  std::optional<ClipWindow> best;
+  double bestScore = -1;
+  for (std::size_t block = from; block <= to; ++block) {
+    const ClipWindow window{static_cast<double>(block) * blockSeconds, seconds};
+    if (away && overlaps(window, *away)) continue;
+    if (const double score = scores.of(block, length); score > bestScore) {
+      bestScore = score;
+      best = window;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<ClipWindow> chooseWindow(const LoudnessProfile& profile, double seconds,
+                                       std::optional<ClipWindow> away) {
+  const double start = static_cast<double>(profile.FirstSounding) * blockSeconds;
+  const double end = std::min(static_cast<double>(profile.EndSounding) * blockSeconds,
+                              static_cast<double>(profile.Frames) / streamRate);
+  const double sounding = end - start;
+  if (sounding <= 0) return std::nullopt;
+  if (sounding <= seconds) {
+    if (away) return std::nullopt;
+    return ClipWindow{start, sounding};
+  }
+  if (sounding < seconds + middleOnlyBelow) {
+    const ClipWindow middle{start + (sounding - seconds) / 2, seconds};
+    if (away) return loudestWindow(profile, seconds, start, end - seconds, away);
+    return middle;
+  }
+  const double lowest = start + sounding / 4;
+  const double highest = std::min(start + sounding * 3 / 4, end - clearOfTheEnd) - seconds;
+  if (highest < lowest) {
+    // The middle half is shorter than the clip: centred on it, never in the
+    // last seconds.
+    const double centred = std::min((lowest + highest) / 2, end - clearOfTheEnd - seconds);
+    const ClipWindow window{std::max(start, std::round(centred / blockSeconds) * blockSeconds), seconds};
+    if (!away) return window;
+    return loudestWindow(profile, seconds, start, end - clearOfTheEnd - seconds, away);
+  }
+  if (auto found = loudestWindow(profile, seconds, lowest, highest, away); found || !away) return found;
+  // No other window in the middle half: any in the song's sound.
+  return loudestWindow(profile, seconds, start, end - seconds, away);
+}
+
+std::string minutesText(double seconds) {
+  const auto whole = static_cast<long long>(std::floor(std::max(seconds, 0.0) + 1e-6));
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+  }
+  return text;
+}
+
+std::string clipSummary(const ClipWindow& window, double songSeconds, double gainDB) {
+  char gain[32];
+  std::snprintf(gain, sizeof gain, "%.1f", std::abs(gainDB));
+  const bool down = gainDB < 0 && std::string_view(gain) != "0.0";
+  return "clip " + minutesText(window.Start) + "\u2013" + minutesText(window.end()) + " of " +
+         minutesText(songSeconds) + ", levelled " + (down ? "\u2212" : "+") + gain + " dB";
+}
+
+namespace {
+
+// Fades the clip's start in and its end out, along half a cosine, so that
+// it starts and stops without a click. A clip too short for both keeps
+// their proportions.
+void fade(std::vector<float>& frames) {
+  const std::size_t count = frames.size() / streamChannels;
+  const double seconds = static_cast<double>(count) / streamRate;
+  const double scale = std::min(1.0, seconds / (fadeIn + fadeOut));
+  const auto inFrames = static_cast<std::size_t>(fadeIn * scale * streamRate);
+  const auto outFrames = static_cast<std::size_t>(fadeOut * scale * streamRate);
+  const auto apply = [&frames](std::size_t frame, double position) {
+    const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(M_PI * position));
+    for (int channel = 0; channel < streamChannels; ++channel) frames[frame * streamChannels + channel] *= gain;
+  };
+  for (std::size_t i = 0; i < inFrames && i < count; ++i) apply(i, static_cast<double>(i) / static_cast<double>(inFrames));
+  for (std::size_t i = 0; i < outFrames && i < count; ++i)
+    apply(count - 1 - i, static_cast<double>(i) / static_cast<double>(outFrames));
+}
+
+// The level change that brings the clip to clipLoudness, less where its
+// true peak would pass the ceiling.
+Result<double> levellingGain(const std::vector<float>& frames) {
+  const Meter meter = makeMeter(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+  if (!meter) return std::unexpected(Error::failed("measure", {}, "out of memory"));
+  ebur128_add_frames_float(meter.get(), frames.data(), frames.size() / streamChannels);
+  double loudness = -HUGE_VAL;
+  ebur128_loudness_global(meter.get(), &loudness);
+  if (!std::isfinite(loudness)) return std::unexpected(Error::failed("level", {}, "its clip is too quiet to level"));
+  double peak = 0;
+  for (unsigned channel = 0; channel < streamChannels; ++channel) {
+    double channelPeak = 0;
+    ebur128_true_peak(meter.get(), channel, &channelPeak);
+    peak = std::max(peak, channelPeak);
+  }
+  const double gain = clipLoudness - loudness;
+  if (peak <= 0) return gain;
+  const double peakDB = 20 * std::log10(peak);
+  return std::min(gain, clipPeakCeiling - encoderHeadroom - peakDB);
+}
+
+struct EncoderDeleter {
+  void operator()(lame_global_flags* flags) const { lame_close(flags); }
+};
+
+// The frames as an MP3: 44.1 kHz joint stereo, variable rate at LAME's
+// quality 2, no ID3 tag, and the encoder's own header frame (length and
+// gapless playback) in front.
+Result<std::string> encodeMP3(const std::vector<float>& frames) {
+  const std::unique_ptr<lame_global_flags, EncoderDeleter> lame(lame_init());
+  const auto failed = [](std::string reason) {
+    return std::unexpected(Error::failed("encode", {}, std::move(reason)));
+  };
+  if (!lame) return failed("out of memory");
+  lame_set_in_samplerate(lame.get(), streamRate);
+  lame_set_out_samplerate(lame.get(), streamRate);
+  lame_set_num_channels(lame.get(), streamChannels);
+  lame_set_VBR(lame.get(), vbr_default);
+  lame_set_VBR_quality(lame.get(), 2);
+  lame_set_write_id3tag_automatic(lame.get(), 0);
+  lame_set_bWriteVbrTag(lame.get(), 1);
+  if (lame_init_params(lame.get()) < 0) return failed("the MP3 encoder could not be set up");
+  const std::size_t count = frames.size() / streamChannels;
+  std::string mp3;
+  constexpr std::size_t chunk = 8192;
+  std::vector<unsigned char> buffer(chunk * 5 / 4 + 7200);
+  for (std::size_t done = 0; done < count; done += chunk) {
+    const std::size_t take = std::min(chunk, count - done);
+    const int made = lame_encode_buffer_interleaved_ieee_float(lame.get(), frames.data() + done * streamChannels,
+                                                               static_cast<int>(take), buffer.data(),
+                                                               static_cast<int>(buffer.size()));
+    if (made < 0) return failed("the MP3 encoder failed");
+    mp3.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(made));
+  }
+  const int flushed = lame_encode_flush(lame.get(), buffer.data(), static_cast<int>(buffer.size()));
+  if (flushed < 0) return failed("the MP3 encoder failed");
+  mp3.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(flushed));
+  // The header frame written first was a placeholder: it now gets its figures.
+  const std::size_t header = lame_get_lametag_frame(lame.get(), buffer.data(), buffer.size());
+  if (header > 0 && header <= mp3.size()) std::copy_n(buffer.data(), header, mp3.begin());
+  return mp3;
+}
+
+Result<Clip> clipOf(AudioStream& stream, const ClipRequest& request) {
+  auto profile = measureSong(stream);
+  if (!profile) return std::unexpected(profile.error());
+  const double songSeconds = static_cast<double>(profile->Frames) / streamRate;
+  std::optional<ClipWindow> window;
+  if (request.Start) {
+    if (*request.Start >= songSeconds - 1) {
+      return std::unexpected(Error::failed("clip", {}, "the song is only " + minutesText(songSeconds) + " long"));
+    }
+    const double length = std::min(request.Seconds, songSeconds);
+    window = ClipWindow{std::clamp(*request.Start, 0.0, songSeconds - length), length};
+  } else {
+    if (profile->EndSounding <= profile->FirstSounding) {
+      return std::unexpected(Error::failed("clip", {}, "it holds nothing but silence"));
+    }
+    window = chooseWindow(*profile, request.Seconds, request.Away);
+    if (!window) return std::unexpected(Error::failed("clip", {}, "the song has no other part of that length"));
+  }
+  if (auto sought = stream.seekToFrame(std::llround(window->Start * streamRate)); !sought) {
+    return std::unexpected(sought.error());
+  }
+  const auto wanted = static_cast<std::size_t>(std::llround(window->Length * streamRate)) * streamChannels;
+  std::vector<float> frames;
+  frames.reserve(wanted + blockFrames * streamChannels * 4);
+  while (frames.size() < wanted) {
+    auto more = stream.read(frames);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+  }
+  frames.resize(std::min(frames.size(), wanted));
+  if (frames.empty()) return std::unexpected(Error::failed("clip", {}, "no sound could be decoded there"));
+  window->Length = static_cast<double>(frames.size() / streamChannels) / streamRate;
+  fade(frames);
+  auto gain = levellingGain(frames);
+  if (!gain) return std::unexpected(gain.error());
+  const auto factor = static_cast<float>(std::pow(10.0, *gain / 20));
+  for (float& sample : frames) sample *= factor;
+  auto mp3 = encodeMP3(frames);
+  if (!mp3) return std::unexpected(mp3.error());
+  return Clip{std::move(*mp3), *window, songSeconds, *gain};
+}
+
+// The error of a clip of `song`, naming the song.
+Error namingSong(Error error, const std::string& song) {
+  if (error.Path.empty()) error.Path = song;
+  return error;
+}
+
+}  // namespace
+
+Result<Clip> makeClip(const std::string& song, const ClipRequest& request) {
+  auto stream = AudioStream::open(song);
+  if (!stream) return std::unexpected(stream.error());
+  auto clip = clipOf(*stream, request);
+  if (!clip) return std::unexpected(namingSong(std::move(clip.error()), song));
+  return clip;
+}
+
+Result<Clip> makeClipOfBytes(std::string_view bytes, const ClipRequest& request) {
+  auto stream = AudioStream::openBytes(bytes);
+  if (!stream) return std::unexpected(stream.error());
+  return clipOf(*stream, request);
+}
+
+}  // namespace vg

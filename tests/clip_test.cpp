@@ -1,0 +1,173 @@
+#include "clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "audio_support.h"
+#include "platform.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+// A profile of `seconds` of sound at one level, with `loud` seconds
+// louder from `loudFrom`, after `silence` seconds of silence; each block's
+// energy is that of the 400 ms ending with it, as a song's measure gives.
+LoudnessProfile profileOf(double seconds, double loudFrom = 0, double loud = 0, double silence = 0) {
+  const auto blocks = static_cast<std::size_t>(std::lround((seconds + silence) * 10));
+  std::vector<float> level;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const double time = static_cast<double>(block) / 10;
+    level.push_back(time < silence                                    ? 0.0f
+                    : time >= loudFrom && time < loudFrom + loud ? 1.0f
+                                                                 : 0.01f);
+  }
+  LoudnessProfile profile;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    float sum = 0;
+    for (std::size_t back = 0; back < 4 && back <= block; ++back) sum += level[block - back];
+    profile.Energy.push_back(sum / 4);
+  }
+  profile.FirstSounding = static_cast<std::size_t>(std::lround(silence * 10));
+  profile.EndSounding = blocks;
+  profile.Frames = static_cast<std::int64_t>(std::lround((seconds + silence) * 44100));
+  return profile;
+}
+
+TEST(ChooseWindow, TheLoudestPartOfTheMiddleOrTheWholeOfAShortSong) {
+  const struct {
+    const char* what;
+    LoudnessProfile profile;
+    double seconds;
+    std::optional<ClipWindow> away;
+    std::optional<ClipWindow> window;
+  } cases[] = {
+      {"a chorus at 100 s of 240", profileOf(240, 100, 30), 20, {}, ClipWindow{100, 20}},
+      // The loudest part of all is in the first quarter: the middle is searched only.
+      {"loud intro", profileOf(240, 10, 30), 20, {}, ClipWindow{60, 20}},
+      {"loud in the last quarter", profileOf(240, 170, 30), 20, {}, ClipWindow{160, 20}},
+      // 75 % of 100 s is 75 s, but the last 10 s are never taken.
+      {"loud at the end of a short middle", profileOf(50, 33, 17), 5, {}, ClipWindow{32.5, 5}},
+      {"shorter than the clip", profileOf(15), 20, {}, ClipWindow{0, 15}},
+      {"shorter than the clip and 20 s", profileOf(35, 0, 5), 20, {}, ClipWindow{7.5, 20}},
+      {"leading silence left out", profileOf(12, 0, 0, 3), 20, {}, ClipWindow{3, 12}},
+      {"middle half shorter than the clip", profileOf(60, 50, 10), 40, {}, ClipWindow{10, 40}},
+      {"silence", profileOf(0, 0, 0, 30), 20, {}, std::nullopt},
+      {"the next loudest", profileOf(240, 100, 30), 20, ClipWindow{100, 20}, ClipWindow{120, 20}},
+      {"nothing else in a short song", profileOf(15), 20, ClipWindow{0, 15}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ClipWindow> window = chooseWindow(c.profile, c.seconds, c.away);
+    ASSERT_EQ(window.has_value(), c.window.has_value()) << c.what;
+    if (!window) continue;
+    EXPECT_NEAR(window->Start, c.window->Start, 0.051) << c.what;
+    EXPECT_NEAR(window->Length, c.window->Length, 0.051) << c.what;
+    if (c.away) {
+      EXPECT_TRUE(window->Start >= c.away->end() || window->end() <= c.away->Start) << c.what;
+    }
+  }
+}
+
+TEST(ClipSummary, TimesAndLevel) {
+  EXPECT_EQ(clipSummary({72.4, 20}, 245.9, -4.24), "clip 1:12\u20131:32 of 4:05, levelled \u22124.2 dB");
+  EXPECT_EQ(clipSummary({0, 9.5}, 9.5, 3.05), "clip 0:00\u20130:09 of 0:09, levelled +3.0 dB");
+  EXPECT_EQ(clipSummary({3600, 20}, 7300, -0.04), "clip 1:00:00\u20131:00:20 of 2:01:40, levelled +0.0 dB");
+}
+
+// Songs in every kind of file the song side reads, each quiet but for a
+// loud chorus from 80 to 110 s: the clip is that chorus, 20 s long, at
+// -16 LUFS with its true peak under -1 dBTP as ffmpeg measures the MP3, in
+// 44.1 kHz stereo, with no tag.
+TEST(MakeClip, TheLoudPartOfEveryKindOfSongLevelled) {
+  test::TempFolder folder;
+  const struct {
+    const char* name;
+    int rate, channels;
+  } songs[] = {
+      {"song.wav", 44100, 2},  {"mono.flac", 22050, 1}, {"song.opus", 48000, 2}, {"song.wma", 44100, 2},
+      {"song.aiff", 44100, 2}, {"song.m4a", 44100, 2},  {"song.mp3", 44100, 2},  {"song.ogg", 32000, 2},
+  };
+  for (const auto& song : songs) {
+    const fs::path path = folder / song.name;
+    test::makeSong(path, {.seconds = 150,
+                          .volume = "if(between(t,80,110),1,0.03)",
+                          .rate = song.rate,
+                          .channels = song.channels});
+    const Result<Clip> clip = makeClip(pathText(path), {});
+    ASSERT_TRUE(clip.has_value()) << song.name << ": " << clip.error().text();
+    EXPECT_GE(clip->Window.Start, 79.9) << song.name;
+    EXPECT_LE(clip->Window.end(), 110.1) << song.name;
+    EXPECT_NEAR(clip->SongSeconds, 150, 0.1) << song.name;
+    const fs::path out = folder / (std::string(song.name) + ".clip.mp3");
+    test::writeFile(out, clip->MP3);
+    const test::AudioMeasure measure = test::measureAudio(out);
+    EXPECT_NEAR(measure.seconds, 20, 0.1) << song.name;
+    EXPECT_NEAR(measure.loudness, -16, 1) << song.name;
+    EXPECT_LE(measure.truePeak, -1) << song.name;
+    EXPECT_EQ(measure.rate, 44100) << song.name;
+    EXPECT_EQ(measure.channels, 2) << song.name;
+    // Only the encoder's own header, which names the encoder.
+    EXPECT_EQ(measure.tags, "tag:encoder=lame3.100\n") << song.name;
+  }
+}
+
+TEST(MakeClip, ShortSongsAndTheHostsStarts) {
+  test::TempFolder folder;
+  // Three seconds of silence, then ten of sound, then two of silence.
+  const fs::path shortSong = folder / "short.wav";
+  test::makeSong(shortSong, {.seconds = 15, .volume = "if(between(t,3,13),1,0)"});
+  const Result<Clip> whole = makeClip(pathText(shortSong), {});
+  ASSERT_TRUE(whole.has_value()) << whole.error().text();
+  EXPECT_NEAR(whole->Window.Start, 3, 0.15);
+  EXPECT_NEAR(whole->Window.Length, 10, 0.35);
+
+  const fs::path song = folder / "song.flac";
+  test::makeSong(song, {.seconds = 150, .volume = "if(between(t,80,110),1,0.03)"});
+  const Result<Clip> at = makeClip(pathText(song), {.Start = 30.0});
+  ASSERT_TRUE(at.has_value()) << at.error().text();
+  EXPECT_NEAR(at->Window.Start, 30, 0.001);
+  // The quiet verse, levelled up as far as its peaks let it.
+  EXPECT_GT(at->GainDB, 15);
+  const Result<Clip> late = makeClip(pathText(song), {.Start = 145.0});
+  ASSERT_TRUE(late.has_value()) << late.error().text();
+  EXPECT_NEAR(late->Window.Start, 130, 0.001);
+  const Result<Clip> past = makeClip(pathText(song), {.Start = 150.0});
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error().Reason, "the song is only 2:30 long");
+  const Result<Clip> later = makeClip(pathText(song), {.Away = ClipWindow{85, 20}});
+  ASSERT_TRUE(later.has_value()) << later.error().text();
+  EXPECT_TRUE(later->Window.end() <= 85 || later->Window.Start >= 105) << later->Window.Start;
+}
+
+TEST(MakeClip, WhatCannotBeDecodedSaysWhy) {
+  test::TempFolder folder;
+  test::makeSong(folder / "whole.m4a", {.seconds = 30});
+  test::makeSong(folder / "silent.wav", {.seconds = 30, .volume = "0"});
+  const std::string m4a = test::readFile(folder / "whole.m4a");
+  test::writeFile(folder / "cut.m4a", m4a.substr(0, m4a.size() / 3));
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"empty.mp3", "", "it is empty"},
+      {"text.mp3", "These are the lyrics, not the song.\n", "it is not audio in a form this program reads"},
+      {"cut.m4a", {}, "it is not audio in a form this program reads"},
+      {"silent.wav", {}, "it holds nothing but silence"},
+  };
+  for (const auto& c : cases) {
+    const fs::path path = folder / c.name;
+    if (!fs::exists(path)) test::writeFile(path, c.bytes);
+    const Result<Clip> clip = makeClip(pathText(path), {});
+    ASSERT_FALSE(clip.has_value()) << c.name;
+    EXPECT_EQ(clip.error().Reason, c.reason) << c.name;
+    EXPECT_EQ(clip.error().Path, pathText(path)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace vg
