@@ -187,6 +187,7 @@ rm -rf "$prefix/src/googletest"
 cp -r /usr/src/googletest "$prefix/src/"
 touch "$tests_stamp"
 fi
+
 if [[ ! -f $audio_stamp ]]; then
 echo "Building the Windows audio libraries into $prefix"
 # FFmpeg under the LGPL, cut down to decoding the audio files the program

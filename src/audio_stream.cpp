@@ -115,7 +115,7 @@ struct AudioStream::State {
     av_frame_free(&Frame);
   }
 
-  Error failure(std::string reason) const { return Error::failed("decode", Path, std::move(reason)); }
+  Error failure(std::string reason) const { return Error::failed({}, Path, std::move(reason)); }
 
   // Opens the container and the decoder of its best audio stream, reading
   // from the start of the input.

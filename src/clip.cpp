@@ -41,7 +41,7 @@ Meter makeMeter(int mode) { return Meter(ebur128_init(streamChannels, streamRate
 // One pass over the stream from its start.
 Result<LoudnessProfile> measureSong(AudioStream& stream) {
   const Meter meter = makeMeter(EBUR128_MODE_M);
-  if (!meter) return std::unexpected(Error::failed("measure", {}, "out of memory"));
+  if (!meter) return std::unexpected(Error::failed({}, {}, "out of memory"));
   LoudnessProfile profile;
   std::vector<float> frames;
   std::size_t used = 0;  // frames of `frames` already measured
@@ -194,11 +194,11 @@ void fade(std::vector<float>& frames) {
 // true peak would pass the ceiling.
 Result<double> levellingGain(const std::vector<float>& frames) {
   const Meter meter = makeMeter(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-  if (!meter) return std::unexpected(Error::failed("measure", {}, "out of memory"));
+  if (!meter) return std::unexpected(Error::failed({}, {}, "out of memory"));
   ebur128_add_frames_float(meter.get(), frames.data(), frames.size() / streamChannels);
   double loudness = -HUGE_VAL;
   ebur128_loudness_global(meter.get(), &loudness);
-  if (!std::isfinite(loudness)) return std::unexpected(Error::failed("level", {}, "its clip is too quiet to level"));
+  if (!std::isfinite(loudness)) return std::unexpected(Error::failed({}, {}, "its clip is too quiet to level"));
   double peak = 0;
   for (unsigned channel = 0; channel < streamChannels; ++channel) {
     double channelPeak = 0;
@@ -221,7 +221,7 @@ struct EncoderDeleter {
 Result<std::string> encodeMP3(const std::vector<float>& frames) {
   const std::unique_ptr<lame_global_flags, EncoderDeleter> lame(lame_init());
   const auto failed = [](std::string reason) {
-    return std::unexpected(Error::failed("encode", {}, std::move(reason)));
+    return std::unexpected(Error::failed({}, {}, std::move(reason)));
   };
   if (!lame) return failed("out of memory");
   lame_set_in_samplerate(lame.get(), streamRate);
@@ -260,16 +260,16 @@ Result<Clip> clipOf(AudioStream& stream, const ClipRequest& request) {
   std::optional<ClipWindow> window;
   if (request.Start) {
     if (*request.Start >= songSeconds - 1) {
-      return std::unexpected(Error::failed("clip", {}, "the song is only " + minutesText(songSeconds) + " long"));
+      return std::unexpected(Error::failed({}, {}, "the song is only " + minutesText(songSeconds) + " long"));
     }
     const double length = std::min(request.Seconds, songSeconds);
     window = ClipWindow{std::clamp(*request.Start, 0.0, songSeconds - length), length};
   } else {
     if (profile->EndSounding <= profile->FirstSounding) {
-      return std::unexpected(Error::failed("clip", {}, "it holds nothing but silence"));
+      return std::unexpected(Error::failed({}, {}, "it holds nothing but silence"));
     }
     window = chooseWindow(*profile, request.Seconds, request.Away);
-    if (!window) return std::unexpected(Error::failed("clip", {}, "the song has no other part of that length"));
+    if (!window) return std::unexpected(Error::failed({}, {}, "the song has no other part of that length"));
   }
   if (auto sought = stream.seekToFrame(std::llround(window->Start * streamRate)); !sought) {
     return std::unexpected(sought.error());
@@ -283,7 +283,7 @@ Result<Clip> clipOf(AudioStream& stream, const ClipRequest& request) {
     if (!*more) break;
   }
   frames.resize(std::min(frames.size(), wanted));
-  if (frames.empty()) return std::unexpected(Error::failed("clip", {}, "no sound could be decoded there"));
+  if (frames.empty()) return std::unexpected(Error::failed({}, {}, "no sound could be decoded there"));
   window->Length = static_cast<double>(frames.size() / streamChannels) / streamRate;
   fade(frames);
   auto gain = levellingGain(frames);

@@ -54,8 +54,8 @@ std::optional<ClipWindow> chooseWindow(const LoudnessProfile& profile, double se
 // one, or the window it must not overlap (the next loudest).
 struct ClipRequest {
   double Seconds = defaultClipSeconds;
-  std::optional<double> Start;
-  std::optional<ClipWindow> Away;
+  std::optional<double> Start = {};
+  std::optional<ClipWindow> Away = {};
 };
 
 // A clip made: the MP3's bytes and where in the song it was taken.

@@ -10,6 +10,7 @@
 #include "platform.h"
 #include "round.h"
 #include "shuffle.h"
+#include "song_clip.h"
 #include "text.h"
 
 namespace fs = std::filesystem;
@@ -111,8 +112,9 @@ std::vector<musicQ> buildMusicQuestions(std::ostream& out, const std::vector<Tra
 namespace {
 
 // The extension of a song's copy: its own, lower-cased, when it is one of
-// the audio extensions, else ".mp3".
-std::string songExtension(const musicQ& question) {
+// the audio extensions, else ".mp3"; a clip's is ".mp3".
+std::string songExtension(const musicQ& question, const RunOptions& options) {
+  if (options.ClipSeconds > 0) return ".mp3";
   std::string extension = lower(extensionOf(lastElement(question.Audio)));
   if (std::find(audioExts.begin(), audioExts.end(), extension) == audioExts.end()) extension = ".mp3";
   return extension;
@@ -130,9 +132,10 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
 
 namespace {
 
-// The song question `question` copied as `fileName` into `outputFolder`,
-// its lines on `out`: its source, then what became of it. A copy of an
-// earlier run (found as a track too) is never copied onto itself.
+// The song question `question` copied, or with the word clip clipped, as
+// `fileName` into `outputFolder`, its lines on `out`: its source, then what
+// became of it. A copy of an earlier run (found as a track too) is never
+// copied onto itself.
 Entry copySong(std::ostream& out, const musicQ& question, const std::string& outputFolder,
                const std::string& fileName, const RunOptions& options) {
   out << outcomeIndent << shown(question.Source) << "\n";
@@ -144,10 +147,15 @@ Entry copySong(std::ostream& out, const musicQ& question, const std::string& out
               .Answer = question.Answer,
               .Title = question.Title,
               .Artist = question.Artist};
+  if (options.ClipSeconds > 0) {
+    entry.Clip = SongClip{.Song = question.Audio, .Seconds = static_cast<double>(options.ClipSeconds)};
+  }
   if (keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
       sameFile(question.Audio, destination)) {
     out << outcomeIndent << "already there\n";
     entry.Result = Outcome::AlreadyThere;
+  } else if (entry.Clip) {
+    writeSongClip(out, entry, destination, {.Seconds = entry.Clip->Seconds});
   } else if (auto copied = copyFile(question.Audio, destination); !copied) {
     entry.Result = Outcome::Failed;
     entry.Failure = std::move(copied.error());
@@ -182,7 +190,7 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
   if (options.Numbered) shuffleInPlace(questions, random);
   std::vector<RoundQuestion> named;
   for (const musicQ& question : questions)
-    named.push_back({question.Clue, question.Answer, songExtension(question)});
+    named.push_back({question.Clue, question.Answer, songExtension(question, options)});
   RoundSoFar alone;
   std::vector<Entry> entries =
       handleRound(console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone,

@@ -1,11 +1,31 @@
 // Command-line words.
 #include "options.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "clip.h"
 #include "text.h"
 
 namespace vg {
 
-RunOptions parseArgs(const std::vector<std::string>& arguments) {
+namespace {
+
+// The seconds of a clip word's value; nothing when it is not a whole
+// number in the clip's range.
+std::optional<int> clipSeconds(std::string_view value) {
+  if (value.empty() || value.size() > 3 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    return std::nullopt;
+  }
+  const int seconds = std::stoi(std::string(value));
+  if (seconds < shortestClipSeconds || seconds > longestClipSeconds) return std::nullopt;
+  return seconds;
+}
+
+}  // namespace
+
+Result<RunOptions> parseArgs(const std::vector<std::string>& arguments) {
   RunOptions options;
   for (const std::string& argument : arguments) {
     const auto start = argument.find_first_not_of("-/");
@@ -21,6 +41,17 @@ RunOptions parseArgs(const std::vector<std::string>& arguments) {
       options.Replace = true;
     } else if (key == "review") {
       options.Review = true;
+    } else if (key == "clip" || key == "clips") {
+      options.ClipSeconds = defaultClipSeconds;
+    } else if (key.starts_with("clip=") || key.starts_with("clips=")) {
+      const std::optional<int> seconds = clipSeconds(std::string_view(key).substr(key.find('=') + 1));
+      if (!seconds) {
+        return std::unexpected(Error::failed({}, argument,
+                                             "a clip is a whole number of seconds from " +
+                                                 std::to_string(shortestClipSeconds) + " to " +
+                                                 std::to_string(longestClipSeconds) + ", as in clip=30"));
+      }
+      options.ClipSeconds = *seconds;
     } else {
       options.Folders.push_back(argument);
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
+
 namespace vg {
 
 // What the questions of a song folder hide: the song's title or its
@@ -17,12 +19,17 @@ struct RunOptions {
   std::vector<std::string> Folders;  // every other argument, exactly as given
   bool Numbered = false;             // number and shuffle the questions: asked during the run
   bool Review = false;               // write a review page beside the output folder
+  // With the word clip: every song question is a clip of this many
+  // seconds instead of a copy of the song; 0 without it.
+  int ClipSeconds = 0;
 };
 
 // Sorts the arguments into run options. An argument is an option word when,
 // without its leading "-" and "/" characters and in lower case, it is one of
 // song(s), title(s), artist(s), refresh, replace, replacetxt, replace-txt,
-// review; anything else is a folder path. Cannot fail.
-RunOptions parseArgs(const std::vector<std::string>& arguments);
+// review, clip(s) or clip(s)=SECONDS; anything else is a folder path. The
+// one error: a clip's length that is not a whole number of seconds from
+// shortestClipSeconds to longestClipSeconds.
+Result<RunOptions> parseArgs(const std::vector<std::string>& arguments);
 
 }  // namespace vg

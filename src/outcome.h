@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clip.h"
 #include "error.h"
 #include "picture_record.h"
 #include "topic.h"
@@ -33,7 +34,16 @@ enum class Outcome {
   LeftForNetwork,
 };
 
-// One question of the round: a question picture or a song's copy.
+// Where a song question's clip comes from and what it is.
+struct SongClip {
+  std::string Song;           // the song file
+  double Seconds = 0;         // the length asked for
+  ClipWindow Window = {};     // where it was taken; empty for a clip of an earlier run
+  double SongSeconds = 0;     // the song's length, when it was clipped in this run
+  double GainDB = 0;          // the level change
+};
+
+// One question of the round: a question picture or a song's copy or clip.
 struct Entry {
   bool Song = false;          // a song copied as an audio question
   std::string FileName = {};  // the picture's or the copy's name in the output folder
@@ -52,6 +62,8 @@ struct Entry {
   std::vector<LabelledCandidate> Alternatives = {};
   std::string Title = {};  // a song's title and artist
   std::string Artist = {};
+  // A song question made a clip (with the word clip) rather than a copy.
+  std::optional<SongClip> Clip = {};
 };
 
 // The four totals the console prints ("photos" are the written ones,

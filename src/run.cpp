@@ -265,7 +265,12 @@ bool reviewRound(Console& console, RunContext& context, const OutputFolder& outp
 int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {
   setConsoleTitle("Vinegrid Converter");
   printBanner(console);
-  RunOptions options = parseArgs(arguments);
+  Result<RunOptions> parsed = parseArgs(arguments);
+  if (!parsed) {
+    console.out << "Not understood: " << shown(parsed.error().text()) << '\n';
+    return finish(console, 1);
+  }
+  RunOptions& options = *parsed;
   const std::vector<std::string> folders = settleInputFolders(console, environment, options);
   if (folders.empty()) return finish(console, 1);
   const std::optional<OutputFolder> output = settleOutputFolder(console, environment);

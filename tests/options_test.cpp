@@ -38,13 +38,52 @@ TEST(ParseArgs, SortsOptionWordsFromFolders) {
        {"./review", "reviews", "review.html"}},
   };
   for (const auto& c : cases) {
-    const RunOptions options = parseArgs(c.arguments);
     const std::string label = ::testing::PrintToString(c.arguments);
+    const Result<RunOptions> parsed = parseArgs(c.arguments);
+    ASSERT_TRUE(parsed.has_value()) << label;
+    const RunOptions& options = *parsed;
     EXPECT_EQ(options.Mode, c.mode) << label;
     EXPECT_EQ(options.Refresh, c.refresh) << label;
     EXPECT_EQ(options.Replace, c.replace) << label;
     EXPECT_EQ(options.Folders, c.folders) << label;
     EXPECT_EQ(options.Review, c.review) << label;
+    EXPECT_EQ(options.ClipSeconds, 0) << label;
+  }
+}
+
+TEST(ParseArgs, ClipsAndTheirLengths) {
+  const struct {
+    std::vector<std::string> arguments;
+    int seconds;  // -1: refused
+    std::vector<std::string> folders = {};
+  } cases[] = {
+      {{"clip"}, 20},
+      {{"--CLIPS", "Songs"}, 20, {"Songs"}},
+      {{"/clip=30"}, 30},
+      {{"clips=5"}, 5},
+      {{"clip=120", "clip"}, 20},
+      {{"clip=045"}, 45},
+      {{"./clip", "clipper"}, 0, {"./clip", "clipper"}},
+      {{"clip=4"}, -1},
+      {{"clip=121"}, -1},
+      {{"clip="}, -1},
+      {{"clip=20s"}, -1},
+      {{"clip=-20"}, -1},
+      {{"clip=1e2"}, -1},
+      {{"clip=20.5"}, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string label = ::testing::PrintToString(c.arguments);
+    const Result<RunOptions> parsed = parseArgs(c.arguments);
+    ASSERT_EQ(parsed.has_value(), c.seconds >= 0) << label;
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().text(),
+                c.arguments.back() + ": a clip is a whole number of seconds from 5 to 120, as in clip=30")
+          << label;
+      continue;
+    }
+    EXPECT_EQ(parsed->ClipSeconds, c.seconds) << label;
+    EXPECT_EQ(parsed->Folders, c.folders) << label;
   }
 }
 
