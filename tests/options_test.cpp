@@ -58,7 +58,7 @@ TEST(ParseArgs, ClipsAndTheirLengths) {
     std::vector<std::string> folders = {};
   } cases[] = {
       {{"clip"}, 20},
-      {{"--CLIPS", "Songs"}, 20, {"Songs"}},
+      {{"--CLIPS", "Quiz"}, 20, {"Quiz"}},
       {{"/clip=30"}, 30},
       {{"clips=5"}, 5},
       {{"clip=120", "clip"}, 20},
