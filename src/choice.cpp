@@ -15,6 +15,7 @@
 #include "previews.h"
 #include "question_picture.h"
 #include "review.h"
+#include "song_clip.h"
 #include "text.h"
 #include "url.h"
 
@@ -48,6 +49,15 @@ std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& roun
            std::to_string(round.size()) + ").";
   }
   const Entry& entry = round[line.Number - 1];
+  if (line.What == ChoiceLine::Kind::ClipAt || line.What == ChoiceLine::Kind::ClipLater) {
+    if (!entry.Song) return question + " is a picture, not a song.";
+    if (!entry.Clip) return question + " is a copy of its song: clips are made with the word clip.";
+    if (line.What == ChoiceLine::Kind::ClipLater && entry.Clip->Window.Length <= 0) {
+      return question + "'s clip has no part to follow: give it a start (" + std::to_string(line.Number) +
+             " at 1:05).";
+    }
+    return {};
+  }
   if (entry.Song) return question + " is a song: it has no picture.";
   if (lower(extensionOf(entry.FileName)) != ".jpg") {
     return question + " is a picture of your own (" + shown(entry.FileName) + "): change that file itself.";
@@ -130,6 +140,12 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   }
   Entry& entry = round[line.Number - 1];
   console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
+  if (line.What == ChoiceLine::Kind::ClipAt || line.What == ChoiceLine::Kind::ClipLater) {
+    ClipRequest request{.Seconds = entry.Clip->Seconds};
+    if (line.What == ChoiceLine::Kind::ClipAt) request.Start = line.Seconds;
+    if (line.What == ChoiceLine::Kind::ClipLater) request.Away = entry.Clip->Window;
+    return writeSongClip(console.out, entry, pathText(toPath(outputFolder) / toPath(entry.FileName)), request);
+  }
   if (line.What == ChoiceLine::Kind::Search) {
     return searchAgain(console, context.Sources, outputFolder, entry, line.Text);
   }
@@ -150,6 +166,28 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   return true;
 }
 
+// A time as the host types it: M:SS, H:MM:SS or whole seconds.
+std::optional<double> timeOf(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  double seconds = 0;
+  std::size_t parts = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = std::min(text.find(':', start), text.size());
+    const std::string_view part = text.substr(start, colon - start);
+    const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+      return std::isdigit(static_cast<unsigned char>(c));
+    });
+    // After the first part, minutes and seconds have two digits below 60.
+    if (!digits || (parts > 0 && (part.size() != 2 || std::stoi(std::string(part)) >= 60)) || ++parts > 3) {
+      return std::nullopt;
+    }
+    seconds = seconds * 60 + std::stoi(std::string(part));
+    if (colon == text.size()) return seconds;
+    start = colon + 1;
+  }
+}
+
 }  // namespace
 
 ChoiceLine readChoiceLine(std::string_view line) {
@@ -165,6 +203,12 @@ ChoiceLine readChoiceLine(std::string_view line) {
     std::string words = trim(std::string_view(rest).substr(1));
     if (words.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
     return {ChoiceLine::Kind::Search, number, std::move(words)};
+  }
+  if (lower(rest) == "later") return {ChoiceLine::Kind::ClipLater, number, {}};
+  // "at" and anything but a time is a path ("7 at home.jpg").
+  if (const std::optional<double> seconds =
+          lower(rest).starts_with("at ") ? timeOf(trim(std::string_view(rest).substr(3))) : std::nullopt) {
+    return {.What = ChoiceLine::Kind::ClipAt, .Number = number, .Text = {}, .Letter = 0, .Seconds = *seconds};
   }
   rest = typedPath(rest);
   if (rest.empty()) return {ChoiceLine::Kind::NotUnderstood, number, {}};
@@ -182,12 +226,21 @@ ChoiceLine readChoiceLine(std::string_view line) {
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
                     std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
                     const std::function<void(const std::string& page)>& openPage) {
-  if (std::none_of(round.begin(), round.end(), hasQuestionPicture)) return false;
+  const bool pictures = std::any_of(round.begin(), round.end(), hasQuestionPicture);
+  const bool clips = std::any_of(round.begin(), round.end(), [](const Entry& entry) { return entry.Clip.has_value(); });
+  if (!pictures && !clips) return false;
   if (openPage) openPage(reviewPagePath(outputFolder));
-  console.out << "\nAnother picture for a question: its number on the review page, then the\n"
-              << "  letter of another picture, ? and words to search with, card, a picture\n"
-              << "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
-              << "  7 https://...). An empty line ends.\n";
+  if (pictures) {
+    console.out << "\nAnother picture for a question: its number on the review page, then the\n"
+                << "  letter of another picture, ? and words to search with, card, a picture\n"
+                << "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
+                << "  7 https://...). An empty line ends.\n";
+  }
+  if (clips) {
+    console.out << "\nAnother part of a song for its clip: its number on the review page, then\n"
+                << "  at and where the clip starts, or later for the next loudest part\n"
+                << "  (3 at 1:05, 3 later)." << (pictures ? "" : " An empty line ends.") << '\n';
+  }
   for (;;) {
     console.out << "Change: ";
     const std::optional<std::string> answer = readLine(console);

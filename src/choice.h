@@ -29,32 +29,39 @@ struct ChoiceLine {
     Search,       // "7 ? WORDS": other pictures, searched for with other words
     File,         // "7 PATH" (double quotes around it removed)
     Address,      // "7 https://…"
+    ClipAt,       // "7 at 1:12": a song's clip from there
+    ClipLater,    // "7 later": the next loudest part of a song
     NotUnderstood,
   };
   Kind What = Kind::NotUnderstood;
   std::size_t Number = 0;  // the question's number on the page
   std::string Text;        // the path, the address or the words
   char Letter = 0;         // an alternative's letter, lower-case
+  double Seconds = 0;      // where a clip starts
 };
 
 // Why the change `line` asks for cannot be made to the question it names
 // in `round` (the page's entries, numbered from 1), in the words the
-// console shows: no such question, a song, a picture of the host's own, a
-// picture name another question's picture has, or an alternative it does
-// not have; empty when it can be made.
+// console shows: no such question, a song (for a picture) or a picture (for
+// a clip), a song copied rather than clipped, a clip of an earlier run that
+// has no known window to follow, a picture of the host's own, a picture
+// name another question's picture has, or an alternative it does not have;
+// empty when it can be made.
 std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& round);
 
 // The line as the choice reads it: a number, a space or none, then a
-// single letter (an alternative), "?" and words, "card" (any case), a web
-// address (see isWebAddress) or a path.
+// single letter (an alternative), "?" and words, "card" (any case), "at"
+// and a time (M:SS, H:MM:SS or seconds), "later", a web address (see
+// isWebAddress) or a path.
 ChoiceLine readChoiceLine(std::string_view line);
 
 // Asks, one line at a time until an empty line or the end of input, which
 // question of `round` (the page's entries, numbered from 1) takes which
-// picture; each change is written at once (the old picture stays when the
+// picture, or which part of its song a clip takes; each change is written
+// at once (the old picture stays when the
 // new one cannot be had) and the page and the credits are written again
 // (see writeReview, with `totals`). Asks nothing when the round has no
-// question picture; shows the page with `openPage` (when given) before the
+// question picture and no clip; shows the page with `openPage` (when given) before the
 // first line. Gives true when an empty line ended it.
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
                     std::string_view folderName, std::vector<Entry>& round, const Tally& totals,

@@ -98,7 +98,9 @@ void appendOutcome(std::string& page, const Entry& question) {
   }
   switch (question.Result) {
     case Outcome::Written:
-      if (question.Song) {
+      if (question.Clip && question.Clip->Window.Length > 0) {
+        page.append(escapeHTML(clipSummary(question.Clip->Window, question.Clip->SongSeconds, question.Clip->GainDB)));
+      } else if (question.Song) {
         page.append("audio copied");
       } else {
         appendSource(page, question);
@@ -113,7 +115,7 @@ void appendOutcome(std::string& page, const Entry& question) {
       }
       break;
     case Outcome::Failed:
-      page.append(question.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(question)));
+      page.append(question.Clip ? "clip error: " : question.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(question)));
       break;
     case Outcome::LeftForNetwork:
       page.append("kept for the next run, the network failed: ").append(escapeHTML(failureText(question)));

@@ -27,6 +27,7 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
     Kind what;
     std::size_t number;
     std::string text;
+    double seconds = 0;
   } cases[] = {
       {"", Kind::End, 0, ""},
       {"   ", Kind::End, 0, ""},
@@ -43,12 +44,20 @@ TEST(ChoiceLine, NumberThenCardFileOrAddress) {
       {"card 7", Kind::NotUnderstood, 0, ""},
       {"7", Kind::NotUnderstood, 7, ""},
       {"7 \"\"", Kind::NotUnderstood, 7, ""},
+      {"3 at 1:05", Kind::ClipAt, 3, "", 65},
+      {"3 AT 1:02:03", Kind::ClipAt, 3, "", 3723},
+      {"3 at 75", Kind::ClipAt, 3, "", 75},
+      {"3 Later", Kind::ClipLater, 3, ""},
+      {"3 at 1:5", Kind::File, 3, "at 1:5"},
+      {"3 at 1:65", Kind::File, 3, "at 1:65"},
+      {"3 at home.jpg", Kind::File, 3, "at home.jpg"},
   };
   for (const auto& c : cases) {
     const ChoiceLine line = readChoiceLine(c.line);
     EXPECT_EQ(line.What, c.what) << c.line;
     EXPECT_EQ(line.Number, c.number) << c.line;
     EXPECT_EQ(line.Text, c.text) << c.line;
+    EXPECT_EQ(line.Seconds, c.seconds) << c.line;
   }
   EXPECT_EQ(readChoiceLine("7 H").Letter, 'h');
 }
@@ -61,6 +70,8 @@ TEST(ChoiceLine, ChangesThatCannotBeMadeAreRefusedWithTheReason) {
       {.FileName = "QQW_b^^_Monet.png", .Result = Outcome::AlreadyThere},
       {.FileName = "QQW_A^^_rome.jpg", .Result = Outcome::Failed},
       {.FileName = "QQW_c^^_Paris.jpg", .Result = Outcome::LabelCard},
+      {.Song = true, .FileName = "QQW_s^^_Jolene.mp3", .Result = Outcome::Written, .Clip = SongClip{.Window = {60, 20}}},
+      {.Song = true, .FileName = "QQW_s^^_Help.mp3", .Result = Outcome::AlreadyThere, .Clip = SongClip{}},
   };
   const auto line = [](std::size_t number, ChoiceLine::Kind what, char letter = 0) {
     return ChoiceLine{what, number, {}, letter};
@@ -70,8 +81,8 @@ TEST(ChoiceLine, ChangesThatCannotBeMadeAreRefusedWithTheReason) {
     ChoiceLine line;
     std::string refused;
   } cases[] = {
-      {line(0, Kind::Card), "There is no question 0 on the page (1 to 5)."},
-      {line(6, Kind::Card), "There is no question 6 on the page (1 to 5)."},
+      {line(0, Kind::Card), "There is no question 0 on the page (1 to 7)."},
+      {line(8, Kind::Card), "There is no question 8 on the page (1 to 7)."},
       {line(2, Kind::Card), "Question 2 is a song: it has no picture."},
       {line(3, Kind::Card),
        "Question 3 is a picture of your own (QQW_b^^_Monet.png): change that file itself."},
@@ -84,6 +95,12 @@ TEST(ChoiceLine, ChangesThatCannotBeMadeAreRefusedWithTheReason) {
       {line(1, Kind::Alternative, 'b'), ""},
       {line(1, Kind::Card), ""},
       {line(5, Kind::Search), ""},
+      {line(6, Kind::Card), "Question 6 is a song: it has no picture."},
+      {line(1, Kind::ClipAt), "Question 1 is a picture, not a song."},
+      {line(2, Kind::ClipLater), "Question 2 is a copy of its song: clips are made with the word clip."},
+      {line(6, Kind::ClipLater), ""},
+      {line(7, Kind::ClipAt), ""},
+      {line(7, Kind::ClipLater), "Question 7's clip has no part to follow: give it a start (7 at 1:05)."},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(changeRefused(c.line, round), c.refused) << c.line.Number << ' ' << c.line.Letter;

@@ -1,0 +1,89 @@
+#include "song_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "audio_support.h"
+#include "choice.h"
+#include "music.h"
+#include "review.h"
+#include "support.h"
+#include "web_support.h"
+
+namespace fs = std::filesystem;
+
+namespace vg {
+namespace {
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder of songs clipped with the word clip, then moved by the host's
+// lines: the clip's line, what stays of a song that cannot be clipped, a
+// clip already there, "1 at 0:30" and "1 later", each rewriting the file
+// and the page.
+TEST(SongClips, AFolderClippedThenMovedByTheHost) {
+  test::TempFolder folder;
+  const fs::path songs = folder / "songs";
+  test::makeSong(songs / "Adele - Hello.flac", {.seconds = 150, .volume = "if(between(t,80,110),1,0.03)"});
+  test::makeSong(songs / "Cage - Silence.wav", {.seconds = 30, .volume = "0"});
+  test::writeFile(songs / "Nobody - Lyrics.mp3", test::songBytes(3000, 'l'));
+  const std::string before = test::readFile(songs / "Adele - Hello.flac");
+  const std::string out = (folder / "REZA_Quiz").string();
+  const RunOptions options{.Mode = MusicMode::Song, .ClipSeconds = 20};
+  std::mt19937_64 random;
+  test::ScriptedConsole scripted("");
+  std::vector<Entry> round = processMusicFolder(scripted.console, songs.string(), out, options, random);
+  const std::string lines = scripted.out.str();
+  EXPECT_TRUE(std::regex_search(lines, std::regex("\\[1/3\\] Hello\n           Hello \u2014 Adele\n"
+                                                  "           clip 1:[23][0-9]\u20131:[45][0-9] of 2:30, "
+                                                  "levelled [+\u2212][0-9]+\\.[0-9] dB  \u2192  "
+                                                  "QQW_Name the song\\^\\^_Hello\\.mp3\n")))
+      << lines;
+  EXPECT_NE(lines.find("clip error: " + (songs / "Cage - Silence.wav").string() + ": it holds nothing but silence\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("clip error: " + (songs / "Nobody - Lyrics.mp3").string() + ": "), std::string::npos) << lines;
+  const Tally tally = tallyOf(round);
+  EXPECT_EQ(tally.Written, 1);
+  EXPECT_EQ(tally.Failed, 2);
+  EXPECT_EQ(filesIn(out), std::vector<std::string>{"QQW_Name the song^^_Hello.mp3"});
+  EXPECT_EQ(test::readFile(songs / "Adele - Hello.flac"), before);
+  const Entry& hello = round.front();
+  ASSERT_TRUE(hello.Clip && hello.Clip->Window.Length > 0);
+  EXPECT_GE(hello.Clip->Window.Start, 79.9);
+  EXPECT_LE(hello.Clip->Window.end(), 110.1);
+
+  // A second run finds the clip there.
+  test::ScriptedConsole again("");
+  const std::vector<Entry> second = processMusicFolder(again.console, songs.string(), out, options, random);
+  EXPECT_EQ(second.front().Result, Outcome::AlreadyThere);
+  EXPECT_NE(again.out.str().find("Hello \u2014 Adele\n           already there\n"), std::string::npos);
+
+  // The host moves it: the file and the page follow.
+  test::LocalServices services;
+  RunContext context = services.context();
+  writeReview(scripted.console, out, "REZA_Quiz", round, tally);
+  test::ScriptedConsole host("1 at 0:30\n1 later\n2 later\n\n");
+  EXPECT_TRUE(choosePictures(host.console, context, out, "REZA_Quiz", round, tally));
+  const std::string said = host.out.str();
+  EXPECT_NE(said.find("           clip 0:30\u20130:50 of 2:30, levelled +"), std::string::npos) << said;
+  EXPECT_TRUE(round.front().Clip->Window.end() <= 30 || round.front().Clip->Window.Start >= 50) << said;
+  EXPECT_NE(said.find("Question 2's clip has no part to follow"), std::string::npos) << said;
+  const std::string page = test::readFile(out + " review.html");
+  EXPECT_NE(page.find(clipSummary(round.front().Clip->Window, 150, round.front().Clip->GainDB)), std::string::npos);
+  const test::AudioMeasure measure = test::measureAudio(fs::path(out) / "QQW_Name the song^^_Hello.mp3");
+  EXPECT_NEAR(measure.seconds, 20, 0.1);
+  EXPECT_NEAR(measure.loudness, -16, 1);
+  EXPECT_EQ(filesIn(out), std::vector<std::string>{"QQW_Name the song^^_Hello.mp3"});
+}
+
+}  // namespace
+}  // namespace vg
