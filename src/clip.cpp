@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 
 #include <ebur128.h>
 #include <lame/lame.h>
@@ -182,7 +183,7 @@ void fade(std::vector<float>& frames) {
   const auto inFrames = static_cast<std::size_t>(fadeIn * scale * streamRate);
   const auto outFrames = static_cast<std::size_t>(fadeOut * scale * streamRate);
   const auto apply = [&frames](std::size_t frame, double position) {
-    const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(M_PI * position));
+    const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * position));
     for (int channel = 0; channel < streamChannels; ++channel) frames[frame * streamChannels + channel] *= gain;
   };
   for (std::size_t i = 0; i < inFrames && i < count; ++i) apply(i, static_cast<double>(i) / static_cast<double>(inFrames));
