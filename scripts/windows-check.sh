@@ -114,6 +114,42 @@ check "credits file has CRLF line ends on Windows" crlf "$work/windows/out/$cred
 check "same review page with credits" cmp -s "$work/linux/out/$page" "$work/windows/out/$page"
 check "review page shows the credits" grep -qF '<p class="line">Paris: &quot;Zürich &lt;old town&gt;&quot; by Jane Doe &amp; Co' "$work/linux/out/$page"
 
+# Song clips: the same songs clipped by the Linux build and under Wine. The
+# MP3 encoders' bits may differ; where each clip was taken and what ffmpeg
+# measures of it may not.
+mkdir -p "$work/songs"
+song() {  # song NAME FFMPEG-OUTPUT-OPTIONS...
+  local name=$1
+  shift
+  ffmpeg -nostdin -v error -y -f lavfi -i "anoisesrc=color=pink:seed=3:amplitude=0.5:duration=150" \
+    -af "volume='if(between(t,80,110),1,0.05)':eval=frame" -map_metadata -1 "$@" "$work/songs/$name"
+}
+song "Adele - Hello.flac" -ac 2
+song "Mono - Low.mp3" -ac 1 -ar 22050
+song "Opus - High.opus" -ac 2 -ar 48000 -c:a libopus
+song "Wind - Ma.wma" -ac 2 -c:a wmav2
+song "Apple - Pie.aiff" -ac 2
+song "Mp - Four.m4a" -ac 2 -c:a aac
+printf '%s\nclips\nn\n' "$work/clips-linux" |
+  build/vinegrid_offline "$work/songs" clip song > "$work/clips-linux.txt" || true
+printf '%s\nclips\nn\n' "$(winpath "$work/clips-windows")" |
+  wine build-windows/vinegrid_offline.exe "$(winpath "$work/songs")" clip song > "$work/clips-windows.txt" 2> /dev/null || true
+# The level change is compared by measure below, not to its last digit.
+clipLines() { grep -a '  clip ' "$1" | sed 's/levelled [^ ]* dB//'; }
+check "six songs clipped" test "$(clipLines "$work/clips-linux.txt" | wc -l)" -eq 6
+check "same clips taken" diff <(clipLines "$work/clips-linux.txt") <(clipLines "$work/clips-windows.txt")
+measure() {  # measure CLIP: its integrated loudness and true peak
+  ffmpeg -nostdin -nostats -hide_banner -i "$1" -af ebur128=peak=true -f null - 2>&1 |
+    sed -n '/Summary/,$p' | awk '/I:/ { i = $2 } /Peak:/ { p = $2 } END { print i, p }'
+}
+for clip in "$work/clips-linux/clips"/*.mp3; do
+  read -r li lp <<< "$(measure "$clip")"
+  read -r wi wp <<< "$(measure "$work/clips-windows/clips/${clip##*/}")"
+  check "clip ${clip##*/}: $li LUFS $lp dBTP on Linux, $wi LUFS $wp dBTP under Wine" \
+    awk -v a="$li" -v b="$wi" -v p="$lp" -v q="$wp" \
+      'BEGIN { d = a - b; e = p - q; exit !(d < 0.3 && d > -0.3 && e < 0.3 && e > -0.3 && p <= -1 && q <= -1) }'
+done
+
 # The release package. Its program runs over the same questions into a copy
 # of the Linux run's output, so every picture is already there and nothing
 # is asked of the web.
