@@ -142,9 +142,9 @@ measure() {  # measure CLIP: its integrated loudness and true peak
   ffmpeg -nostdin -nostats -hide_banner -i "$1" -af ebur128=peak=true -f null - 2>&1 |
     sed -n '/Summary/,$p' | awk '/I:/ { i = $2 } /Peak:/ { p = $2 } END { print i, p }'
 }
-for clip in "$work/clips-linux/clips"/*.mp3; do
+for clip in "$work/clips-linux/REZA_clips"/*.mp3; do
   read -r li lp <<< "$(measure "$clip")"
-  read -r wi wp <<< "$(measure "$work/clips-windows/clips/${clip##*/}")"
+  read -r wi wp <<< "$(measure "$work/clips-windows/REZA_clips/${clip##*/}")"
   check "clip ${clip##*/}: $li LUFS $lp dBTP on Linux, $wi LUFS $wp dBTP under Wine" \
     awk -v a="$li" -v b="$wi" -v p="$lp" -v q="$wp" \
       'BEGIN { d = a - b; e = p - q; exit !(d < 0.3 && d > -0.3 && e < 0.3 && e > -0.3 && p <= -1 && q <= -1) }'

@@ -115,7 +115,7 @@ TEST(MakeClip, TheLoudPartOfEveryKindOfSongLevelled) {
   }
 }
 
-TEST(MakeClip, ShortSongsAndTheHostsStarts) {
+TEST(MakeClip, ShortSongsSharpPeaksAndTheHostsStarts) {
   test::TempFolder folder;
   // Three seconds of silence, then ten of sound, then two of silence.
   const fs::path shortSong = folder / "short.wav";
@@ -124,6 +124,17 @@ TEST(MakeClip, ShortSongsAndTheHostsStarts) {
   ASSERT_TRUE(whole.has_value()) << whole.error().text();
   EXPECT_NEAR(whole->Window.Start, 3, 0.15);
   EXPECT_NEAR(whole->Window.Length, 10, 0.35);
+
+  // Bursts of 5 ms a second: the peak ceiling holds the clip under -16 LUFS.
+  const fs::path clicks = folder / "clicks.wav";
+  test::makeSong(clicks, {.seconds = 60, .volume = "if(lt(mod(t,1),0.005),1,0.001)"});
+  const Result<Clip> held = makeClip(pathText(clicks), {});
+  ASSERT_TRUE(held.has_value()) << held.error().text();
+  test::writeFile(folder / "clicks.mp3", held->MP3);
+  const test::AudioMeasure measure = test::measureAudio(folder / "clicks.mp3");
+  EXPECT_LT(measure.loudness, -20);
+  EXPECT_LE(measure.truePeak, -1);
+  EXPECT_GT(measure.truePeak, -3);
 
   const fs::path song = folder / "song.flac";
   test::makeSong(song, {.seconds = 150, .volume = "if(between(t,80,110),1,0.03)"});
