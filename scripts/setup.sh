@@ -11,6 +11,8 @@ packages=(
   libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev libfribidi-dev
   # song clips: decoding, loudness, MP3
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libebur128-dev libmp3lame-dev
+  # choosing in the browser: the loopback server
+  libmicrohttpd-dev
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libcpp-httplib-dev openssl
   hyperfine imagemagick libvips-tools libjpeg-turbo-progs time ffmpeg

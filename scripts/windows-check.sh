@@ -76,7 +76,7 @@ printf '%s\nQuiz Ünï\nn\n\n' "$(winpath "$work/windows/out/ré")" |
   wine build-windows/vinegrid_offline.exe "$(winpath "$work/windows/in")" refresh review > "$work/windows.txt" 2> /dev/null || true
 
 # Paths differ by their form.
-normalise() { sed -e 's|\\|/|g' -e "s|Z:$work/$2|ROOT|g" -e "s|$work/$2|ROOT|g" "$1"; }
+normalise() { sed -e 's|http://127\.0\.0\.1:[0-9]*/?t=[0-9a-f]*|ADDRESS|g' -e 's|\\|/|g' -e "s|Z:$work/$2|ROOT|g" -e "s|$work/$2|ROOT|g" "$1"; }
 check "same transcript" diff <(normalise "$work/linux.txt" linux) <(normalise "$work/windows.txt" windows)
 check "same files written" diff <(cd "$work/linux/out" && find . -type f | sort) <(cd "$work/windows/out" && find . -type f | sort)
 check "same retired sources" diff <(cd "$work/linux/in" && find . -type f | sort) <(cd "$work/windows/in" && find . -type f | sort)

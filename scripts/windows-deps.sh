@@ -18,13 +18,14 @@ program_stamp=$prefix/.complete-2
 fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
 audio_stamp=$prefix/.complete-audio-1
+server_stamp=$prefix/.complete-server-1
 
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
   nlohmann-json3-dev wine wine64 dpkg-dev zip unzip
 
-[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp && -f $audio_stamp ]] && exit 0
+[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp && -f $audio_stamp && -f $server_stamp ]] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -241,5 +242,36 @@ fi
 notice libebur128.a "$title" "$src/COPYING" "$src/doc/license/queue.txt"
 configure "$src" "$work/ebur128"
 touch "$audio_stamp"
+fi
+
+if [[ ! -f $server_stamp ]]; then
+echo "Building the Windows HTTP server library into $prefix"
+# Should this mirror lack libmicrohttpd's Debian packaging, the upstream
+# tarball is built: Debian's one patch mends the POST form parser, which
+# is left out here.
+if src=$(fetch libmicrohttpd libmicrohttpd- 2> /dev/null); then
+  title=$(built "$src" "GNU libmicrohttpd")
+else
+  (cd "$work" && apt-get "${apt_options[@]}" source -qq --dsc-only libmicrohttpd/bookworm &&
+   apt-get "${apt_options[@]}" source -qq --tar-only libmicrohttpd/bookworm) > "$work/source-libmicrohttpd.log" 2>&1 ||
+    { echo "apt-get source libmicrohttpd/bookworm failed:" >&2; tail -n 20 "$work/source-libmicrohttpd.log" >&2; exit 1; }
+  tar -xJf "$work"/libmicrohttpd_*.orig.tar.xz -C "$work"
+  src=$(find "$work" -maxdepth 1 -type d -name "libmicrohttpd-*" | head -n 1)
+  title="GNU libmicrohttpd $(sed -n 's/^Version: //p' "$work"/libmicrohttpd_*.dsc)"
+fi
+notice libmicrohttpd.a "$title" "$src/COPYING"
+# Plain HTTP on the loopback: no TLS, no authentication, no POST form
+# parser, no protocol upgrades; Windows' own threads and Winsock. Its
+# configuration marks the API for export from a DLL even in the static
+# archive, which would have every program linking it export it too.
+mkdir -p "$work/microhttpd" "$prefix/include" "$prefix/lib"
+(cd "$work/microhttpd" && "$src/configure" --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+   --disable-shared --enable-static --disable-https --disable-bauth --disable-dauth \
+   --disable-postprocessor --disable-httpupgrade --disable-doc --disable-examples --disable-curl &&
+ sed -i 's/^#define _MHD_EXTERN .*/#define _MHD_EXTERN extern/' MHD_config.h &&
+ make -C src/microhttpd -j "$jobs") > "$work/microhttpd.log" 2>&1 || { tail -n 30 "$work/microhttpd.log"; exit 1; }
+cp "$work/microhttpd/src/microhttpd/.libs/libmicrohttpd.a" "$prefix/lib/"
+cp "$src/src/include/microhttpd.h" "$prefix/include/"
+touch "$server_stamp"
 fi
 echo "Windows libraries ready in $prefix"

@@ -12,6 +12,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
@@ -86,6 +87,7 @@ struct AudioStream::State {
   AVFrame* Frame = nullptr;
   int Stream = -1;
   AVRational TimeBase{1, 1};
+  int Rate = streamRate;  // of the frames given
   // The resampler's input, to notice a stream that changes it mid-way.
   int InRate = 0;
   int InFormat = -1;
@@ -101,7 +103,10 @@ struct AudioStream::State {
   std::int64_t SeekTarget = -1;  // after a seek: the frame the next read must start with
   std::int64_t DropFrames = 0;   // frames still to drop before it
 
-  ~State() { closeDemuxer(); av_channel_layout_uninit(&InLayout); }
+  ~State() {
+    closeDemuxer();
+    av_channel_layout_uninit(&InLayout);
+  }
 
   void closeDemuxer() {
     swr_free(&Resampler);
@@ -123,8 +128,9 @@ struct AudioStream::State {
     closeDemuxer();
     if (seekInput(&Source, 0, SEEK_SET) != 0) return std::unexpected(failure("it could not be read"));
     auto* buffer = static_cast<unsigned char*>(av_malloc(inputBufferBytes));
-    IO = buffer == nullptr ? nullptr
-                           : avio_alloc_context(buffer, inputBufferBytes, 0, &Source, readInput, nullptr, seekInput);
+    IO = buffer == nullptr
+             ? nullptr
+             : avio_alloc_context(buffer, inputBufferBytes, 0, &Source, readInput, nullptr, seekInput);
     Format = avformat_alloc_context();
     Packet = av_packet_alloc();
     Frame = av_frame_alloc();
@@ -144,7 +150,8 @@ struct AudioStream::State {
     const AVCodec* decoder = nullptr;
     Stream = av_find_best_stream(Format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (Stream == AVERROR_DECODER_NOT_FOUND) {
-      return std::unexpected(failure("its audio is in a form this program cannot decode (protected, or unknown)"));
+      return std::unexpected(
+          failure("its audio is in a form this program cannot decode (protected, or unknown)"));
     }
     if (Stream < 0) return std::unexpected(failure("it holds no audio"));
     for (unsigned i = 0; i < Format->nb_streams; ++i) {
@@ -154,7 +161,8 @@ struct AudioStream::State {
     TimeBase = stream->time_base;
     Codec = avcodec_alloc_context3(decoder);
     if (Codec == nullptr) return std::unexpected(failure("out of memory"));
-    if (avcodec_parameters_to_context(Codec, stream->codecpar) < 0 || avcodec_open2(Codec, decoder, nullptr) < 0) {
+    if (avcodec_parameters_to_context(Codec, stream->codecpar) < 0 ||
+        avcodec_open2(Codec, decoder, nullptr) < 0) {
       return std::unexpected(failure("its audio is in a form this program cannot decode"));
     }
     Draining = false;
@@ -167,7 +175,8 @@ struct AudioStream::State {
   bool prepareResampler() {
     AVChannelLayout layout{};
     if (Frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || Frame->ch_layout.nb_channels <= 0) {
-      const int channels = Frame->ch_layout.nb_channels > 0 ? Frame->ch_layout.nb_channels : Codec->ch_layout.nb_channels;
+      const int channels =
+          Frame->ch_layout.nb_channels > 0 ? Frame->ch_layout.nb_channels : Codec->ch_layout.nb_channels;
       if (channels <= 0) return false;
       av_channel_layout_default(&layout, channels);
     } else if (av_channel_layout_copy(&layout, &Frame->ch_layout) < 0) {
@@ -185,8 +194,9 @@ struct AudioStream::State {
     InFormat = Frame->format;
     if (InRate <= 0 || InRate > 1'000'000) return false;
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_FLT, streamRate, &InLayout,
+    if (swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_FLT, Rate, &InLayout,
                             static_cast<AVSampleFormat>(InFormat), InRate, 0, nullptr) < 0 ||
+        (Rate < streamRate && av_opt_set_int(Resampler, "filter_size", 4, 0) < 0) ||
         swr_init(Resampler) < 0) {
       swr_free(&Resampler);
       return false;
@@ -208,14 +218,16 @@ struct AudioStream::State {
     if (DropFrames > 0) {
       const std::int64_t drop = std::min<std::int64_t>(DropFrames, std::max(made, 0));
       frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(had),
-                   frames.begin() + static_cast<std::ptrdiff_t>(had + static_cast<std::size_t>(drop) * streamChannels));
+                   frames.begin() +
+                       static_cast<std::ptrdiff_t>(had + static_cast<std::size_t>(drop) * streamChannels));
       DropFrames -= drop;
     }
   }
 
   // The time of the frame in Frame, in seconds; NaN without one.
   double frameTime() const {
-    const std::int64_t stamp = Frame->best_effort_timestamp != AV_NOPTS_VALUE ? Frame->best_effort_timestamp : Frame->pts;
+    const std::int64_t stamp =
+        Frame->best_effort_timestamp != AV_NOPTS_VALUE ? Frame->best_effort_timestamp : Frame->pts;
     if (stamp == AV_NOPTS_VALUE) return std::numeric_limits<double>::quiet_NaN();
     return static_cast<double>(stamp) * av_q2d(TimeBase);
   }
@@ -234,14 +246,14 @@ struct AudioStream::State {
   // target or cannot say, the stream is read from the start instead.
   Result<bool> placeFrame() {
     const double landed = frameTime() - FirstTime;
-    const double target = static_cast<double>(SeekTarget) / streamRate;
+    const double target = static_cast<double>(SeekTarget) / Rate;
     const std::int64_t frame = SeekTarget;
     SeekTarget = -1;
     if (!std::isfinite(landed) || landed > target + 0.001) {
       if (auto rewound = rewindTo(frame); !rewound) return std::unexpected(rewound.error());
       return false;
     }
-    DropFrames = std::llround((target - landed) * streamRate);
+    DropFrames = std::llround((target - landed) * Rate);
     return true;
   }
 };
@@ -343,13 +355,19 @@ Result<bool> AudioStream::read(std::vector<float>& frames) {
   return frames.size() > had;
 }
 
+void AudioStream::setRate(int rate) {
+  state_->Rate = rate;
+  swr_free(&state_->Resampler);
+}
+
 Result<> AudioStream::seekToFrame(std::int64_t frame) {
   State& s = *state_;
   if (frame < 0) frame = 0;
   // Near the start, or where times are unknown, reading is surer than seeking.
-  constexpr std::int64_t readRatherThanSeek = 10 * streamRate;
-  if (frame < readRatherThanSeek || !std::isfinite(s.FirstTime)) return s.rewindTo(frame);
-  const double seconds = static_cast<double>(frame) / streamRate + s.FirstTime;
+  constexpr double readRatherThanSeek = 10;  // seconds
+  const double seconds = static_cast<double>(frame) / s.Rate + s.FirstTime;
+  if (static_cast<double>(frame) < readRatherThanSeek * s.Rate || !std::isfinite(s.FirstTime))
+    return s.rewindTo(frame);
   const auto stamp = static_cast<std::int64_t>(std::floor(seconds / av_q2d(s.TimeBase)));
   if (av_seek_frame(s.Format, s.Stream, stamp, AVSEEK_FLAG_BACKWARD) < 0) return s.rewindTo(frame);
   avcodec_flush_buffers(s.Codec);

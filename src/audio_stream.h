@@ -1,6 +1,7 @@
 // Decoded audio of a song file of any format the song side reads, through
-// FFmpeg's libraries: a stream of 44.1 kHz stereo float frames, read block
-// by block from the start or from a point, never held whole. The file is
+// FFmpeg's libraries: a stream of stereo float frames at one rate (44.1 kHz
+// unless set otherwise), read block by block from the start or from a
+// point, never held whole. The file is
 // read through the program's own file stream (no FFmpeg protocol is used),
 // and bytes in memory read the same way, for the fuzzer.
 #pragma once
@@ -14,7 +15,8 @@
 
 namespace vg {
 
-// The rate and channels every stream gives, whatever the file holds.
+// The rate a stream gives unless set otherwise, and the channels it always
+// gives, whatever the file holds.
 inline constexpr int streamRate = 44100;
 inline constexpr int streamChannels = 2;
 
@@ -36,8 +38,11 @@ class AudioStream {
   // could be decoded.
   Result<bool> read(std::vector<float>& frames);
 
-  // Makes the next read start with the frame `frame` (counted from the
-  // stream's first, as read from the start gives them): the container is
+  // Makes the frames read from now on come at `rate` Hz.
+  void setRate(int rate);
+
+  // Makes the next read start with the frame `frame` (counted at the
+  // stream's rate from its first, as read from the start gives them): the container is
   // asked to seek and the frames before it are dropped; where its times
   // cannot be trusted, the stream is read again from the start.
   Result<> seekToFrame(std::int64_t frame);

@@ -80,7 +80,7 @@ namespace {
 // Other pictures for `entry`, searched for with `words` under its topic's
 // rules (see otherPictureSearches), none of them downloaded but for their
 // previews. They replace its alternatives when there are any; true then.
-bool searchAgain(Console& console, const Services& services, const std::string& outputFolder, Entry& entry,
+bool searchAgain(std::ostream& out, const Services& services, const std::string& outputFolder, Entry& entry,
                  const std::string& words) {
   const std::vector<SearchStep> searches = otherPictureSearches(words, entry.Context);
   const std::string phrase = searches.empty() ? words : searches.front().Request;
@@ -89,9 +89,9 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
       addOtherPictures(services, searches, entry.Context == Topic::Flag, entry.Picture.URL, found);
   if (found.empty()) {
     if (failure) {
-      printFailure(console.out, "not searched", failure->text());
+      printFailure(out, "not searched", failure->text());
     } else {
-      console.out << outcomeIndent << "no other pictures for " << shown(phrase) << '\n';
+      out << outcomeIndent << "no other pictures for " << shown(phrase) << '\n';
     }
     return false;
   }
@@ -99,8 +99,8 @@ bool searchAgain(Console& console, const Services& services, const std::string& 
   for (LabelledCandidate& other : found) previewed.push_back(&other);
   makePreviews(services, outputFolder, previewed);
   entry.Alternatives = std::move(found);
-  console.out << outcomeIndent << entry.Alternatives.size() << " other picture(s) for " << shown(phrase)
-              << ": b to " << alternativeLetter(entry.Alternatives.size() - 1) << '\n';
+  out << outcomeIndent << entry.Alternatives.size() << " other picture(s) for " << shown(phrase) << ": b to "
+      << alternativeLetter(entry.Alternatives.size() - 1) << '\n';
   return true;
 }
 
@@ -111,7 +111,13 @@ Result<NewPicture> pictureFor(const ChoiceLine& line, RunContext& context, const
     case ChoiceLine::Kind::Alternative:
       return candidatePicture(context.Sources, entry.Alternatives[alternativeIndex(line.Letter)]);
     case ChoiceLine::Kind::Address: return addressPicture(context.Sources, line.Text);
-    case ChoiceLine::Kind::File: return filePicture(line.Text, largestOwnPictureBytes);
+    case ChoiceLine::Kind::File: {
+      auto picture = filePicture(line.Text, largestOwnPictureBytes);
+      // A picture the page sent is stored under a name of the program's;
+      // its credit names the file the host chose.
+      if (picture && !line.Name.empty()) picture->Record.Source = std::string(ownPictureSource) + line.Name;
+      return picture;
+    }
     default: return std::unexpected(Error::failed({}, {}, "nothing to write"));
   }
 }
@@ -130,28 +136,29 @@ void swapAlternative(Entry& entry, char letter, const PictureRecord& had, std::s
   *chosen = candidateOf(had, previewOf(before, outputFolder, had.URL));
 }
 
-// Gives question `line.Number` of `round` its new picture and says what
-// became of it; true when it changed.
-bool change(Console& console, RunContext& context, const std::string& outputFolder, const ChoiceLine& line,
-            std::vector<Entry>& round) {
+}  // namespace
+
+bool applyChange(std::ostream& out, RunContext& context, const std::string& outputFolder,
+                 const ChoiceLine& line, std::vector<Entry>& round) {
   if (const std::string refused = changeRefused(line, round); !refused.empty()) {
-    console.out << refused << '\n';
+    out << refused << '\n';
     return false;
   }
   Entry& entry = round[line.Number - 1];
-  console.out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
+  out << "  [" << line.Number << "] " << shown(entry.Answer) << '\n';
   if (line.What == ChoiceLine::Kind::ClipAt || line.What == ChoiceLine::Kind::ClipLater) {
     ClipRequest request{.Seconds = entry.Clip->Seconds};
     if (line.What == ChoiceLine::Kind::ClipAt) request.Start = line.Seconds;
     if (line.What == ChoiceLine::Kind::ClipLater) request.Away = entry.Clip->Window;
-    return writeSongClip(console.out, entry, pathText(toPath(outputFolder) / toPath(entry.FileName)), request);
+    return writeSongClip(out, entry, pathText(toPath(outputFolder) / toPath(entry.FileName)),
+                         makeClip(entry.Clip->Song, request));
   }
   if (line.What == ChoiceLine::Kind::Search) {
-    return searchAgain(console, context.Sources, outputFolder, entry, line.Text);
+    return searchAgain(out, context.Sources, outputFolder, entry, line.Text);
   }
   auto picture = pictureFor(line, context, entry);
   if (!picture) {
-    printFailure(console.out, "not changed", picture.error().text());
+    printFailure(out, "not changed", picture.error().text());
     return false;
   }
   const std::string path = pathText(toPath(outputFolder) / toPath(entry.FileName));
@@ -160,11 +167,13 @@ bool change(Console& console, RunContext& context, const std::string& outputFold
   const PictureRecord had = entry.Picture;
   const bool keepsHad = line.What == ChoiceLine::Kind::Alternative && !had.URL.empty();
   const std::string before = keepsHad ? readWholeFile(path, largestPictureBody).value_or("") : "";
-  if (!writeNewPicture(console.out, entry, path, std::move(*picture))) return false;
+  if (!writeNewPicture(out, entry, path, std::move(*picture))) return false;
   if (line.What == ChoiceLine::Kind::Alternative)
     swapAlternative(entry, line.Letter, had, before, outputFolder);
   return true;
 }
+
+namespace {
 
 // A time as the host types it: M:SS, H:MM:SS or whole seconds.
 std::optional<double> timeOf(std::string_view text) {
@@ -189,6 +198,26 @@ std::optional<double> timeOf(std::string_view text) {
 }
 
 }  // namespace
+
+bool hasChoice(const std::vector<Entry>& round) {
+  return std::any_of(round.begin(), round.end(),
+                     [](const Entry& entry) { return hasQuestionPicture(entry) || entry.Clip.has_value(); });
+}
+
+void printChoiceHelp(std::ostream& out, const std::vector<Entry>& round) {
+  const bool pictures = std::any_of(round.begin(), round.end(), hasQuestionPicture);
+  if (pictures) {
+    out << "\nAnother picture for a question: its number on the review page, then the\n"
+        << "  letter of another picture, ? and words to search with, card, a picture\n"
+        << "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
+        << "  7 https://...). An empty line ends.\n";
+  }
+  if (std::any_of(round.begin(), round.end(), [](const Entry& entry) { return entry.Clip.has_value(); })) {
+    out << "\nAnother part of a song for its clip: its number on the review page, then\n"
+        << "  at and where the clip starts, or later for the next loudest part\n"
+        << "  (3 at 1:05, 3 later)." << (pictures ? "" : " An empty line ends.") << '\n';
+  }
+}
 
 ChoiceLine readChoiceLine(std::string_view line) {
   const std::string text = trim(line);
@@ -226,21 +255,9 @@ ChoiceLine readChoiceLine(std::string_view line) {
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
                     std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
                     const std::function<void(const std::string& page)>& openPage) {
-  const bool pictures = std::any_of(round.begin(), round.end(), hasQuestionPicture);
-  const bool clips = std::any_of(round.begin(), round.end(), [](const Entry& entry) { return entry.Clip.has_value(); });
-  if (!pictures && !clips) return false;
+  if (!hasChoice(round)) return false;
   if (openPage) openPage(reviewPagePath(outputFolder));
-  if (pictures) {
-    console.out << "\nAnother picture for a question: its number on the review page, then the\n"
-                << "  letter of another picture, ? and words to search with, card, a picture\n"
-                << "  file or a web address (7b, 7 ? eiffel tower, 7 card, 7 photo.jpg,\n"
-                << "  7 https://...). An empty line ends.\n";
-  }
-  if (clips) {
-    console.out << "\nAnother part of a song for its clip: its number on the review page, then\n"
-                << "  at and where the clip starts, or later for the next loudest part\n"
-                << "  (3 at 1:05, 3 later)." << (pictures ? "" : " An empty line ends.") << '\n';
-  }
+  printChoiceHelp(console.out, round);
   for (;;) {
     console.out << "Change: ";
     const std::optional<std::string> answer = readLine(console);
@@ -256,7 +273,7 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
                      "address.\n";
       continue;
     }
-    if (change(console, context, outputFolder, line, round)) {
+    if (applyChange(console.out, context, outputFolder, line, round)) {
       writeReview(console, outputFolder, folderName, round, totals);
     }
   }

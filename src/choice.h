@@ -38,6 +38,9 @@ struct ChoiceLine {
   std::string Text;        // the path, the address or the words
   char Letter = 0;         // an alternative's letter, lower-case
   double Seconds = 0;      // where a clip starts
+  // The name a picture file sent by the page had, for its credit (the
+  // file itself is stored under a name of the program's); empty otherwise.
+  std::string Name = {};
 };
 
 // Why the change `line` asks for cannot be made to the question it names
@@ -54,6 +57,21 @@ std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& roun
 // and a time (M:SS, H:MM:SS or seconds), "later", a web address (see
 // isWebAddress) or a path.
 ChoiceLine readChoiceLine(std::string_view line);
+
+// Makes the change `line` asks for to the question it names in `round` and
+// prints what became of it on `out` (or why it cannot be made): the one
+// path of every change, from the console or from the page. True when the
+// question changed.
+bool applyChange(std::ostream& out, RunContext& context, const std::string& outputFolder,
+                 const ChoiceLine& line, std::vector<Entry>& round);
+
+// True when the round has something to choose: a question picture or a
+// song's clip.
+bool hasChoice(const std::vector<Entry>& round);
+
+// The lines that say how to change a picture (when the round has one) and
+// a clip (when it has one).
+void printChoiceHelp(std::ostream& out, const std::vector<Entry>& round);
 
 // Asks, one line at a time until an empty line or the end of input, which
 // question of `round` (the page's entries, numbered from 1) takes which

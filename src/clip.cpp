@@ -17,7 +17,9 @@ namespace vg {
 namespace {
 
 constexpr double blockSeconds = LoudnessProfile::BlockSeconds;
-constexpr auto blockFrames = static_cast<std::size_t>(streamRate / 10);
+// The song is measured at this rate; the clip is made at streamRate.
+constexpr int measureRate = streamRate / 4;
+constexpr auto blockFrames = static_cast<std::size_t>(measureRate / 10);
 // Momentary loudness below this (LUFS) is silence.
 constexpr double silenceLoudness = -60.0;
 // The window lies this far from the end of the song's sound.
@@ -37,13 +39,17 @@ struct MeterDeleter {
 };
 using Meter = std::unique_ptr<ebur128_state, MeterDeleter>;
 
-Meter makeMeter(int mode) { return Meter(ebur128_init(streamChannels, streamRate, mode)); }
+Meter makeMeter(int mode, int rate) {
+  return Meter(ebur128_init(streamChannels, static_cast<unsigned long>(rate), mode));
+}
 
 // One pass over the stream from its start.
 Result<LoudnessProfile> measureSong(AudioStream& stream) {
-  const Meter meter = makeMeter(EBUR128_MODE_M);
+  stream.setRate(measureRate);
+  const Meter meter = makeMeter(EBUR128_MODE_M, measureRate);
   if (!meter) return std::unexpected(Error::failed({}, {}, "out of memory"));
   LoudnessProfile profile;
+  std::int64_t measured = 0;  // frames
   std::vector<float> frames;
   std::size_t used = 0;  // frames of `frames` already measured
   const auto addBlock = [&](std::size_t count) {
@@ -60,14 +66,15 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
     while (held - used >= blockFrames) addBlock(blockFrames);
     if (!*more) {
       if (held > used) addBlock(held - used);
-      profile.Frames += static_cast<std::int64_t>(held);
+      measured += static_cast<std::int64_t>(held);
       break;
     }
     // Keep only what is not measured yet.
     frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(used * streamChannels));
-    profile.Frames += static_cast<std::int64_t>(used);
+    measured += static_cast<std::int64_t>(used);
     used = 0;
   }
+  profile.Seconds = static_cast<double>(measured) / measureRate;
   const auto silence = static_cast<float>(energyOf(silenceLoudness));
   const auto sounding = [silence](float energy) { return energy > silence; };
   const auto first = std::find_if(profile.Energy.begin(), profile.Energy.end(), sounding);
@@ -76,8 +83,9 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
   // A block's measure reaches 300 ms back: the sound ended that much before
   // the last block that hears it.
   const std::size_t end = static_cast<std::size_t>(profile.Energy.rend() - last);
-  profile.EndSounding = first == profile.Energy.end() ? profile.FirstSounding
-                                                      : std::max(profile.FirstSounding + 1, end > 3 ? end - 3 : end);
+  profile.EndSounding = first == profile.Energy.end()
+                            ? profile.FirstSounding
+                            : std::max(profile.FirstSounding + 1, end > 3 ? end - 3 : end);
   return profile;
 }
 
@@ -102,6 +110,7 @@ bool overlaps(const ClipWindow& a, const ClipWindow& b) { return a.Start < b.end
 // block grid, that does not overlap `away`.
 std::optional<ClipWindow> loudestWindow(const LoudnessProfile& profile, double seconds, double lowest,
                                         double highest, const std::optional<ClipWindow>& away) {
+  if (highest < lowest || lowest < 0) return std::nullopt;
   const WindowScores scores(profile.Energy);
   const auto length = static_cast<std::size_t>(std::llround(seconds / blockSeconds));
   const auto from = static_cast<std::size_t>(std::ceil(lowest / blockSeconds - 1e-9));
@@ -124,8 +133,7 @@ std::optional<ClipWindow> loudestWindow(const LoudnessProfile& profile, double s
 std::optional<ClipWindow> chooseWindow(const LoudnessProfile& profile, double seconds,
                                        std::optional<ClipWindow> away) {
   const double start = static_cast<double>(profile.FirstSounding) * blockSeconds;
-  const double end = std::min(static_cast<double>(profile.EndSounding) * blockSeconds,
-                              static_cast<double>(profile.Frames) / streamRate);
+  const double end = std::min(static_cast<double>(profile.EndSounding) * blockSeconds, profile.Seconds);
   const double sounding = end - start;
   if (sounding <= 0) return std::nullopt;
   if (sounding <= seconds) {
@@ -184,9 +192,11 @@ void fade(std::vector<float>& frames) {
   const auto outFrames = static_cast<std::size_t>(fadeOut * scale * streamRate);
   const auto apply = [&frames](std::size_t frame, double position) {
     const auto gain = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * position));
-    for (int channel = 0; channel < streamChannels; ++channel) frames[frame * streamChannels + channel] *= gain;
+    for (int channel = 0; channel < streamChannels; ++channel)
+      frames[frame * streamChannels + channel] *= gain;
   };
-  for (std::size_t i = 0; i < inFrames && i < count; ++i) apply(i, static_cast<double>(i) / static_cast<double>(inFrames));
+  for (std::size_t i = 0; i < inFrames && i < count; ++i)
+    apply(i, static_cast<double>(i) / static_cast<double>(inFrames));
   for (std::size_t i = 0; i < outFrames && i < count; ++i)
     apply(count - 1 - i, static_cast<double>(i) / static_cast<double>(outFrames));
 }
@@ -194,12 +204,13 @@ void fade(std::vector<float>& frames) {
 // The level change that brings the clip to clipLoudness, less where its
 // true peak would pass the ceiling.
 Result<double> levellingGain(const std::vector<float>& frames) {
-  const Meter meter = makeMeter(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+  const Meter meter = makeMeter(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, streamRate);
   if (!meter) return std::unexpected(Error::failed({}, {}, "out of memory"));
   ebur128_add_frames_float(meter.get(), frames.data(), frames.size() / streamChannels);
   double loudness = -HUGE_VAL;
   ebur128_loudness_global(meter.get(), &loudness);
-  if (!std::isfinite(loudness)) return std::unexpected(Error::failed({}, {}, "its clip is too quiet to level"));
+  if (!std::isfinite(loudness))
+    return std::unexpected(Error::failed({}, {}, "its clip is too quiet to level"));
   double peak = 0;
   for (unsigned channel = 0; channel < streamChannels; ++channel) {
     double channelPeak = 0;
@@ -239,9 +250,9 @@ Result<std::string> encodeMP3(const std::vector<float>& frames) {
   std::vector<unsigned char> buffer(chunk * 5 / 4 + 7200);
   for (std::size_t done = 0; done < count; done += chunk) {
     const std::size_t take = std::min(chunk, count - done);
-    const int made = lame_encode_buffer_interleaved_ieee_float(lame.get(), frames.data() + done * streamChannels,
-                                                               static_cast<int>(take), buffer.data(),
-                                                               static_cast<int>(buffer.size()));
+    const int made = lame_encode_buffer_interleaved_ieee_float(
+        lame.get(), frames.data() + done * streamChannels, static_cast<int>(take), buffer.data(),
+        static_cast<int>(buffer.size()));
     if (made < 0) return failed("the MP3 encoder failed");
     mp3.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(made));
   }
@@ -257,7 +268,7 @@ Result<std::string> encodeMP3(const std::vector<float>& frames) {
 Result<Clip> clipOf(AudioStream& stream, const ClipRequest& request) {
   auto profile = measureSong(stream);
   if (!profile) return std::unexpected(profile.error());
-  const double songSeconds = static_cast<double>(profile->Frames) / streamRate;
+  const double songSeconds = profile->Seconds;
   std::optional<ClipWindow> window;
   if (request.Start) {
     if (*request.Start >= songSeconds - 1) {
@@ -272,12 +283,13 @@ Result<Clip> clipOf(AudioStream& stream, const ClipRequest& request) {
     window = chooseWindow(*profile, request.Seconds, request.Away);
     if (!window) return std::unexpected(Error::failed({}, {}, "the song has no other part of that length"));
   }
+  stream.setRate(streamRate);
   if (auto sought = stream.seekToFrame(std::llround(window->Start * streamRate)); !sought) {
     return std::unexpected(sought.error());
   }
   const auto wanted = static_cast<std::size_t>(std::llround(window->Length * streamRate)) * streamChannels;
   std::vector<float> frames;
-  frames.reserve(wanted + blockFrames * streamChannels * 4);
+  frames.reserve(wanted + streamRate / 10 * streamChannels);
   while (frames.size() < wanted) {
     auto more = stream.read(frames);
     if (!more) return std::unexpected(more.error());

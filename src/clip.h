@@ -1,5 +1,7 @@
 // Song clips: the part of a song a music round plays. One pass over the
-// song measures its loudness every tenth of a second (libebur128); the
+// song measures its loudness every tenth of a second (libebur128, at a
+// quarter of the clip's rate: enough to rank its parts, four times
+// quicker); the
 // loudest window of the clip's length in the song's middle is then decoded
 // again alone, faded in and out, levelled to one loudness under a peak
 // ceiling and written as an MP3 (LAME) that carries no tag.
@@ -30,7 +32,7 @@ struct LoudnessProfile {
   std::vector<float> Energy;
   std::size_t FirstSounding = 0;  // the first block that is not silence
   std::size_t EndSounding = 0;    // one past the last; equal to FirstSounding in a silent song
-  std::int64_t Frames = 0;        // the song's length in 44.1 kHz frames
+  double Seconds = 0;             // the song's length
 };
 
 // A part of a song, in seconds from its start.

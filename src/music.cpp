@@ -137,7 +137,7 @@ namespace {
 // became of it. A copy of an earlier run (found as a track too) is never
 // copied onto itself.
 Entry copySong(std::ostream& out, const musicQ& question, const std::string& outputFolder,
-               const std::string& fileName, const RunOptions& options) {
+               const std::string& fileName, const RunOptions& options, ClipsAhead& clips, std::size_t index) {
   out << outcomeIndent << shown(question.Source) << "\n";
   out.flush();
   const std::string destination = pathText(toPath(outputFolder) / toPath(fileName));
@@ -155,7 +155,7 @@ Entry copySong(std::ostream& out, const musicQ& question, const std::string& out
     out << outcomeIndent << "already there\n";
     entry.Result = Outcome::AlreadyThere;
   } else if (entry.Clip) {
-    writeSongClip(out, entry, destination, {.Seconds = entry.Clip->Seconds});
+    writeSongClip(out, entry, destination, clips.take(index));
   } else if (auto copied = copyFile(question.Audio, destination); !copied) {
     entry.Result = Outcome::Failed;
     entry.Failure = std::move(copied.error());
@@ -191,12 +191,15 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
   std::vector<RoundQuestion> named;
   for (const musicQ& question : questions)
     named.push_back({question.Clue, question.Answer, songExtension(question, options)});
+  std::vector<std::string> songs;
+  for (const musicQ& question : questions) songs.push_back(question.Audio);
+  ClipsAhead clips(std::move(songs), options.ClipSeconds);
   RoundSoFar alone;
-  std::vector<Entry> entries =
-      handleRound(console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone,
-                  [&](std::size_t index, const std::string& fileName) {
-                    return copySong(console.out, questions[index], pathText(out), fileName, options);
-                  });
+  std::vector<Entry> entries = handleRound(
+      console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone,
+      [&](std::size_t index, const std::string& fileName) {
+        return copySong(console.out, questions[index], pathText(out), fileName, options, clips, index);
+      });
   console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
   return entries;
 }

@@ -14,8 +14,9 @@ namespace {
 // The seconds of a clip word's value; nothing when it is not a whole
 // number in the clip's range.
 std::optional<int> clipSeconds(std::string_view value) {
-  if (value.empty() || value.size() > 3 ||
-      !std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+  if (value.empty() || value.size() > 3 || !std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      })) {
     return std::nullopt;
   }
   const int seconds = std::stoi(std::string(value));

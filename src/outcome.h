@@ -36,11 +36,11 @@ enum class Outcome {
 
 // Where a song question's clip comes from and what it is.
 struct SongClip {
-  std::string Song;           // the song file
-  double Seconds = 0;         // the length asked for
-  ClipWindow Window = {};     // where it was taken; empty for a clip of an earlier run
-  double SongSeconds = 0;     // the song's length, when it was clipped in this run
-  double GainDB = 0;          // the level change
+  std::string Song;        // the song file
+  double Seconds = 0;      // the length asked for
+  ClipWindow Window = {};  // where it was taken; empty for a clip of an earlier run
+  double SongSeconds = 0;  // the song's length, when it was clipped in this run
+  double GainDB = 0;       // the level change
 };
 
 // One question of the round: a question picture or a song's copy or clip.

@@ -106,6 +106,14 @@ inline constexpr std::string_view textLineEnd = "\n";
 // step that failed: "open", "write" or "close".
 Result<> writeFile(const std::string& path, std::string_view bytes);
 
+// Writes `bytes` into a new file `path` that only the user can read (mode
+// 0600 where the platform has modes; on Windows the user's temporary
+// folder is the user's own); fails when something stands there already.
+Result<> writePrivateFile(const std::string& path, std::string_view bytes);
+
+// `count` bytes from the system's cryptographic random source.
+Result<std::string> secureRandomBytes(std::size_t count);
+
 // Copies every byte of the file `source` into a new file `destination`
 // (created, or truncated when it is there). On any failure the destination
 // is removed and the error says which step failed on which file.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -172,8 +173,10 @@ int copyDescriptor(int from, int to) {
 
 }  // namespace
 
-Result<> writeFile(const std::string& path, std::string_view bytes) {
-  const int to = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+
+Result<> writeAll(const std::string& path, std::string_view bytes, int flags, mode_t mode) {
+  const int to = ::open(path.c_str(), flags, mode);
   if (to < 0) return std::unexpected(systemError("open", path, errno));
   int writeError = 0;
   for (std::size_t written = 0; written < bytes.size();) {
@@ -189,6 +192,29 @@ Result<> writeFile(const std::string& path, std::string_view bytes) {
   if (writeError != 0) return std::unexpected(systemError("write", path, writeError));
   if (closeError != 0) return std::unexpected(systemError("close", path, closeError));
   return {};
+}
+
+}  // namespace
+
+Result<> writeFile(const std::string& path, std::string_view bytes) {
+  return writeAll(path, bytes, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+Result<> writePrivateFile(const std::string& path, std::string_view bytes) {
+  return writeAll(path, bytes, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+}
+
+Result<std::string> secureRandomBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t got = 0; got < count;) {
+    const ssize_t read = ::getrandom(bytes.data() + got, count - got, 0);
+    if (read < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(systemError("getrandom", {}, errno));
+    }
+    got += static_cast<std::size_t>(read);
+  }
+  return bytes;
 }
 
 Result<> copyFileBytes(const std::string& source, const std::string& destination) {

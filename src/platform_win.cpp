@@ -5,6 +5,7 @@
 #include <windows.h>
 
 // After windows.h, which they need.
+#include <bcrypt.h>
 #include <shellapi.h>
 #include <winhttp.h>
 
@@ -318,6 +319,22 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return entries;
+}
+
+Result<> writePrivateFile(const std::string& path, std::string_view bytes) {
+  // "x": fails when the file is there.
+  std::FILE* file = _wfopen(wide(path).c_str(), L"wbx");
+  if (file == nullptr) return std::unexpected(runtimeError("open", path, errno));
+  std::fclose(file);
+  return writeFile(path, bytes);
+}
+
+Result<std::string> secureRandomBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data()),
+                                          static_cast<ULONG>(count), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  if (status < 0) return std::unexpected(Error::failed("BCryptGenRandom", {}, "no random bytes"));
+  return bytes;
 }
 
 Result<> writeFile(const std::string& path, std::string_view bytes) {

@@ -79,7 +79,8 @@ void appendSource(std::string& page, const Entry& question) {
   appendLink(page, question.Picture.URL, question.Picture.URL);
 }
 
-// "W × H", or nothing when the size is not known.
+}  // namespace
+
 std::string sizeText(int width, int height) {
   if (width <= 0 || height <= 0) return {};
   return std::to_string(width) + " \xC3\x97 " + std::to_string(height);
@@ -99,7 +100,8 @@ void appendOutcome(std::string& page, const Entry& question) {
   switch (question.Result) {
     case Outcome::Written:
       if (question.Clip && question.Clip->Window.Length > 0) {
-        page.append(escapeHTML(clipSummary(question.Clip->Window, question.Clip->SongSeconds, question.Clip->GainDB)));
+        page.append(escapeHTML(
+            clipSummary(question.Clip->Window, question.Clip->SongSeconds, question.Clip->GainDB)));
       } else if (question.Song) {
         page.append("audio copied");
       } else {
@@ -115,7 +117,10 @@ void appendOutcome(std::string& page, const Entry& question) {
       }
       break;
     case Outcome::Failed:
-      page.append(question.Clip ? "clip error: " : question.Song ? "copy error: " : "save error: ").append(escapeHTML(failureText(question)));
+      page.append(question.Clip   ? "clip error: "
+                  : question.Song ? "copy error: "
+                                  : "save error: ")
+          .append(escapeHTML(failureText(question)));
       break;
     case Outcome::LeftForNetwork:
       page.append("kept for the next run, the network failed: ").append(escapeHTML(failureText(question)));
@@ -124,9 +129,6 @@ void appendOutcome(std::string& page, const Entry& question) {
   page.append("</p>\n");
 }
 
-// What the host should look at before showing the picture: a licence that
-// is not free or not known, or a photo from an earlier run without a
-// recorded credit. Empty when nothing.
 std::string attentionOf(const Entry& question) {
   if (question.Picture.Attribution) {
     switch (reuseOf(*question.Picture.Attribution)) {
@@ -141,6 +143,8 @@ std::string attentionOf(const Entry& question) {
   }
   return {};
 }
+
+namespace {
 
 // The photo's author and licence as its file states them, the licence
 // linked to its terms.

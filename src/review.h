@@ -24,6 +24,18 @@ struct Console;
 // `folderName`: both percent-encoded but for letters, digits and "-._~".
 std::string fileLink(std::string_view folderName, std::string_view fileName);
 
+// "W × H", or nothing when the size is not known.
+std::string sizeText(int width, int height);
+
+// The paragraph that says what became of the question's picture or song:
+// its size and source, a label card, already there, or why it failed.
+void appendOutcome(std::string& page, const Entry& question);
+
+// What the host should look at before showing the picture: a licence that
+// is not free or not known, or a photo from an earlier run without a
+// recorded credit. Empty when nothing.
+std::string attentionOf(const Entry& question);
+
 // The lines of a closing slide: one per entry with a credit, in the
 // entries' order.
 std::vector<std::string> creditsLines(const std::vector<Entry>& entries);

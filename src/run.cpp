@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "alternatives.h"
+#include "browser_choice.h"
 #include "choice.h"
 #include "console.h"
 #include "music.h"
@@ -259,7 +260,7 @@ bool reviewRound(Console& console, RunContext& context, const OutputFolder& outp
   std::vector<Entry> round = roundEntries(folder, entries);
   gatherAlternatives(console, context.Sources, folder, round, context.OtherSearches);
   writeReview(console, folder, output.Name, round, tally);
-  return choosePictures(console, context, folder, output.Name, round, tally, environment.OpenPage);
+  return chooseInBrowser(console, context, folder, output.Name, round, tally, environment.OpenPage);
 }
 
 int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {

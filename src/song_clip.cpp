@@ -1,14 +1,16 @@
 // A song question's clip, written and recorded.
 #include "song_clip.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "console.h"
 #include "paths.h"
 
 namespace vg {
 
-bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destination, const ClipRequest& request) {
+bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destination, Result<Clip> clip) {
   SongClip& record = *entry.Clip;
-  Result<Clip> clip = makeClip(record.Song, request);
   Result<> written = clip ? writeFileThroughPart(destination, clip->MP3) : std::unexpected(clip.error());
   if (!written) {
     printFailure(out, "clip error", written.error().text());
@@ -23,6 +25,29 @@ bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destinati
   entry.Result = Outcome::Written;
   entry.Failure.reset();
   return true;
+}
+
+ClipsAhead::ClipsAhead(std::vector<std::string> songs, double seconds)
+    : songs_(std::move(songs)),
+      seconds_(seconds),
+      ahead_(std::max(1u, std::thread::hardware_concurrency())),
+      clips_(songs_.size()) {}
+
+ClipsAhead::~ClipsAhead() {
+  // Clips started and never taken are waited for: their threads read the songs' names.
+  for (auto& clip : clips_) {
+    if (clip.valid()) clip.wait();
+  }
+}
+
+Result<Clip> ClipsAhead::take(std::size_t index) {
+  for (std::size_t next = index; next < songs_.size() && next < index + ahead_; ++next) {
+    if (clips_[next].valid()) continue;
+    clips_[next] = std::async(std::launch::async, [song = songs_[next], seconds = seconds_] {
+      return makeClip(song, {.Seconds = seconds});
+    });
+  }
+  return clips_[index].get();
 }
 
 }  // namespace vg

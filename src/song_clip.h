@@ -4,19 +4,44 @@
 // review page and for the host's "N at M:SS" and "N later".
 #pragma once
 
+#include <cstddef>
+#include <future>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "clip.h"
 #include "outcome.h"
 
 namespace vg {
 
-// Makes the clip `request` asks for of `entry`'s song (entry.Clip->Song)
-// into `destination` and prints its line ("clip 1:12–1:32 of 4:05,
-// levelled −4.2 dB  →  NAME"), or, when it cannot be made, why (the file
-// that was there stays as it was). Gives true when it was written, with
-// the window in entry.Clip.
-bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destination, const ClipRequest& request);
+// Writes `clip`, made of `entry`'s song (entry.Clip->Song), into
+// `destination` and prints its line ("clip 1:12–1:32 of 4:05, levelled
+// −4.2 dB  →  NAME"), or, when it could not be made or written, why (the
+// file that was there stays as it was). Gives true when it was written,
+// with the window in entry.Clip.
+bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destination, Result<Clip> clip);
+
+// The clips of a round's songs, made ahead on the machine's cores while
+// the round writes them one by one in order: asking for one starts it and
+// the next few, so that at most as many clips are held as there are cores,
+// and none is made for a song that is never asked for (its clip there
+// already).
+class ClipsAhead {
+ public:
+  ClipsAhead(std::vector<std::string> songs, double seconds);
+  ~ClipsAhead();
+  ClipsAhead(const ClipsAhead&) = delete;
+  ClipsAhead& operator=(const ClipsAhead&) = delete;
+
+  // The clip of song `index`, waited for.
+  Result<Clip> take(std::size_t index);
+
+ private:
+  std::vector<std::string> songs_;
+  double seconds_;
+  std::size_t ahead_;
+  std::vector<std::future<Result<Clip>>> clips_;
+};
 
 }  // namespace vg

@@ -94,8 +94,8 @@ AudioMeasure measureAudio(const std::filesystem::path& path) {
   const std::filesystem::path report = path.parent_path() / (path.filename().string() + ".measure");
   const std::string file = shellQuoted(hostPath(path));
   const std::string command =
-      "{ ffprobe -v error -show_entries format=duration:stream=sample_rate,channels -of default=nw=1 " + file +
-      " && ffprobe -v error -show_entries format_tags:stream_tags -of default=nw=1 " + file +
+      "{ ffprobe -v error -show_entries format=duration:stream=sample_rate,channels -of default=nw=1 " +
+      file + " && ffprobe -v error -show_entries format_tags:stream_tags -of default=nw=1 " + file +
       " | tr A-Z a-z | sed 's/^/tag /' && ffmpeg -nostdin -nostats -hide_banner -i " + file +
       " -af ebur128=peak=true -f null - 2>&1 | sed -n '/Summary/,$p'; } > " + shellQuoted(hostPath(report));
   if (hostShell(command) != 0) throw std::runtime_error("ffprobe failed: " + command);

@@ -70,7 +70,10 @@ TEST(ChoiceLine, ChangesThatCannotBeMadeAreRefusedWithTheReason) {
       {.FileName = "QQW_b^^_Monet.png", .Result = Outcome::AlreadyThere},
       {.FileName = "QQW_A^^_rome.jpg", .Result = Outcome::Failed},
       {.FileName = "QQW_c^^_Paris.jpg", .Result = Outcome::LabelCard},
-      {.Song = true, .FileName = "QQW_s^^_Jolene.mp3", .Result = Outcome::Written, .Clip = SongClip{.Window = {60, 20}}},
+      {.Song = true,
+       .FileName = "QQW_s^^_Jolene.mp3",
+       .Result = Outcome::Written,
+       .Clip = SongClip{.Window = {60, 20}}},
       {.Song = true, .FileName = "QQW_s^^_Help.mp3", .Result = Outcome::AlreadyThere, .Clip = SongClip{}},
   };
   const auto line = [](std::size_t number, ChoiceLine::Kind what, char letter = 0) {

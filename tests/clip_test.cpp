@@ -22,9 +22,7 @@ LoudnessProfile profileOf(double seconds, double loudFrom = 0, double loud = 0, 
   std::vector<float> level;
   for (std::size_t block = 0; block < blocks; ++block) {
     const double time = static_cast<double>(block) / 10;
-    level.push_back(time < silence                                    ? 0.0f
-                    : time >= loudFrom && time < loudFrom + loud ? 1.0f
-                                                                 : 0.01f);
+    level.push_back(time < silence ? 0.0f : time >= loudFrom && time < loudFrom + loud ? 1.0f : 0.01f);
   }
   LoudnessProfile profile;
   for (std::size_t block = 0; block < blocks; ++block) {
@@ -34,7 +32,7 @@ LoudnessProfile profileOf(double seconds, double loudFrom = 0, double loud = 0, 
   }
   profile.FirstSounding = static_cast<std::size_t>(std::lround(silence * 10));
   profile.EndSounding = blocks;
-  profile.Frames = static_cast<std::int64_t>(std::lround((seconds + silence) * 44100));
+  profile.Seconds = seconds + silence;
   return profile;
 }
 

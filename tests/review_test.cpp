@@ -166,11 +166,14 @@ TEST(ReviewPage, ARoundWithEveryOutcome) {
       test::runProgram({(folder / "in").string(), "--review", (folder / "songs").string()},
                        folder.text() + "\nQuiz\nn\na\n", services);
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_TRUE(run.Transcript.ends_with(
+  // The page is served for choosing too, at an address of this run's.
+  const std::string transcript = std::regex_replace(
+      run.Transcript, std::regex("http://127\\.0\\.0\\.1:[0-9]+/\\?t=[0-9a-f]{64}\n"), "ADDRESS\n");
+  EXPECT_TRUE(transcript.ends_with(
       "in the folder name, e.g.  REZA Capital Cities\n"
       "Credits: " +
-      (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() + "\n" + choicePrompt +
-      "Change: \n\nPress Enter to close..."))
+      (folder / "REZA_Quiz credits.txt").string() + "\nReview page: " + page.string() +
+      "\n\nChoose in the browser: ADDRESS\n" + choicePrompt + "Change: \n\nPress Enter to close..."))
       << run.Transcript;
   const std::string html = test::readFile(page);
   EXPECT_FALSE(fs::exists(page.string() + ".part"));

@@ -47,10 +47,12 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
                                                   "levelled [+\u2212][0-9]+\\.[0-9] dB  \u2192  "
                                                   "QQW_Name the song\\^\\^_Hello\\.mp3\n")))
       << lines;
-  EXPECT_NE(lines.find("clip error: " + (songs / "Cage - Silence.wav").string() + ": it holds nothing but silence\n"),
+  EXPECT_NE(lines.find("clip error: " + (songs / "Cage - Silence.wav").string() +
+                       ": it holds nothing but silence\n"),
             std::string::npos)
       << lines;
-  EXPECT_NE(lines.find("clip error: " + (songs / "Nobody - Lyrics.mp3").string() + ": "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("clip error: " + (songs / "Nobody - Lyrics.mp3").string() + ": "), std::string::npos)
+      << lines;
   const Tally tally = tallyOf(round);
   EXPECT_EQ(tally.Written, 1);
   EXPECT_EQ(tally.Failed, 2);
@@ -78,7 +80,8 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
   EXPECT_TRUE(round.front().Clip->Window.end() <= 30 || round.front().Clip->Window.Start >= 50) << said;
   EXPECT_NE(said.find("Question 2's clip has no part to follow"), std::string::npos) << said;
   const std::string page = test::readFile(out + " review.html");
-  EXPECT_NE(page.find(clipSummary(round.front().Clip->Window, 150, round.front().Clip->GainDB)), std::string::npos);
+  EXPECT_NE(page.find(clipSummary(round.front().Clip->Window, 150, round.front().Clip->GainDB)),
+            std::string::npos);
   const test::AudioMeasure measure = test::measureAudio(fs::path(out) / "QQW_Name the song^^_Hello.mp3");
   EXPECT_NEAR(measure.seconds, 20, 0.1);
   EXPECT_NEAR(measure.loudness, -16, 1);

@@ -145,4 +145,31 @@ int hostShell(const std::string& script) { return std::system(script.c_str()); }
 
 #endif
 
+void LineFeed::feed(const std::string& text) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_ += text;
+  }
+  ready_.notify_all();
+}
+
+void LineFeed::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  ready_.notify_all();
+}
+
+LineFeed::int_type LineFeed::underflow() {
+  if (gptr() != nullptr && gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [this] { return !waiting_.empty() || closed_; });
+  if (waiting_.empty()) return traits_type::eof();
+  reading_ = std::move(waiting_);
+  waiting_.clear();
+  setg(reading_.data(), reading_.data(), reading_.data() + reading_.size());
+  return traits_type::to_int_type(*gptr());
+}
+
 }  // namespace vg::test

@@ -2,8 +2,11 @@
 // and the machine's own shell for the tools that make test data.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,6 +43,26 @@ struct ScriptedConsole {
   std::istringstream in;
   std::ostringstream out;
   Console console{in, out};
+};
+
+// A console input that a test feeds while the program waits on it, the
+// way a person types: reading blocks until a line is fed or the input is
+// closed (then it ends). For runs that must stay open while a test does
+// something else beside them.
+class LineFeed : public std::streambuf {
+ public:
+  void feed(const std::string& text);
+  void close();
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::string waiting_;
+  std::string reading_;
+  bool closed_ = false;
 };
 
 // Sets an environment variable (a proxy, as a user sets one) for one
