@@ -21,6 +21,15 @@ packages=(
   # the review page is rendered in a real browser; the photos' credits are
   # read back by another program
   chromium fonts-liberation libimage-exiftool-perl
+  # the choosing page is driven in that browser by a script of Node's
+  nodejs
 )
 
-bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
+here=$(cd "$(dirname "$0")/.." && pwd)
+bash "$here/scripts/install-packages.sh" "${packages[@]}"
+# npm comes with Node where Node is not Debian's own.
+command -v npm > /dev/null || bash "$here/scripts/install-packages.sh" npm
+# The browser driver, at the version the lock file pins, from the npm registry.
+if [[ ! -f $here/tests/browser/node_modules/playwright-core/package.json ]]; then
+  (cd "$here/tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "decode.h"
 #include "image_support.h"
+#include "picture_record.h"
 #include "platform.h"
 #include "support.h"
 #include "web_support.h"
@@ -200,6 +202,63 @@ TEST(BrowserChoice, TheDoorHoldsAndThePageChangesThroughTheConsolesPath) {
   for (const auto& entry : fs::directory_iterator(toPath(temporaryFolder()))) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("vinegrid-picture-")) << entry.path();
   }
+}
+
+// Three whole flows in a real browser (Debian's chromium, driven by
+// tests/browser/choose.mjs): take b with a click, drop a PNG file on a
+// question, search with other words and take what was found; each seen on
+// the page by the script and on disk here.
+TEST(BrowserChoice, ClicksDropsAndSearchesInARealBrowser) {
+  test::TempFolder folder;
+  const std::string out = (folder / "REZA_Quiz").string();
+  test::LocalServices services;
+  test::TestServer& server = services.server;
+  const std::string files = server.url() + "/files/";
+  server.reply("/files/b.jpg", test::Reply{200, test::noiseJPEG(800, 600), "image/jpeg"});
+  server.reply("/w/api.php", test::Reply{200, test::commonsAnswer({files + "s1.jpg", files + "s2.jpg"})});
+  server.reply("/files/s1.jpg", test::Reply{200, test::noiseJPEG(640, 480), "image/jpeg"});
+  std::vector<Entry> round;
+  for (const std::string answer : {"Paris", "Oslo", "Widget"}) {
+    const std::string name = "QQW_What^^_" + answer + ".jpg";
+    test::writeFile(folder / ("REZA_Quiz/" + name), test::solidJPEG(400, 300, 30, 30, 200));
+    round.push_back({.FileName = name,
+                     .Clue = "What",
+                     .Answer = answer,
+                     .Result = Outcome::Written,
+                     .Picture = {.Source = "commons: " + answer, .URL = files + answer + ".jpg"}});
+  }
+  round[0].Alternatives.push_back(
+      {"openverse: Paris photograph", Candidate{files + "b.jpg", Credit{}, {}, 800, 600}});
+  const test::PngImage mine{500, 400, 2, 8, false, std::vector<std::uint8_t>(500u * 400u * 3, 120)};
+  test::writeFile(folder / "mine.png", test::encodePNG(mine));
+  const fs::path report = folder / "browser.txt";
+
+  RunContext context = services.context();
+  RunningChoice choice;
+  choice.start(context, out, round);
+  const int status = test::hostShell("node " + test::shellQuoted(VINEGRID_BROWSER_SCRIPT) + " " +
+                                     test::shellQuoted("http://" + choice.host + "/?t=" + choice.secret) +
+                                     " " + test::shellQuoted(test::hostPath(folder / "mine.png")) + " > " +
+                                     test::shellQuoted(test::hostPath(report)) + " 2>&1");
+  const std::string said = test::readFile(report);
+  EXPECT_EQ(status, 0) << said;
+  choice.feed.feed("\n");
+  choice.thread.join();
+  EXPECT_NE(said.find("clicked b: "), std::string::npos) << said;
+  EXPECT_NE(said.find("dropped mine.png: "), std::string::npos) << said;
+  EXPECT_NE(said.find("took b: "), std::string::npos) << said;
+  EXPECT_NE(said.find("done: The round is finished"), std::string::npos) << said;
+
+  const auto recordOf = [&out](const Entry& entry) { return readPictureRecord(out + "/" + entry.FileName); };
+  EXPECT_EQ(recordOf(round[0]).URL, files + "b.jpg");
+  const PictureRecord own = recordOf(round[1]);
+  EXPECT_EQ(own.Source, "own picture: mine.png");
+  const auto fitted = decodeAndFit(test::readFile(fs::path(out) / round[1].FileName));
+  ASSERT_TRUE(fitted);
+  EXPECT_EQ(fitted->Width, 500);
+  EXPECT_EQ(recordOf(round[2]).URL, files + "s1.jpg");
+  const std::string page = test::readFile(out + " review.html");
+  EXPECT_NE(page.find("own picture: mine.png"), std::string::npos);
 }
 
 }  // namespace

@@ -243,39 +243,14 @@ TEST(ChoosePictures, EachLineChangesOneQuestionOrSaysWhy) {
   }
 }
 
-// A Commons answer of four files, each 800 × 600: the first photo wins,
-// the other three are the question's alternatives.
-std::string commonsAnswer(const std::vector<std::string>& urls) {
-  nlohmann::json pages = nlohmann::json::object();
-  for (std::size_t i = 0; i < urls.size(); ++i) {
-    pages[std::to_string(i)] = {
-        {"title", "File:Widget " + std::to_string(i) + ".jpg"},
-        {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}, {"width", 800}, {"height", 600}}}}};
-  }
-  return nlohmann::json{{"query", {{"pages", pages}}}}.dump();
-}
-
-// An Openverse result of `url`, by Sam Roe under CC BY 2.0.
-nlohmann::json openverseResult(const std::string& url) {
-  return {{"title", "Widget"},
-          {"url", url},
-          {"creator", "Sam Roe"},
-          {"license", "by"},
-          {"license_version", "2.0"},
-          {"license_url", "https://creativecommons.org/licenses/by/2.0/"},
-          {"foreign_landing_url", url},
-          {"width", 2000},
-          {"height", 1500}};
-}
-
 TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   test::TempFolder folder;
   test::writeFile(folder / "in/QQW_What^^_Widget.txt");
   test::LocalServices services;
   test::TestServer& server = services.server;
   const std::string files = server.url() + "/files/";
-  server.reply("/w/api.php", test::Reply{200, commonsAnswer({files + "one.jpg", files + "two.jpg",
-                                                             files + "gone.jpg", files + "four.jpg"})});
+  server.reply("/w/api.php", test::Reply{200, test::commonsAnswer({files + "one.jpg", files + "two.jpg",
+                                                                   files + "gone.jpg", files + "four.jpg"})});
   server.reply("/files/one.jpg", test::Reply{200, test::noiseJPEG(400, 300), "image/jpeg"});
   server.reply("/files/two.jpg", test::Reply{200, test::noiseJPEG(800, 600), "image/jpeg"});
   // Commons makes its previews on a host of their own, as
@@ -317,7 +292,7 @@ TEST(ChoosePictures, AnotherPictureTheSearchSaw) {
   server.reply("/openverse/bomb.png", test::Reply{200, test::encodePNG(huge), "image/png"});
   nlohmann::json results = nlohmann::json::array();
   for (const char* name : {"photo.jpg", "drawing.jpg", "page.jpg", "bomb.png"}) {
-    results.push_back(openverseResult(openverse + name));
+    results.push_back(test::openverseResult(openverse + name));
   }
   server.reply("/v1/images/?category=photograph&page_size=8&q=Widget+photograph",
                test::Reply{200, nlohmann::json{{"results", results}}.dump()});

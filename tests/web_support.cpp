@@ -512,4 +512,26 @@ std::string fixture(const std::string& name) {
   return content;
 }
 
+std::string commonsAnswer(const std::vector<std::string>& urls) {
+  nlohmann::json pages = nlohmann::json::object();
+  for (std::size_t i = 0; i < urls.size(); ++i) {
+    pages[std::to_string(i)] = {
+        {"title", "File:Widget " + std::to_string(i) + ".jpg"},
+        {"imageinfo", {{{"mime", "image/jpeg"}, {"url", urls[i]}, {"width", 800}, {"height", 600}}}}};
+  }
+  return nlohmann::json{{"query", {{"pages", pages}}}}.dump();
+}
+
+nlohmann::json openverseResult(const std::string& url) {
+  return {{"title", "Widget"},
+          {"url", url},
+          {"creator", "Sam Roe"},
+          {"license", "by"},
+          {"license_version", "2.0"},
+          {"license_url", "https://creativecommons.org/licenses/by/2.0/"},
+          {"foreign_landing_url", url},
+          {"width", 2000},
+          {"height", 1500}};
+}
+
 }  // namespace vg::test

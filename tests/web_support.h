@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <utility>
@@ -208,5 +209,12 @@ std::string testAuthorityFile();
 
 // The content of a recorded response in tests/fixtures/api.
 std::string fixture(const std::string& name);
+
+// A Commons search's answer holding the files at `urls`, each 800 × 600,
+// titled "File:Widget N.jpg".
+std::string commonsAnswer(const std::vector<std::string>& urls);
+
+// An Openverse result of `url`, by Sam Roe under CC BY 2.0, 2000 × 1500.
+nlohmann::json openverseResult(const std::string& url);
 
 }  // namespace vg::test
