@@ -242,6 +242,8 @@ TEST(BrowserChoice, ClicksDropsAndSearchesInARealBrowser) {
                                      test::shellQuoted(test::hostPath(report)) + " 2>&1");
   const std::string said = test::readFile(report);
   EXPECT_EQ(status, 0) << said;
+  // The script's lines (with the time from the click to the new picture) in the test report.
+  RecordProperty("browser", said);
   choice.feed.feed("\n");
   choice.thread.join();
   EXPECT_NE(said.find("clicked b: "), std::string::npos) << said;

@@ -55,11 +55,13 @@ try {
   };
 
   const before = await shown(1);
+  const clicked = performance.now();
   await row(1).locator('.alt[data-letter="b"]').click();
   const took = await answered(1);
   const after = await shown(1);
+  const took_ms = Math.round(performance.now() - clicked);
   if (after === before || after.endsWith(" 0x0")) throw new Error("question 1 shows no new picture: " + after);
-  console.log("clicked b: " + took.replace(/\s+/g, " ") + " | " + after.split(" ")[1]);
+  console.log("clicked b: " + took.replace(/\s+/g, " ") + " | " + after.split(" ")[1] + " | shown " + took_ms + " ms after the click");
 
   const bytes = [...readFileSync(picture)];
   await row(2)
