@@ -320,6 +320,9 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
   // answered while the console waits for the host.
   console.out << "Change: ";
   console.out.flush();
+  // Reading must not flush the console's output from the reader's thread
+  // while this one writes to it.
+  std::ostream* const tied = console.in.tie(nullptr);
   std::thread reader([&queue, &console, &ended] {
     for (;;) {
       std::string text;
@@ -357,7 +360,12 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
       console.out.flush();
       continue;
     }
+    const bool change = asked.Request.Method == "POST" && asked.Request.Path != "/done";
     asked.Reply->set_value(choice.handle(asked.Request, done));
+    if (change && !done) {
+      console.out << "Change: ";
+      console.out.flush();
+    }
   }
   ended = true;
   for (Asked& left : queue.close()) left.Reply->set_value(finishedAnswer());
@@ -372,10 +380,12 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
     while (!queue.pop().FromConsole) {
     }
     reader.join();
+    console.in.tie(tied);
     server->reset();
     return true;
   }
   reader.join();
+  console.in.tie(tied);
   server->reset();  // waits for the page's requests under way
   return endedByLine;
 }
