@@ -76,6 +76,23 @@ fetch() {  # fetch SOURCE-PACKAGE FOLDER-PREFIX: unpacks it in $work and prints 
   find "$work" -maxdepth 1 -type d -name "$2*" | head -n 1
 }
 
+fetch_or_upstream() {  # fetch_or_upstream PACKAGE NAME: sets src and title ("NAME VERSION")
+  # Debian's source, or, where this mirror lacks the Debian packaging
+  # tarball, the upstream tarball alone, its version read from the .dsc
+  # (apt checks both against the signed index as for any source).
+  local package=$1 name=$2
+  if src=$(fetch "$package" "$package-" 2> /dev/null); then
+    title=$(built "$src" "$name")
+    return
+  fi
+  (cd "$work" && apt-get "${apt_options[@]}" source -qq --dsc-only "$package/bookworm" &&
+   apt-get "${apt_options[@]}" source -qq --tar-only "$package/bookworm") > "$work/source-$package.log" 2>&1 ||
+    { echo "apt-get source $package/bookworm failed:" >&2; tail -n 20 "$work/source-$package.log" >&2; exit 1; }
+  tar -xf "$work/${package}_"*.orig.tar.* -C "$work"
+  src=$(find "$work" -maxdepth 1 -type d -name "$package-*" | head -n 1)
+  title="$name $(sed -n 's/^Version: //p' "$work/${package}_"*.dsc)"
+}
+
 configure() {  # configure SOURCE BUILD [CMAKE OPTIONS...]
   local source=$1 build=$2
   shift 2
@@ -224,19 +241,8 @@ mkdir -p "$work/lame" "$prefix/include/lame" "$prefix/lib"
 cp "$work/lame/libmp3lame/.libs/libmp3lame.a" "$prefix/lib/"
 cp "$src/include/lame.h" "$prefix/include/lame/"
 
-# This mirror may lack libebur128's Debian packaging, which patches nothing
-# of it: then the upstream tarball is built, its version read from the
-# .dsc (apt checks both against the signed index as for any source).
-if src=$(fetch libebur128 libebur128- 2> /dev/null); then
-  title=$(built "$src" libebur128)
-else
-  (cd "$work" && apt-get "${apt_options[@]}" source -qq --dsc-only libebur128/bookworm &&
-   apt-get "${apt_options[@]}" source -qq --tar-only libebur128/bookworm) > "$work/source-libebur128.log" 2>&1 ||
-    { echo "apt-get source libebur128/bookworm failed:" >&2; tail -n 20 "$work/source-libebur128.log" >&2; exit 1; }
-  tar -xzf "$work"/libebur128_*.orig.tar.gz -C "$work"
-  src=$(find "$work" -maxdepth 1 -type d -name "libebur128-*" | head -n 1)
-  title="libebur128 $(sed -n 's/^Version: //p' "$work"/libebur128_*.dsc)"
-fi
+# libebur128's Debian packaging patches nothing of it.
+fetch_or_upstream libebur128 libebur128
 # mingw-w64 has no sys/queue.h, so the library's own BSD-licensed copy is
 # compiled in.
 notice libebur128.a "$title" "$src/COPYING" "$src/doc/license/queue.txt"
@@ -246,19 +252,9 @@ fi
 
 if [[ ! -f $server_stamp ]]; then
 echo "Building the Windows HTTP server library into $prefix"
-# Should this mirror lack libmicrohttpd's Debian packaging, the upstream
-# tarball is built: Debian's one patch mends the POST form parser, which
-# is left out here.
-if src=$(fetch libmicrohttpd libmicrohttpd- 2> /dev/null); then
-  title=$(built "$src" "GNU libmicrohttpd")
-else
-  (cd "$work" && apt-get "${apt_options[@]}" source -qq --dsc-only libmicrohttpd/bookworm &&
-   apt-get "${apt_options[@]}" source -qq --tar-only libmicrohttpd/bookworm) > "$work/source-libmicrohttpd.log" 2>&1 ||
-    { echo "apt-get source libmicrohttpd/bookworm failed:" >&2; tail -n 20 "$work/source-libmicrohttpd.log" >&2; exit 1; }
-  tar -xJf "$work"/libmicrohttpd_*.orig.tar.xz -C "$work"
-  src=$(find "$work" -maxdepth 1 -type d -name "libmicrohttpd-*" | head -n 1)
-  title="GNU libmicrohttpd $(sed -n 's/^Version: //p' "$work"/libmicrohttpd_*.dsc)"
-fi
+# Debian's one patch to libmicrohttpd mends the POST form parser, which is
+# left out here.
+fetch_or_upstream libmicrohttpd "GNU libmicrohttpd"
 notice libmicrohttpd.a "$title" "$src/COPYING"
 # Plain HTTP on the loopback: no TLS, no authentication, no POST form
 # parser, no protocol upgrades; Windows' own threads and Winsock. Its
