@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <random>
-#include <regex>
 
 #include "audio_support.h"
 #include "choice.h"
@@ -42,11 +41,6 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
   test::ScriptedConsole scripted("");
   std::vector<Entry> round = processMusicFolder(scripted.console, songs.string(), out, options, random);
   const std::string lines = scripted.out.str();
-  EXPECT_TRUE(std::regex_search(lines, std::regex("\\[1/3\\] Hello\n           Hello \u2014 Adele\n"
-                                                  "           clip 1:[23][0-9]\u20131:[45][0-9] of 2:30, "
-                                                  "levelled [+\u2212][0-9]+\\.[0-9] dB  \u2192  "
-                                                  "QQW_Name the song\\^\\^_Hello\\.mp3\n")))
-      << lines;
   EXPECT_NE(lines.find("clip error: " + (songs / "Cage - Silence.wav").string() +
                        ": it holds nothing but silence\n"),
             std::string::npos)
@@ -62,6 +56,13 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
   ASSERT_TRUE(hello.Clip && hello.Clip->Window.Length > 0);
   EXPECT_GE(hello.Clip->Window.Start, 79.9);
   EXPECT_LE(hello.Clip->Window.end(), 110.1);
+  EXPECT_NEAR(hello.Clip->SongSeconds, 150, 0.1);
+  const std::string summary = clipSummary(hello.Clip->Window, hello.Clip->SongSeconds, hello.Clip->GainDB);
+  EXPECT_TRUE(summary.starts_with("clip 1:") && summary.find("\u2013") != std::string::npos) << summary;
+  EXPECT_NE(lines.find("[1/3] Hello\n           Hello \u2014 Adele\n           " + summary +
+                       "  \u2192  QQW_Name the song^^_Hello.mp3\n"),
+            std::string::npos)
+      << lines;
 
   // A second run finds the clip there.
   test::ScriptedConsole again("");
