@@ -13,7 +13,9 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -322,11 +324,24 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::string& folder) {
 }
 
 Result<> writePrivateFile(const std::string& path, std::string_view bytes) {
-  // "x": fails when the file is there.
-  std::FILE* file = _wfopen(wide(path).c_str(), L"wbx");
-  if (file == nullptr) return std::unexpected(runtimeError("open", path, errno));
-  std::fclose(file);
-  return writeFile(path, bytes);
+  // A new file only: the temporary folder is the user's own.
+  const int file =
+      _wopen(wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (file < 0) return std::unexpected(runtimeError("open", path, errno));
+  int writeError = 0;
+  for (std::size_t written = 0; written < bytes.size();) {
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+    const int put = _write(file, bytes.data() + written, chunk);
+    if (put <= 0) {
+      writeError = errno;
+      break;
+    }
+    written += static_cast<std::size_t>(put);
+  }
+  const int closeError = _close(file) == 0 ? 0 : errno;
+  if (writeError != 0) return std::unexpected(runtimeError("write", path, writeError));
+  if (closeError != 0) return std::unexpected(runtimeError("close", path, closeError));
+  return {};
 }
 
 Result<std::string> secureRandomBytes(std::size_t count) {
