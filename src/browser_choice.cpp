@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -287,7 +288,24 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
   if (!hasChoice(round)) return false;
   AskQueue queue;
   std::atomic<bool> ended = false;
-  auto server = ChoiceServer::start([&queue, &ended](const PageRequest& request) {
+  // The page keeps one request waiting for the end, so that it says the
+  // round is finished however it ended; answered after a while anyway, as
+  // a browser may give up on a request that waits too long.
+  std::mutex endMutex;
+  std::condition_variable endSignal;
+  const auto end = [&] {
+    {
+      std::lock_guard lock(endMutex);
+      ended = true;
+    }
+    endSignal.notify_all();
+  };
+  auto server = ChoiceServer::start([&queue, &ended, &endMutex, &endSignal](const PageRequest& request) {
+    if (request.Method == "GET" && request.Path == "/wait") {
+      std::unique_lock lock(endMutex);
+      endSignal.wait_for(lock, std::chrono::seconds(50), [&ended] { return ended.load(); });
+      return json({{"finished", ended.load()}});
+    }
     if (ended) return finishedAnswer();
     std::promise<PageAnswer> reply;
     std::future<PageAnswer> answer = reply.get_future();
@@ -367,7 +385,7 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
       console.out.flush();
     }
   }
-  ended = true;
+  end();
   for (Asked& left : queue.close()) left.Reply->set_value(finishedAnswer());
   if (!leading.empty()) {
     std::error_code ignored;

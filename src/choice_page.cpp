@@ -178,6 +178,19 @@ constexpr std::string_view script = R"JS((() => {
     else return;
     event.preventDefault();
   });
+  // One request waits for the end of the round, however it comes.
+  (async () => {
+    for (;;) {
+      let answer;
+      try {
+        answer = await fetch("/wait", { headers });
+      } catch (error) {
+        return finish();
+      }
+      if (!answer.ok) return;
+      if ((await answer.json()).finished) return finish();
+    }
+  })();
   document.getElementById("done").addEventListener("click", async () => {
     try {
       await fetch("/done", { method: "POST", headers: { ...headers, "Content-Type": "application/json" }, body: "{}" });

@@ -188,9 +188,17 @@ TEST(BrowserChoice, TheDoorHoldsAndThePageChangesThroughTheConsolesPath) {
   EXPECT_EQ(round.front().Picture.Source, "own picture: my photo.png");
   EXPECT_TRUE(fs::exists(fs::path(out + " review.html")));
 
+  // The page's request that waits for the end hears it, as the page does.
+  auto waiting = std::async(std::launch::async, [&choice, &fromPage] {
+    httplib::Client watcher("127.0.0.1", choice.port);
+    watcher.set_read_timeout(std::chrono::seconds(60));
+    httplib::Result answer = watcher.Get("/wait", fromPage);
+    return answer ? answer->body : std::string("no answer");
+  });
   httplib::Result done = client.Post("/done", fromPage, "{}", "application/json");
   ASSERT_TRUE(done);
   EXPECT_TRUE(nlohmann::json::parse(done->body)["finished"].get<bool>());
+  EXPECT_EQ(waiting.get(), R"({"finished":true})");
   choice.feed.feed("\n");
   choice.thread.join();
   EXPECT_TRUE(choice.endedByLine);
