@@ -1,15 +1,15 @@
 // Song clips: the part of a song a music round plays. One pass over the
 // song measures its loudness every tenth of a second (libebur128, at a
 // quarter of the clip's rate: enough to rank its parts, four times
-// quicker); the
-// loudest window of the clip's length in the song's middle is then decoded
-// again alone, faded in and out, levelled to one loudness under a peak
-// ceiling and written as an MP3 (LAME) that carries no tag.
+// quicker); the loudest window of the clip's length in the song's middle
+// is then decoded again alone, faded in and out, levelled to one loudness
+// under a peak ceiling and written as an MP3 (LAME) that carries no tag.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
