@@ -365,15 +365,8 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
         if (!asked.Line) console.out << '\n';
         break;
       }
-      const ChoiceLine line = readChoiceLine(*asked.Line);
-      if (line.What == ChoiceLine::Kind::NotUnderstood) {
-        console.out
-            << "Not understood: " << shown(*asked.Line)
-            << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
-               "address.\n";
-      } else if (applyChange(console.out, context, outputFolder, line, round)) {
-        writeReview(console, outputFolder, folderName, round, totals);
-      }
+      answerLine(console, context, outputFolder, folderName, round, totals, readChoiceLine(*asked.Line),
+                 *asked.Line);
       console.out << "Change: ";
       console.out.flush();
       continue;

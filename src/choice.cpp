@@ -252,6 +252,20 @@ ChoiceLine readChoiceLine(std::string_view line) {
   return {ChoiceLine::Kind::File, number, rest};
 }
 
+void answerLine(Console& console, RunContext& context, const std::string& outputFolder,
+                std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
+                const ChoiceLine& line, std::string_view typed) {
+  if (line.What == ChoiceLine::Kind::NotUnderstood) {
+    console.out << "Not understood: " << shown(typed)
+                << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
+                   "address.\n";
+    return;
+  }
+  if (applyChange(console.out, context, outputFolder, line, round)) {
+    writeReview(console, outputFolder, folderName, round, totals);
+  }
+}
+
 bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
                     std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
                     const std::function<void(const std::string& page)>& openPage) {
@@ -267,15 +281,7 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
     }
     const ChoiceLine line = readChoiceLine(*answer);
     if (line.What == ChoiceLine::Kind::End) return true;
-    if (line.What == ChoiceLine::Kind::NotUnderstood) {
-      console.out << "Not understood: " << shown(*answer)
-                  << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
-                     "address.\n";
-      continue;
-    }
-    if (applyChange(console.out, context, outputFolder, line, round)) {
-      writeReview(console, outputFolder, folderName, round, totals);
-    }
+    answerLine(console, context, outputFolder, folderName, round, totals, line, *answer);
   }
 }
 

@@ -65,6 +65,13 @@ ChoiceLine readChoiceLine(std::string_view line);
 bool applyChange(std::ostream& out, RunContext& context, const std::string& outputFolder,
                  const ChoiceLine& line, std::vector<Entry>& round);
 
+// Answers the console's line `line` (typed as `typed`): the change it asks
+// for, the page and the credits written again after it (see writeReview,
+// with `totals`), or that it was not understood.
+void answerLine(Console& console, RunContext& context, const std::string& outputFolder,
+                std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
+                const ChoiceLine& line, std::string_view typed);
+
 // True when the round has something to choose: a question picture or a
 // song's clip.
 bool hasChoice(const std::vector<Entry>& round);
