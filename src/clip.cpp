@@ -81,11 +81,11 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
   const auto last = std::find_if(profile.Energy.rbegin(), profile.Energy.rend(), sounding);
   profile.FirstSounding = static_cast<std::size_t>(first - profile.Energy.begin());
   // A block's measure reaches 300 ms back: the sound ended that much before
-  // the last block that hears it.
+  // the last block that hears it, unless it lasts to the song's end.
   const std::size_t end = static_cast<std::size_t>(profile.Energy.rend() - last);
-  profile.EndSounding = first == profile.Energy.end()
-                            ? profile.FirstSounding
-                            : std::max(profile.FirstSounding + 1, end > 3 ? end - 3 : end);
+  const std::size_t heard = end == profile.Energy.size() || end <= 3 ? end : end - 3;
+  profile.EndSounding =
+      first == profile.Energy.end() ? profile.FirstSounding : std::max(profile.FirstSounding + 1, heard);
   return profile;
 }
 

@@ -122,6 +122,12 @@ TEST(MakeClip, ShortSongsSharpPeaksAndTheHostsStarts) {
   ASSERT_TRUE(whole.has_value()) << whole.error().text();
   EXPECT_NEAR(whole->Window.Start, 3, 0.15);
   EXPECT_NEAR(whole->Window.Length, 10, 0.35);
+  // Sound to the very end is kept to the end.
+  test::makeSong(folder / "end.wav", {.seconds = 12});
+  const Result<Clip> toTheEnd = makeClip(pathText(folder / "end.wav"), {});
+  ASSERT_TRUE(toTheEnd.has_value()) << toTheEnd.error().text();
+  EXPECT_NEAR(toTheEnd->Window.Start, 0, 0.001);
+  EXPECT_NEAR(toTheEnd->Window.Length, 12, 0.01);
 
   // Bursts of 5 ms a second: the peak ceiling holds the clip under -16 LUFS.
   const fs::path clicks = folder / "clicks.wav";
