@@ -53,6 +53,8 @@ std::int64_t seekInput(void* opaque, std::int64_t offset, int whence) {
   whence &= ~AVSEEK_FORCE;
   std::int64_t target = offset;
   if (whence == SEEK_CUR) {
+    // A read that met the end leaves the stream failed, and tellg would say -1.
+    if (!input.InMemory) input.File.clear();
     target += input.InMemory ? input.Position : static_cast<std::int64_t>(input.File.tellg());
   } else if (whence == SEEK_END) {
     target += input.Size;

@@ -19,6 +19,7 @@
 #include "choice.h"
 #include "choice_page.h"
 #include "choice_server.h"
+#include "decode.h"
 #include "paths.h"
 #include "platform.h"
 #include "review.h"
@@ -26,12 +27,6 @@
 #include "text.h"
 
 namespace vg {
-
-std::string sentPictureKind(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xD8\xFF")) return ".jpg";
-  if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8))) return ".png";
-  return {};
-}
 
 namespace {
 
@@ -101,23 +96,10 @@ PageAnswer notFound() { return {.Status = 404, .Body = "Not found\n"}; }
 
 // The number in `text` when it is 1 to `count`, by digits alone.
 std::optional<std::size_t> questionNumber(std::string_view text, std::size_t count) {
-  if (text.empty() || text.size() > 6 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::nullopt;
-  }
+  if (text.size() > 6 || !isDigits(text)) return std::nullopt;
   const std::size_t number = std::stoul(std::string(text));
   if (number < 1 || number > count) return std::nullopt;
   return number;
-}
-
-std::string hexOf(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const char byte : bytes) {
-    text += digits[static_cast<unsigned char>(byte) >> 4];
-    text += digits[static_cast<unsigned char>(byte) & 15];
-  }
-  return text;
 }
 
 // A picture name the page sent, as the credit names it: its last part,
@@ -154,7 +136,7 @@ struct BrowserChoice {
   PageAnswer page() const {
     const auto random = secureRandomBytes(16);
     if (!random) return {.Status = 500, .Body = "No random source\n"};
-    const std::string nonce = hexOf(*random);
+    const std::string nonce = hexText(*random);
     PageAnswer answer{
         .Status = 200, .Type = "text/html; charset=utf-8", .Body = choosingPage(FolderName, Round, nonce)};
     answer.Policy = choosingPolicy(nonce);
@@ -231,7 +213,7 @@ struct BrowserChoice {
     const std::optional<std::size_t> number =
         question == request.Query.end() ? std::nullopt : questionNumber(question->second, Round.size());
     if (!number) return json({{"ok", false}, {"message", "No such question."}}, 400);
-    const std::string kind = sentPictureKind(request.Body);
+    const std::string kind(pictureExtension(request.Body));
     if (kind.empty()) return json({{"ok", false}, {"message", "Not a JPEG or PNG picture."}}, 415);
     const auto name = request.Query.find("name");
     const std::string shownName = sentName(name == request.Query.end() ? "" : name->second);
@@ -239,7 +221,7 @@ struct BrowserChoice {
     if (!random) return json({{"ok", false}, {"message", "No random source."}}, 500);
     // Stored under a name of the program's own, apart from the round.
     const std::string stored =
-        pathText(toPath(temporaryFolder()) / toPath("vinegrid-picture-" + hexOf(*random) + kind));
+        pathText(toPath(temporaryFolder()) / toPath("vinegrid-picture-" + hexText(*random) + kind));
     if (auto written = writePrivateFile(stored, request.Body); !written) {
       return json({{"ok", false}, {"message", written.error().text()}}, 500);
     }
@@ -323,7 +305,7 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
   std::string leading;
   if (openPage) {
     if (const auto random = secureRandomBytes(8)) {
-      leading = pathText(toPath(temporaryFolder()) / toPath("vinegrid-choose-" + hexOf(*random) + ".html"));
+      leading = pathText(toPath(temporaryFolder()) / toPath("vinegrid-choose-" + hexText(*random) + ".html"));
       if (writePrivateFile(leading, leadingPage(address))) {
         openPage(leading);
       } else {

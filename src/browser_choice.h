@@ -33,8 +33,4 @@ bool chooseInBrowser(Console& console, RunContext& context, const std::string& o
                      const std::function<void(const std::string& page)>& openPage,
                      const std::function<void(const std::string& address)>& serving = {});
 
-// The kind of picture `bytes` begin as: ".jpg" for a JPEG, ".png" for a
-// PNG, empty for anything else.
-std::string sentPictureKind(std::string_view bytes);
-
 }  // namespace vg

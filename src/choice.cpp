@@ -184,11 +184,9 @@ std::optional<double> timeOf(std::string_view text) {
   for (;;) {
     const std::size_t colon = std::min(text.find(':', start), text.size());
     const std::string_view part = text.substr(start, colon - start);
-    const bool digits = !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
-      return std::isdigit(static_cast<unsigned char>(c));
-    });
     // After the first part, minutes and seconds have two digits below 60.
-    if (!digits || (parts > 0 && (part.size() != 2 || std::stoi(std::string(part)) >= 60)) || ++parts > 3) {
+    if (!isDigits(part) || (parts > 0 && (part.size() != 2 || std::stoi(std::string(part)) >= 60)) ||
+        ++parts > 3) {
       return std::nullopt;
     }
     seconds = seconds * 60 + std::stoi(std::string(part));

@@ -200,10 +200,6 @@ constexpr std::string_view script = R"JS((() => {
 })();
 )JS";
 
-void appendParagraph(std::string& page, std::string_view kind, std::string_view text) {
-  page.append("<p class=\"").append(kind).append("\">").append(escapeHTML(text)).append("</p>\n");
-}
-
 // True when `text` holds `word` in any case.
 bool names(std::string_view text, std::string_view word) {
   return lower(text).find(word) != std::string::npos;

@@ -15,6 +15,7 @@
 #include <microhttpd.h>
 
 #include "platform.h"
+#include "text.h"
 
 namespace vg {
 
@@ -144,11 +145,7 @@ Result<std::unique_ptr<ChoiceServer>> ChoiceServer::start(Handler handler) {
   auto random = secureRandomBytes(32);
   if (!random) return std::unexpected(random.error());
   std::unique_ptr<ChoiceServer> server(new ChoiceServer);
-  static constexpr char digits[] = "0123456789abcdef";
-  for (const char byte : *random) {
-    server->secret_ += digits[static_cast<unsigned char>(byte) >> 4];
-    server->secret_ += digits[static_cast<unsigned char>(byte) & 15];
-  }
+  server->secret_ = hexText(*random);
   server->handler_ = std::move(handler);
   sockaddr_in loopback{};
   loopback.sin_family = AF_INET;

@@ -332,6 +332,12 @@ std::optional<Picture> decodePreview(std::string_view data, int largestSide) {
   return decodeWith(data, {largestSide, previewPixelBudget, false});
 }
 
+std::string_view pictureExtension(std::string_view data) {
+  if (data.starts_with(jpegSignature)) return ".jpg";
+  if (data.starts_with(pngSignature)) return ".png";
+  return {};
+}
+
 std::optional<Size> jpegSize(std::string_view data) {
   std::optional<Size> size;
   forEachSegment(data, [&size](unsigned char marker, std::string_view payload) {

@@ -47,6 +47,10 @@ inline constexpr std::uint64_t previewPixelBudget = 40'000'000;
 // exceeds `largestSide`; nothing when it does not decode whole.
 std::optional<Picture> decodePreview(std::string_view data, int largestSide);
 
+// The extension of the kind of picture `data` begins as, by the signatures
+// the decoder itself goes by: ".jpg", ".png", or empty for anything else.
+std::string_view pictureExtension(std::string_view data);
+
 // The pixel size a JPEG file states in its frame header, from the start
 // of the file; nothing when `data` is not a JPEG or holds no frame header.
 std::optional<Size> jpegSize(std::string_view data);

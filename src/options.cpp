@@ -1,9 +1,6 @@
 // Command-line words.
 #include "options.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "clip.h"
 #include "text.h"
 
@@ -14,11 +11,7 @@ namespace {
 // The seconds of a clip word's value; nothing when it is not a whole
 // number in the clip's range.
 std::optional<int> clipSeconds(std::string_view value) {
-  if (value.empty() || value.size() > 3 || !std::all_of(value.begin(), value.end(), [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c));
-      })) {
-    return std::nullopt;
-  }
+  if (value.size() > 3 || !isDigits(value)) return std::nullopt;
   const int seconds = std::stoi(std::string(value));
   if (seconds < shortestClipSeconds || seconds > longestClipSeconds) return std::nullopt;
   return seconds;

@@ -52,11 +52,6 @@ audio{width:100%;margin-top:8px}
 .credits p{margin:2px 0;font-size:14px}
 )";
 
-// A paragraph of the class `kind` holding `text`, escaped.
-void appendParagraph(std::string& page, std::string_view kind, std::string_view text) {
-  page.append("<p class=\"").append(kind).append("\">").append(escapeHTML(text)).append("</p>\n");
-}
-
 // `text` as a link to `url` when that is a web address, else as text.
 void appendLink(std::string& page, std::string_view text, std::string_view url) {
   if (!isWebAddress(url)) {
@@ -80,6 +75,10 @@ void appendSource(std::string& page, const Entry& question) {
 }
 
 }  // namespace
+
+void appendParagraph(std::string& page, std::string_view kind, std::string_view text) {
+  page.append("<p class=\"").append(kind).append("\">").append(escapeHTML(text)).append("</p>\n");
+}
 
 std::string sizeText(int width, int height) {
   if (width <= 0 || height <= 0) return {};

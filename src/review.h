@@ -24,6 +24,9 @@ struct Console;
 // `folderName`: both percent-encoded but for letters, digits and "-._~".
 std::string fileLink(std::string_view folderName, std::string_view fileName);
 
+// A paragraph of the class `kind` holding `text`, escaped.
+void appendParagraph(std::string& page, std::string_view kind, std::string_view text);
+
 // "W × H", or nothing when the size is not known.
 std::string sizeText(int width, int height);
 

@@ -95,4 +95,10 @@ bool containsAny(std::string_view text, const Phrases& phrases) {
 // character.
 int hexDigitValue(char c);
 
+// Each byte as two lower-case hexadecimal digits.
+std::string hexText(std::string_view bytes);
+
+// True when `text` is one or more ASCII digits and nothing else.
+bool isDigits(std::string_view text);
+
 }  // namespace vg
