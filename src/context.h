@@ -31,6 +31,8 @@ struct RunContext {
   // question's photo after the run (see gatherAlternatives), by the file
   // name of its picture.
   std::map<std::string, std::vector<SearchStep>> OtherSearches = {};
+  // The language the answers are written in (see language.h).
+  std::string Language = "en";
 };
 
 }  // namespace vg

@@ -13,6 +13,8 @@
 
 namespace vg {
 
+const std::string_view userAgent = "VinegridImages/1.0 (standalone Rallymind helper) " VINEGRID_ADDRESS;
+
 long tlsOptionBits() { return CURLSSLOPT_REVOKE_BEST_EFFORT; }
 
 bool isNetworkFailure(const Error& error) {
@@ -366,11 +368,11 @@ Error WebClient::failed(const std::string& url, int code, bool answerBegun, int 
   return error;
 }
 
-Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url) {
+Result<std::optional<nlohmann::json>> WebClient::getJSON(const std::string& url, std::size_t limit) {
   std::chrono::milliseconds waited{0};
   for (int attempt = 0;; ++attempt) {
     Answer answer;
-    auto body = get(url, true, largestJSONBody, answer);
+    auto body = get(url, true, limit, answer);
     if (!body) {
       // A resting host's 429 is the one that put it to rest: no request
       // went out, and none is repeated.

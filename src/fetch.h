@@ -23,7 +23,10 @@
 
 namespace vg {
 
-inline constexpr std::string_view userAgent = "VinegridImages/1.0 (standalone Rallymind helper)";
+// Who asks: the program, and where its makers are found (the project's
+// address, set beside its version), as Wikimedia's User-Agent policy asks
+// of every client and enforces with 403.
+extern const std::string_view userAgent;
 inline constexpr std::size_t largestJSONBody = 4 * 1024 * 1024;
 inline constexpr std::size_t largestPictureBody = 12 * 1024 * 1024;
 // How often getJSON asks again after a service answered 429 (too many
@@ -95,17 +98,18 @@ class WebClient {
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
 
-  // The JSON object at `url`: nothing (and no error) when the body is null.
+  // The JSON object at `url`: nothing (and no error) when the body is null;
+  // its body read up to `limit` bytes.
   // Errors: the transport's; Error::refused for a status other than 200 (429 is
   // waited for and repeated first, see repeatsAfter429), marked
   // NotTheService when the refusal's body is a web page (a text type, or
   // markup first; a 404 or a 5xx stays what it is; 407 and 511 come from
-  // the network whatever their body); for a 200 body (read up to 4 MiB)
+  // the network whatever their body); for a 200 body (read up to `limit`)
   // that is not exactly one JSON object or null, NotTheService when it is
   // a web page, else a plain failure (a broken answer tells of nothing
   // found). A resting host gives its failure again at once, without a
   // request.
-  Result<std::optional<nlohmann::json>> getJSON(const std::string& url);
+  Result<std::optional<nlohmann::json>> getJSON(const std::string& url, std::size_t limit = largestJSONBody);
 
   // The bytes at `url` cut at its first "?", read up to 12 MiB (more is cut
   // silently). Errors: the transport's, or Error::refused for a status other than

@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "clip.h"
+#include "language.h"
 #include "text.h"
 
 namespace vg {
@@ -46,6 +47,14 @@ Result<RunOptions> parseArgs(const std::vector<std::string>& arguments) {
                                                  std::to_string(longestClipSeconds) + ", as in clip=30"));
       }
       options.ClipSeconds = *seconds;
+    } else if (key.starts_with("lang=")) {
+      std::optional<std::string> code = languageCode(std::string_view(key).substr(5));
+      if (!code) {
+        return std::unexpected(Error::failed({}, argument,
+                                             "a language is a Wikipedia language code of two or three "
+                                             "letters, as in lang=nl, lang=de or lang=zh-yue"));
+      }
+      options.Language = std::move(*code);
     } else {
       options.Folders.push_back(argument);
     }

@@ -22,14 +22,19 @@ struct RunOptions {
   // With the word clip: every song question is a clip of this many
   // seconds instead of a copy of the song; 0 without it.
   int ClipSeconds = 0;
+  // With the word lang=CODE: the language the answers are written in, a
+  // Wikipedia language code in lower case; empty without it (the system's
+  // language applies).
+  std::string Language;
 };
 
 // Sorts the arguments into run options. An argument is an option word when,
 // without its leading "-" and "/" characters and in lower case, it is one of
 // song(s), title(s), artist(s), refresh, replace, replacetxt, replace-txt,
-// review, clip(s) or clip(s)=SECONDS; anything else is a folder path. The
-// one error: a clip's length that is not a whole number of seconds from
-// shortestClipSeconds to longestClipSeconds.
+// review, clip(s), clip(s)=SECONDS or lang=CODE; anything else is a folder
+// path. The errors: a clip's length that is not a whole number of seconds
+// from shortestClipSeconds to longestClipSeconds, and a language that is
+// not a language code (see languageCode).
 Result<RunOptions> parseArgs(const std::vector<std::string>& arguments);
 
 }  // namespace vg

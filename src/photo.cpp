@@ -30,6 +30,7 @@ SearchPlan photoSearchPlan(const std::string& answer, Topic topic) {
   const std::vector<std::string> fishHits =
       isFishTopic(topic) ? std::vector<std::string>{"fish", lower(trim(answer))} : std::vector<std::string>{};
   const auto first = [&queries](std::size_t most) { return std::min(most, queries.size()); };
+  plan.SearchesFrom = steps.size();
   for (std::size_t index = 0; index < first(3); ++index) {
     steps.push_back({Lookup::WikipediaSearch, queries[index], "wikipedia: ", pauseAfterTitle, fishHits});
   }
@@ -55,6 +56,15 @@ Result<std::vector<Candidate>> searchCandidates(const Services& services, const 
   switch (step.Kind) {
     case Lookup::CommonsSearch: return commonsURLs(services, step.Request, flagPictures);
     case Lookup::OpenverseSearch: return openverseURLs(services, step.Request, flagPictures);
+    case Lookup::ItemPictures: {
+      std::vector<std::string> titles;
+      for (std::size_t start = 0; start < step.Request.size();) {
+        const std::size_t bar = std::min(step.Request.find('|', start), step.Request.size());
+        titles.push_back(step.Request.substr(start, bar - start));
+        start = bar + 1;
+      }
+      return commonsFiles(services, titles, flagPictures);
+    }
     default: return std::vector<Candidate>{};
   }
 }
@@ -76,8 +86,8 @@ namespace {
 // and whether the last lookup reached its host.
 class Search {
  public:
-  Search(const Services& services, const SleepFunction& sleep, bool flagPictures)
-      : services_(services), sleep_(sleep), flagPictures_(flagPictures) {}
+  Search(const Services& services, const SleepFunction& sleep, const SearchPlan& plan)
+      : services_(services), sleep_(sleep), flagPictures_(plan.FlagPictures), trouble_(plan.Trouble) {}
 
   // The candidates of `step`, each labelled; nothing when the step asked
   // for no picture (a Wikipedia search without a usable hit).
@@ -97,8 +107,14 @@ class Search {
         candidates.push_back({step.Label + title, leadImage(title)});
         break;
       }
+      case Lookup::ItemArticle: {
+        const std::string url = look(articleLeadImage(services_, step.Wiki, step.Request, flagPictures_));
+        candidates.push_back({step.Label, leadImageCandidate(services_, url, step.Wiki)});
+        break;
+      }
       case Lookup::CommonsSearch:
       case Lookup::OpenverseSearch:
+      case Lookup::ItemPictures:
         for (Candidate& candidate : look(searchCandidates(services_, step, flagPictures_))) {
           candidates.push_back({step.Label, std::move(candidate)});
         }
@@ -154,8 +170,8 @@ class Search {
   const Services& services_;
   const SleepFunction& sleep_;
   bool flagPictures_;
-  std::set<std::string> tried_;
   std::optional<Error> trouble_;
+  std::set<std::string> tried_;
   bool reached_ = true;
 };
 
@@ -163,9 +179,10 @@ class Search {
 
 Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sleep, const SearchPlan& plan,
                               std::size_t others) {
-  Search search(services, sleep, plan.FlagPictures);
+  Search search(services, sleep, plan);
   for (std::size_t index = 0; index < plan.Steps.size(); ++index) {
     const SearchStep& step = plan.Steps[index];
+    if (step.OthersOnly) continue;
     auto candidates = search.candidatesOf(step);
     if (!candidates) continue;
     for (auto it = candidates->begin(); it != candidates->end(); ++it) {
@@ -177,7 +194,7 @@ Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sle
       }
       if (others > 0) {
         for (const std::size_t later : plan.OthersFrom) {
-          if (later > index) found.MoreOthers.push_back(plan.Steps[later]);
+          if (later > index || plan.Steps[later].OthersOnly) found.MoreOthers.push_back(plan.Steps[later]);
         }
       }
       return found;

@@ -30,6 +30,12 @@ enum class Lookup {
   WikipediaSearch,  // the lead image of the first Wikipedia search hit for Request
   CommonsSearch,    // the files of a Commons search for Request
   OpenverseSearch,  // the photographs of an Openverse search for Request
+  // The pictures of a Wikidata item: Request holds their Commons file
+  // titles ("File:A.jpg|File:B.jpg"), asked for in one request.
+  ItemPictures,
+  // The lead image of the article titled Request on the Wikipedia at Wiki
+  // (an item's article in the answer language), of an article proper.
+  ItemArticle,
 };
 
 struct SearchStep {
@@ -49,6 +55,11 @@ struct SearchStep {
   // photographers' own hosts that Openverse points to are often gone for
   // good, and their failures say nothing of the network.
   bool DownloadsTellOfNetwork = true;
+  // For an item's article: the address of its Wikipedia.
+  std::string Wiki = {};
+  // A step only for other pictures to choose from, which the walk passes
+  // over (the Commons files that depict an item).
+  bool OthersOnly = false;
 };
 
 // The ladder for one question, in the order it is walked, and whether its
@@ -60,6 +71,12 @@ struct SearchPlan {
   // photo found as other pictures to choose from: the Commons and
   // Openverse searches of the answer's main phrase.
   std::vector<std::size_t> OthersFrom = {};
+  // Where the searches of phrases begin (the Wikipedia, Commons and
+  // Openverse searches of searchQueries): the steps before ask by name.
+  std::size_t SearchesFrom = 0;
+  // A failure met while the plan was made (Wikidata could not be heard):
+  // what the search ends with when it finds nothing, as a failed step's.
+  std::optional<Error> Trouble = {};
 };
 
 // The ladder for `answer` of `topic`: PokeAPI (Pokémon alone), the planned
@@ -91,9 +108,9 @@ inline constexpr std::string_view notAPhoto =
     "it is not a picture this program takes (a JPEG or PNG of at least 280 × 160 pixels)";
 
 // The candidates of a step that searches a service for files (a Commons
-// or an Openverse search), with its filters letting flag pictures through
-// when `flagPictures`; none for a step of another kind. Errors: the
-// service's, when it could not be heard.
+// or an Openverse search, an item's pictures), with its filters letting
+// flag pictures through when `flagPictures`; none for a step of another
+// kind. Errors: the service's, when it could not be heard.
 Result<std::vector<Candidate>> searchCandidates(const Services& services, const SearchStep& step,
                                                 bool flagPictures);
 
@@ -102,9 +119,11 @@ Result<std::vector<Candidate>> searchCandidates(const Services& services, const 
 // decodeAndFit). A failed download gives the client's Error.
 Result<Picture> takePhoto(WebClient& client, const std::string& url);
 
-// Walks `plan` through `services`, pausing with `sleep`, until a candidate
+// Walks `plan` (its steps for other pictures alone passed over) through
+// `services`, pausing with `sleep`, until a candidate
 // passes takePhoto; with up to `others` other candidates of the winning
-// step, which cost no request, and the steps for more that it left. Every
+// step, which cost no request, and the steps for more that it left (with
+// those for other pictures alone). Every
 // candidate URL is downloaded at most once per search. When no photo was found and a request failed for the
 // network (see isNetworkFailure), the first such failure is the result
 // instead of nothing: the services could not say that there is no photo.

@@ -149,6 +149,12 @@ std::optional<std::string> automaticProxiesFor(const std::string& url, const std
 // lone "~") becomes the home folder. On Windows the text stays as it is.
 std::string typedFolder(std::string text);
 
+// The language setting of the signed-in user as the system writes it: on
+// Windows the display language's locale name ("nl-NL"), elsewhere the
+// first of LC_ALL, LC_MESSAGES and LANG that is set ("nl_BE.UTF-8");
+// empty when there is none.
+std::string systemLocaleName();
+
 // The system's folder for temporary files, as a UTF-8 path text.
 std::string temporaryFolder();
 

@@ -498,6 +498,13 @@ bool openWithDefaultProgram(const std::string& path) {
 
 std::string typedFolder(std::string text) { return text; }
 
+std::string systemLocaleName() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH];
+  const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return {};
+  return narrow(name);
+}
+
 std::string temporaryFolder() {
   wchar_t buffer[MAX_PATH + 2];
   const DWORD length = GetTempPathW(MAX_PATH + 2, buffer);

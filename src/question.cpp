@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "console.h"
+#include "item_search.h"
 #include "paths.h"
 #include "photo.h"
 #include "platform.h"
@@ -92,8 +93,9 @@ Entry process(std::ostream& out, RunContext& context, const Item& item, const Ru
   if (place.OwnPicture || keptFromEarlierRun(place.Path, presentPictureBytes, options.Refresh)) {
     return alreadyThere(out, std::move(entry), place, options.Review);
   }
-  auto found = findPhoto(context.Sources, context.Sleep, photoSearchPlan(item.Answer, item.Context),
-                         options.Review ? mostAlternatives : 0);
+  const SearchPlan plan =
+      planPhotoSearch(context.Sources, context.Sleep, item.Answer, item.Context, context.Language);
+  auto found = findPhoto(context.Sources, context.Sleep, plan, options.Review ? mostAlternatives : 0);
   if (!found) {
     // A label card would say that the answer has no photo, which the
     // services never said: the question waits for the next run.

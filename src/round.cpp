@@ -147,7 +147,8 @@ std::pair<std::int64_t, std::string_view> roundPlace(const Entry& question) {
 
 }  // namespace
 
-std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> questions) {
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> questions,
+                                std::string_view language) {
   std::set<std::string> named;
   for (const Entry& question : questions) named.insert(question.FileName);
   const auto entries = listFolder(outputFolder);
@@ -163,7 +164,7 @@ std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Ent
     questions.push_back({.FileName = entry.Name,
                          .Clue = parsed->Clue,
                          .Answer = parsed->Answer,
-                         .Context = contextOf(path, parsed->Clue),
+                         .Context = contextOf(path, parsed->Clue, language),
                          .Result = Outcome::AlreadyThere,
                          .Picture = readPictureRecord(path)});
     earlier = true;

@@ -58,7 +58,9 @@ std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& out
 // itself). With such pictures, all are in the round's order: by number
 // where the names have one, else by name; without, `entries` stay as they
 // are.
-std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> entries);
+// Their topics are guessed with the words of `language` (see contextOf).
+std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Entry> entries,
+                                std::string_view language = "en");
 
 // The files beside the output folder `outputFolder`, each named after it:
 // the review page (" review.html"), the credits (" credits.txt") and the

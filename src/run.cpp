@@ -13,6 +13,7 @@
 
 #include "alternatives.h"
 #include "browser_choice.h"
+#include "language.h"
 #include "choice.h"
 #include "console.h"
 #include "music.h"
@@ -93,7 +94,7 @@ void handleFolder(Console& console, RunContext& context, const RunOptions& optio
                   const fs::path& outputFolder, const std::vector<std::string>& laterNames,
                   std::vector<Entry>& entries) {
   const std::size_t trackCount = countTracks(folder, pathText(outputFolder));
-  std::vector<Item> items = collect(folder, pathText(outputFolder));
+  std::vector<Item> items = collect(folder, pathText(outputFolder), context.Language);
   console.out << "\nFolder: " << shown(folder) << '\n';
   if (trackCount > 0 && (options.Mode != MusicMode::Ask || items.empty())) {
     // This folder's questions come after its songs.
@@ -183,7 +184,7 @@ RunEnvironment defaultEnvironment() {
   const auto openPage = [](const std::string& page) {
     if (inputIsInteractive()) openWithDefaultProgram(page);
   };
-  return {defaultDialogHost(), sleepFor, {}, {}, openPage};
+  return {defaultDialogHost(), sleepFor, {}, {}, openPage, systemLanguage()};
 }
 
 namespace {
@@ -257,7 +258,7 @@ bool askNumbering(Console& console) {
 bool reviewRound(Console& console, RunContext& context, const OutputFolder& output,
                  const std::vector<Entry>& entries, const Tally& tally, const RunEnvironment& environment) {
   const std::string folder = pathText(output.Path);
-  std::vector<Entry> round = roundEntries(folder, entries);
+  std::vector<Entry> round = roundEntries(folder, entries, context.Language);
   gatherAlternatives(console, context.Sources, folder, round, context.OtherSearches);
   writeReview(console, folder, output.Name, round, tally);
   return chooseInBrowser(console, context, folder, output.Name, round, tally, environment.OpenPage);
@@ -272,6 +273,11 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
     return finish(console, 1);
   }
   RunOptions& options = *parsed;
+  const std::string language = options.Language.empty() ? environment.SystemLanguage : options.Language;
+  if (language != english) {
+    console.out << "Answers in " << languageName(language)
+                << " \u2014 for another language add the word lang=CODE, as in lang=en\n";
+  }
   const std::vector<std::string> folders = settleInputFolders(console, environment, options);
   if (folders.empty()) return finish(console, 1);
   const std::optional<OutputFolder> output = settleOutputFolder(console, environment);
@@ -282,6 +288,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
   // kept, and a host that rests stays resting from one question to the next.
   WebClient client(environment.Web, environment.Sleep);
   RunContext context{Services{client, environment.Addresses}, environment.Sleep};
+  context.Language = language;
   std::vector<Entry> entries;
   handleFolders(console, context, options, folders, output->Path, entries);
   const Tally tally = tallyOf(entries);

@@ -31,12 +31,15 @@ struct RunEnvironment {
   // Shows the review page to the host when the choice of pictures begins;
   // nothing when empty.
   std::function<void(const std::string& page)> OpenPage = {};
+  // The language the system is set to (see systemLanguage): the answers'
+  // language when the command line names none.
+  std::string SystemLanguage = "en";
 };
 
 // The dialogs of this platform, a real sleep, a default web client, the
-// real image services, and the review page opened in the browser when a
+// real image services, the review page opened in the browser when a
 // person types at the console (never when the answers come from a pipe or
-// a file).
+// a file), and the system's language.
 RunEnvironment defaultEnvironment();
 
 // Runs the whole program with `arguments` (those after the program name),

@@ -23,15 +23,15 @@ bool isQuestionCandidate(const std::string& name) {
 
 }  // namespace
 
-std::vector<Item> collect(const std::string& folder, const std::string& outputFolder) {
+std::vector<Item> collect(const std::string& folder, const std::string& outputFolder, std::string_view language) {
   std::vector<Item> items;
   walkFolder(
       folder,
-      [&items](const std::string& path, const std::string& name) {
+      [&items, language](const std::string& path, const std::string& name) {
         if (!isQuestionCandidate(name)) return;
         auto question = parseQQW(path);
         if (!question) return;
-        const Topic topic = contextOf(path, question->Clue);
+        const Topic topic = contextOf(path, question->Clue, language);
         items.push_back({path, std::move(question->Clue), std::move(question->Answer), topic});
       },
       outputFolder);

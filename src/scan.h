@@ -28,7 +28,9 @@ inline constexpr std::array<std::string_view, 5> questionExtensions{".txt", ".jp
 
 // Every question file in `folder` and below, in walk order, except those in
 // the subfolder `outputFolder` (see walkFolder). Never fails: an unreadable
-// folder gives an empty or shorter list.
-std::vector<Item> collect(const std::string& folder, const std::string& outputFolder = {});
+// folder gives an empty or shorter list. Topics are guessed with the words
+// of `language` too (see contextOf).
+std::vector<Item> collect(const std::string& folder, const std::string& outputFolder = {},
+                          std::string_view language = "en");
 
 }  // namespace vg

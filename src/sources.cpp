@@ -47,11 +47,11 @@ std::string busyCodeOf(const nlohmann::json& answer) {
   return busy ? code : std::string();
 }
 
-// The JSON object at `url`; nothing when the service answered without one
-// (no such page, null); the error when the network kept the answer away
-// or the service said it cannot serve now.
-Result<std::optional<nlohmann::json>> askFor(const Services& services, const std::string& url) {
-  auto answer = services.Client.getJSON(url);
+}  // namespace
+
+Result<std::optional<nlohmann::json>> askService(const Services& services, const std::string& url,
+                                                 std::size_t limit) {
+  auto answer = services.Client.getJSON(url, limit);
   if (!answer) {
     if (isNetworkFailure(answer.error())) return std::unexpected(std::move(answer.error()));
     return std::nullopt;
@@ -64,12 +64,14 @@ Result<std::optional<nlohmann::json>> askFor(const Services& services, const std
   return std::move(*answer);
 }
 
+namespace {
+
 // What `read` takes from the answer at `url`, the empty result when there
 // is none, or the network's error.
 template <class Read>
 auto readAnswer(const Services& services, const std::string& url, Read read)
     -> Result<decltype(read(std::declval<const nlohmann::json&>()))> {
-  auto answer = askFor(services, url);
+  auto answer = askService(services, url);
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (!answer->has_value()) return {};
   return read(**answer);
@@ -128,6 +130,41 @@ std::optional<std::pair<const nlohmann::json*, const nlohmann::json*>> fileMetad
   return std::nullopt;
 }
 
+// The candidate a Commons file page of an imageinfo answer (iiprop
+// url|size|mime) makes: nothing when its title is bad, its type is not a
+// JPEG, PNG or WebP file (nor, with `renderedSVG`, an SVG drawing, whose
+// PNG rendering is taken), or its address is not a good one.
+std::optional<Candidate> commonsCandidateOf(const ServiceAddresses& addresses, const nlohmann::json& page,
+                                            bool flagPictures, bool renderedSVG = false) {
+  const std::string title = textMember(page, "title");
+  if (badTitle(title, flagPictures)) return std::nullopt;
+  const nlohmann::json* infos = arrayMember(page, "imageinfo");
+  if (!infos || infos->empty()) return std::nullopt;
+  const nlohmann::json& info = infos->front();
+  const std::string mime = lower(textMember(info, "mime"));
+  const bool drawing = renderedSVG && mime == "image/svg+xml";
+  if (!drawing && std::find(commonsTypes.begin(), commonsTypes.end(), mime) == commonsTypes.end()) {
+    return std::nullopt;
+  }
+  std::string url = textMember(info, "thumburl");
+  if (url.empty() && !drawing) url = textMember(info, "url");
+  if (!goodImageURL(url, flagPictures)) return std::nullopt;
+  Candidate candidate{beforeQuery(url), {}, {}};
+  candidate.Width = numberMember(info, "width");
+  candidate.Height = numberMember(info, "height");
+  candidate.Attribution.Via = viaCommons;
+  candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
+  if (!title.empty()) {  // a page without its title cannot be asked about
+    candidate.Attribution.Title = workTitleOf(title);
+    if (candidate.Attribution.SourcePage.empty()) {
+      candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
+    }
+    candidate.CreditRequest = fileInfoURL(addresses.Commons, title);
+    candidate.FileTitle = title;
+  }
+  return candidate;
+}
+
 }  // namespace
 
 std::string pokemonKey(std::string_view answer) {
@@ -176,6 +213,15 @@ Result<std::string> wikiLeadImage(const Services& services, std::string_view tit
       [flagPictures](const nlohmann::json& summary) { return leadImageOf(summary, flagPictures); });
 }
 
+Result<std::string> articleLeadImage(const Services& services, std::string_view wiki, std::string_view title,
+                                     bool flagPictures) {
+  return readAnswer(services, std::string(wiki) + "/api/rest_v1/page/summary/" + escapePathSegment(title),
+                    [flagPictures](const nlohmann::json& summary) {
+                      return textMember(summary, "type") == "standard" ? leadImageOf(summary, flagPictures)
+                                                                       : std::string();
+                    });
+}
+
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase) {
   return readAnswer(services,
                     wikiQuery(services.Addresses.Wikipedia,
@@ -213,34 +259,51 @@ Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
                                      bool flagPictures) {
   std::vector<Candidate> urls;
-  for (const nlohmann::json* pagePointer : queryPages(answer)) {
-    const nlohmann::json& page = *pagePointer;
-    const std::string title = textMember(page, "title");
-    if (badTitle(title, flagPictures)) continue;
-    const nlohmann::json* infos = arrayMember(page, "imageinfo");
-    if (!infos || infos->empty()) continue;
-    const nlohmann::json& info = infos->front();
-    const std::string mime = lower(textMember(info, "mime"));
-    if (std::find(commonsTypes.begin(), commonsTypes.end(), mime) == commonsTypes.end()) continue;
-    std::string url = textMember(info, "thumburl");
-    if (url.empty()) url = textMember(info, "url");
-    if (!goodImageURL(url, flagPictures)) continue;
-    Candidate candidate{beforeQuery(url), {}, {}};
-    candidate.Width = numberMember(info, "width");
-    candidate.Height = numberMember(info, "height");
-    candidate.Attribution.Via = viaCommons;
-    candidate.Attribution.SourcePage = webAddress(textMember(info, "descriptionurl"));
-    if (!title.empty()) {  // a page without its title cannot be asked about
-      candidate.Attribution.Title = workTitleOf(title);
-      if (candidate.Attribution.SourcePage.empty()) {
-        candidate.Attribution.SourcePage = filePageURL(addresses.Commons, title);
-      }
-      candidate.CreditRequest = fileInfoURL(addresses.Commons, title);
-      candidate.FileTitle = title;
+  for (const nlohmann::json* page : queryPages(answer)) {
+    if (std::optional<Candidate> candidate = commonsCandidateOf(addresses, *page, flagPictures)) {
+      urls.push_back(std::move(*candidate));
     }
-    urls.push_back(std::move(candidate));
   }
   return urls;
+}
+
+Result<std::vector<Candidate>> commonsFiles(const Services& services, const std::vector<std::string>& fileTitles,
+                                            bool flagPictures) {
+  if (fileTitles.empty()) return std::vector<Candidate>{};
+  std::string titles;
+  for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
+  return readAnswer(services,
+                    wikiQuery(services.Addresses.Commons, {{"iiprop", "url|size|mime"},
+                                                           {"iiurlwidth", "1280"},
+                                                           {"prop", "imageinfo"},
+                                                           {"titles", titles}}),
+                    [&services, &fileTitles, flagPictures](const nlohmann::json& answer) {
+                      return commonsFilesOf(services.Addresses, answer, fileTitles, flagPictures);
+                    });
+}
+
+std::vector<Candidate> commonsFilesOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
+                                      const std::vector<std::string>& fileTitles, bool flagPictures) {
+  // The pages come keyed by page id, each under the wiki's spelling of
+  // its title (spaces for underscores).
+  const auto spelt = [](std::string title) {
+    std::replace(title.begin(), title.end(), '_', ' ');
+    return title;
+  };
+  std::map<std::string, Candidate> found;
+  for (const nlohmann::json* page : queryPages(answer)) {
+    if (std::optional<Candidate> candidate = commonsCandidateOf(addresses, *page, flagPictures, flagPictures)) {
+      found.try_emplace(spelt(textMember(*page, "title")), std::move(*candidate));
+    }
+  }
+  std::vector<Candidate> files;
+  for (const std::string& title : fileTitles) {
+    if (auto file = found.find(spelt(title)); file != found.end()) {
+      files.push_back(std::move(file->second));
+      found.erase(file);
+    }
+  }
+  return files;
 }
 
 Result<std::vector<Candidate>> openverseURLs(const Services& services, std::string_view phrase,
@@ -370,16 +433,17 @@ Candidate pokeAPICandidate(std::string url) {
   return candidate;
 }
 
-Candidate leadImageCandidate(const Services& services, std::string url) {
+Candidate leadImageCandidate(const Services& services, std::string url, std::string_view wiki) {
+  const std::string ownWiki = wiki.empty() ? services.Addresses.Wikipedia : std::string(wiki);
   Candidate candidate{std::move(url), {}, {}};
   candidate.Attribution.Via = viaWikipedia;
   // ".../wikipedia/commons/a/ab/NAME" or, for a thumbnail,
   // ".../wikipedia/commons/thumb/a/ab/NAME/330px-NAME".
   const std::string path = beforeQuery(candidate.URL);
-  const std::size_t wiki = path.find("/wikipedia/");
-  if (wiki == std::string::npos) return candidate;
+  const std::size_t folders = path.find("/wikipedia/");
+  if (folders == std::string::npos) return candidate;
   std::vector<std::string_view> parts;
-  for (std::string_view rest = std::string_view(path).substr(wiki + 1); !rest.empty();) {
+  for (std::string_view rest = std::string_view(path).substr(folders + 1); !rest.empty();) {
     const std::size_t slash = rest.find('/');
     parts.push_back(rest.substr(0, slash));
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
@@ -393,9 +457,8 @@ Candidate leadImageCandidate(const Services& services, std::string url) {
   const bool onCommons = parts[1] == "commons";
   if (onCommons) candidate.Attribution.Via = viaCommons;
   candidate.Attribution.Title = workTitleOf("File:" + name);
-  candidate.Attribution.SourcePage =
-      filePageURL(onCommons ? services.Addresses.Commons : services.Addresses.Wikipedia, "File:" + name);
-  candidate.CreditRequest = fileInfoURL(services.Addresses.Wikipedia, "File:" + name);
+  candidate.Attribution.SourcePage = filePageURL(onCommons ? services.Addresses.Commons : ownWiki, "File:" + name);
+  candidate.CreditRequest = fileInfoURL(ownWiki, "File:" + name);
   return candidate;
 }
 

@@ -27,6 +27,10 @@ struct ServiceAddresses {
   std::string Commons = "https://commons.wikimedia.org";
   std::string Openverse = "https://api.openverse.org";
   std::string PokeAPI = "https://pokeapi.co";
+  std::string Wikidata = "https://www.wikidata.org";
+  // The Wikipedias of other languages than English: "{lang}" stands for
+  // the language's code (see wikipediaOf).
+  std::string Wikipedias = "https://{lang}.wikipedia.org";
 };
 
 // What every source asks through: the client and the addresses.
@@ -34,6 +38,14 @@ struct Services {
   WebClient& Client;
   ServiceAddresses Addresses;
 };
+
+// The JSON object at `url`, read up to `limit` bytes; nothing when the
+// service answered without one (no such page, null, a broken answer).
+// Errors: the network's, and a wiki's answer that it cannot serve now
+// ({"error": {"code": "maxlag"}} and the like: NetworkTrouble::Busy, the
+// code as its reason).
+Result<std::optional<nlohmann::json>> askService(const Services& services, const std::string& url,
+                                                 std::size_t limit = largestJSONBody);
 
 // The PokeAPI name key of an answer: trimmed, lower-cased, spaces to "-",
 // "." and "'" removed.
@@ -50,6 +62,12 @@ Result<std::string> pokeAPIOfficialArt(const Services& services, std::string_vie
 Result<std::string> wikiLeadImage(const Services& services, std::string_view title,
                                   bool flagPictures = false);
 
+// The lead image of the article `title` on the Wikipedia at `wiki`, as
+// wikiLeadImage gives it, of an article proper alone (its summary's type
+// "standard").
+Result<std::string> articleLeadImage(const Services& services, std::string_view wiki, std::string_view title,
+                                     bool flagPictures = false);
+
 // The first of the Wikipedia search hits for `phrase` whose title holds
 // none of the rejection words, as the service wrote it; empty when none.
 Result<std::string> wikiSearchTitle(const Services& services, std::string_view phrase);
@@ -59,6 +77,14 @@ Result<std::string> wikiSearchTitle(const Services& services, std::string_view p
 // page and the request for its credit.
 Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string_view phrase,
                                            bool flagPictures = false);
+
+// The Commons files `fileTitles` ("File:…", at most titlesPerRequest) as
+// candidates, in the order asked, with the filters of commonsURLs; a file
+// Commons does not know or that they refuse is left out. With
+// `flagPictures`, an SVG drawing is taken as its PNG rendering (a flag's
+// own file is one).
+Result<std::vector<Candidate>> commonsFiles(const Services& services, const std::vector<std::string>& fileTitles,
+                                            bool flagPictures = false);
 
 // The width Commons is asked to make previews at: one of the widths
 // Wikimedia keeps thumbnails of (other widths are refused).
@@ -104,9 +130,10 @@ Candidate pokeAPICandidate(std::string url);
 
 // A Wikipedia lead image as a candidate: a file uploaded to Commons or to
 // Wikipedia (its address's "/wikipedia/commons/" or "/wikipedia/LANG/",
-// a thumbnail's too) is looked up on Wikipedia by its file name, whose
-// file pages answer for Commons files too.
-Candidate leadImageCandidate(const Services& services, std::string url);
+// a thumbnail's too) is looked up by its file name on the Wikipedia at
+// `wiki` (the English one when empty), whose file pages answer for Commons
+// files too.
+Candidate leadImageCandidate(const Services& services, std::string url, std::string_view wiki = {});
 
 // The address of the file page `fileTitle` ("File:…") of the wiki whose
 // address is `wiki`.
@@ -128,6 +155,8 @@ std::string leadImageOf(const nlohmann::json& summary, bool flagPictures = false
 std::string searchTitleOf(const nlohmann::json& answer);
 std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
                                      bool flagPictures = false);
+std::vector<Candidate> commonsFilesOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
+                                      const std::vector<std::string>& fileTitles, bool flagPictures = false);
 std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPictures = false);
 
 // True when the lower-cased text holds a phrase of maps, arms, logos,

@@ -129,15 +129,18 @@ std::string upper(std::string_view text) {
 
 namespace {
 
-std::string composed(std::string_view valid) {
+// Valid UTF-8 mapped by utf8proc with `options`; unchanged where it fails.
+std::string mapped(std::string_view valid, int options) {
   utf8proc_uint8_t* mapped = nullptr;
-  const utf8proc_ssize_t length = utf8proc_map(
-      reinterpret_cast<const utf8proc_uint8_t*>(valid.data()), static_cast<utf8proc_ssize_t>(valid.size()),
-      &mapped, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                   static_cast<utf8proc_ssize_t>(valid.size()), &mapped, static_cast<utf8proc_option_t>(options));
   const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
   if (length < 0) return std::string(valid);
   return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
 }
+
+std::string composed(std::string_view valid) { return mapped(valid, UTF8PROC_STABLE | UTF8PROC_COMPOSE); }
 
 }  // namespace
 
@@ -157,6 +160,11 @@ std::string nfc(std::string_view text) {
   }
   out += composed(text.substr(start));
   return out;
+}
+
+std::string folded(std::string_view text) {
+  if (!isValidUTF8(text)) return lower(text);
+  return mapped(text, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_STRIPMARK | UTF8PROC_CASEFOLD);
 }
 
 std::string utf8OrWindows1252(std::string_view text) {

@@ -63,6 +63,11 @@ bool isValidUTF8(std::string_view text);
 // same name compares and draws the same. Invalid bytes stay as they are.
 std::string nfc(std::string_view text);
 
+// `text` for comparing names with case and accents aside: combining marks
+// removed and case folded ("Kölner Dom" and "KOLNER DOM" give the same).
+// Text that is not valid UTF-8 is only lower-cased.
+std::string folded(std::string_view text);
+
 // `text` as UTF-8: valid UTF-8 stays as it is; anything else is taken as
 // Windows-1252 (Latin-1 with the printable 0x80 to 0x9F of Windows), as an
 // old copied file name or tag most likely is, so "Bj\xF6rk" reads "Björk"

@@ -29,8 +29,14 @@ std::string_view topicWord(Topic topic);
 // True for the three fish topics.
 bool isFishTopic(Topic topic);
 
-// The topic of a question, from substrings of its lower-cased path and
-// clue, tried in the order of the enumeration; Generic when none fits.
-Topic contextOf(std::string_view path, std::string_view clue);
+// The topic of a question, from its lower-cased path and clue, tried in the
+// order of the enumeration; Generic when none fits. English topic words
+// count anywhere, inside longer words too. `language` is the host's
+// Wikipedia language code in lower case ("nl", "zh-yue"); when the part
+// before a hyphen is a language with words of its own here (Dutch, German,
+// French, Spanish, Italian, Polish, Portuguese, Swedish), its words for
+// capital, country, flag, fish, fresh and salt water and sport count too,
+// but only as whole words, so that Dutch "vis" is not found in "visit".
+Topic contextOf(std::string_view path, std::string_view clue, std::string_view language = "en");
 
 }  // namespace vg

@@ -30,7 +30,10 @@ struct Client {
   std::unique_ptr<WebClient> client;
 };
 
-const std::string agent = "VinegridImages/1.0 (standalone Rallymind helper)";
+// The program's name and, as Wikimedia asks of every client, where its
+// makers are found.
+const std::string agent =
+    "VinegridImages/1.0 (standalone Rallymind helper) https://github.com/vinegrid/vinegrid-converter";
 
 TEST(WebClient, SendsItsHeadersAgainAfterARedirectToAnotherHost) {
   TestServer first, second;
