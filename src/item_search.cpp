@@ -31,7 +31,8 @@ class PlanBuilder {
   void add(const SearchPlan& part, std::size_t from, std::size_t to, bool others) {
     for (std::size_t index = from; index < to; ++index) {
       const std::optional<std::size_t> place = add(part.Steps[index]);
-      const bool forOthers = std::find(part.OthersFrom.begin(), part.OthersFrom.end(), index) != part.OthersFrom.end();
+      const bool forOthers =
+          std::find(part.OthersFrom.begin(), part.OthersFrom.end(), index) != part.OthersFrom.end();
       if (place && others && forOthers) plan_.OthersFrom.push_back(*place);
     }
   }
@@ -59,7 +60,8 @@ SearchPlan itemSearchPlan(const std::string& answer, Topic topic, const Wikidata
   if (inEnglish) builder.add(*inEnglish, 0, inEnglish->SearchesFrom, false);
   if (!item.Pictures.empty()) {
     std::string titles;
-    for (const std::string& file : item.Pictures) titles.append(titles.empty() ? "File:" : "|File:").append(file);
+    for (const std::string& file : item.Pictures)
+      titles.append(titles.empty() ? "File:" : "|File:").append(file);
     builder.addForOthers({Lookup::ItemPictures, titles, itemLabel, pauseAfterCommonsQuery});
   }
   SearchStep depicting{Lookup::CommonsSearch, "haswbstatement:P180=" + item.Id,
@@ -72,8 +74,8 @@ SearchPlan itemSearchPlan(const std::string& answer, Topic topic, const Wikidata
     article.Wiki = wikipedia;
     builder.add(std::move(article));
   }
-  if (inEnglish) builder.add(*inEnglish, inEnglish->SearchesFrom, inEnglish->Steps.size(), true);
   plan.SearchesFrom = plan.Steps.size();
+  if (inEnglish) builder.add(*inEnglish, inEnglish->SearchesFrom, inEnglish->Steps.size(), true);
   builder.add(written, 0, written.Steps.size(), !inEnglish);
   return plan;
 }
@@ -83,7 +85,8 @@ SearchPlan planPhotoSearch(const Services& services, const SleepFunction& sleep,
   if (language == english) return photoSearchPlan(answer, topic);
   Result<std::optional<WikidataItem>> item = findItem(services, sleep, answer, language, topic);
   if (item && *item) {
-    return itemSearchPlan(answer, topic, **item, language, wikipediaOf(services.Addresses.Wikipedias, language));
+    return itemSearchPlan(answer, topic, **item, language,
+                          wikipediaOf(services.Addresses.Wikipedias, language));
   }
   SearchPlan plan = photoSearchPlan(answer, topic);
   if (!item) plan.Trouble = std::move(item.error());

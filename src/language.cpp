@@ -25,17 +25,28 @@ std::size_t lettersAtStart(std::string_view text) {
 constexpr std::size_t longestCode = 16;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 45> languageNames{{
-    {"af", "Afrikaans"},  {"ar", "Arabic"},     {"bg", "Bulgarian"}, {"ca", "Catalan"},
-    {"cs", "Czech"},      {"cy", "Welsh"},      {"da", "Danish"},    {"de", "German"},
-    {"el", "Greek"},      {"en", "English"},    {"eo", "Esperanto"}, {"es", "Spanish"},
-    {"et", "Estonian"},   {"eu", "Basque"},     {"fi", "Finnish"},   {"fr", "French"},
-    {"fy", "Frisian"},    {"ga", "Irish"},      {"gl", "Galician"},  {"he", "Hebrew"},
-    {"hi", "Hindi"},      {"hr", "Croatian"},   {"hu", "Hungarian"}, {"id", "Indonesian"},
-    {"is", "Icelandic"},  {"it", "Italian"},    {"ja", "Japanese"},  {"ko", "Korean"},
-    {"lb", "Luxembourgish"}, {"lt", "Lithuanian"}, {"lv", "Latvian"}, {"nb", "Norwegian"},
-    {"nl", "Dutch"},      {"nn", "Norwegian Nynorsk"}, {"no", "Norwegian"}, {"pl", "Polish"},
-    {"pt", "Portuguese"}, {"ro", "Romanian"},   {"ru", "Russian"},   {"sk", "Slovak"},
-    {"sl", "Slovenian"},  {"sr", "Serbian"},    {"sv", "Swedish"},   {"tr", "Turkish"},
+    {"af", "Afrikaans"},     {"ar", "Arabic"},
+    {"bg", "Bulgarian"},     {"ca", "Catalan"},
+    {"cs", "Czech"},         {"cy", "Welsh"},
+    {"da", "Danish"},        {"de", "German"},
+    {"el", "Greek"},         {"en", "English"},
+    {"eo", "Esperanto"},     {"es", "Spanish"},
+    {"et", "Estonian"},      {"eu", "Basque"},
+    {"fi", "Finnish"},       {"fr", "French"},
+    {"fy", "Frisian"},       {"ga", "Irish"},
+    {"gl", "Galician"},      {"he", "Hebrew"},
+    {"hi", "Hindi"},         {"hr", "Croatian"},
+    {"hu", "Hungarian"},     {"id", "Indonesian"},
+    {"is", "Icelandic"},     {"it", "Italian"},
+    {"ja", "Japanese"},      {"ko", "Korean"},
+    {"lb", "Luxembourgish"}, {"lt", "Lithuanian"},
+    {"lv", "Latvian"},       {"nb", "Norwegian"},
+    {"nl", "Dutch"},         {"nn", "Norwegian Nynorsk"},
+    {"no", "Norwegian"},     {"pl", "Polish"},
+    {"pt", "Portuguese"},    {"ro", "Romanian"},
+    {"ru", "Russian"},       {"sk", "Slovak"},
+    {"sl", "Slovenian"},     {"sr", "Serbian"},
+    {"sv", "Swedish"},       {"tr", "Turkish"},
     {"uk", "Ukrainian"},
 }};
 
@@ -55,8 +66,8 @@ std::optional<std::string> languageCode(std::string_view text) {
 
 std::string languageOfLocale(std::string_view locale) {
   const std::string_view language = locale.substr(0, lettersAtStart(locale));
-  const bool ends = language.size() == locale.size() || std::string_view("_-.@").find(locale[language.size()]) !=
-                                                            std::string_view::npos;
+  const bool ends = language.size() == locale.size() ||
+                    std::string_view("_-.@").find(locale[language.size()]) != std::string_view::npos;
   if (!ends) return std::string(english);
   return languageCode(language).value_or(std::string(english));
 }

@@ -13,9 +13,9 @@
 
 #include "alternatives.h"
 #include "browser_choice.h"
-#include "language.h"
 #include "choice.h"
 #include "console.h"
+#include "language.h"
 #include "music.h"
 #include "options.h"
 #include "paths.h"

@@ -23,7 +23,8 @@ bool isQuestionCandidate(const std::string& name) {
 
 }  // namespace
 
-std::vector<Item> collect(const std::string& folder, const std::string& outputFolder, std::string_view language) {
+std::vector<Item> collect(const std::string& folder, const std::string& outputFolder,
+                          std::string_view language) {
   std::vector<Item> items;
   walkFolder(
       folder,

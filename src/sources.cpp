@@ -267,19 +267,19 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
   return urls;
 }
 
-Result<std::vector<Candidate>> commonsFiles(const Services& services, const std::vector<std::string>& fileTitles,
-                                            bool flagPictures) {
+Result<std::vector<Candidate>> commonsFiles(const Services& services,
+                                            const std::vector<std::string>& fileTitles, bool flagPictures) {
   if (fileTitles.empty()) return std::vector<Candidate>{};
   std::string titles;
   for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
-  return readAnswer(services,
-                    wikiQuery(services.Addresses.Commons, {{"iiprop", "url|size|mime"},
-                                                           {"iiurlwidth", "1280"},
-                                                           {"prop", "imageinfo"},
-                                                           {"titles", titles}}),
-                    [&services, &fileTitles, flagPictures](const nlohmann::json& answer) {
-                      return commonsFilesOf(services.Addresses, answer, fileTitles, flagPictures);
-                    });
+  return readAnswer(
+      services,
+      wikiQuery(
+          services.Addresses.Commons,
+          {{"iiprop", "url|size|mime"}, {"iiurlwidth", "1280"}, {"prop", "imageinfo"}, {"titles", titles}}),
+      [&services, &fileTitles, flagPictures](const nlohmann::json& answer) {
+        return commonsFilesOf(services.Addresses, answer, fileTitles, flagPictures);
+      });
 }
 
 std::vector<Candidate> commonsFilesOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
@@ -292,7 +292,8 @@ std::vector<Candidate> commonsFilesOf(const ServiceAddresses& addresses, const n
   };
   std::map<std::string, Candidate> found;
   for (const nlohmann::json* page : queryPages(answer)) {
-    if (std::optional<Candidate> candidate = commonsCandidateOf(addresses, *page, flagPictures, flagPictures)) {
+    if (std::optional<Candidate> candidate =
+            commonsCandidateOf(addresses, *page, flagPictures, flagPictures)) {
       found.try_emplace(spelt(textMember(*page, "title")), std::move(*candidate));
     }
   }
@@ -457,7 +458,8 @@ Candidate leadImageCandidate(const Services& services, std::string url, std::str
   const bool onCommons = parts[1] == "commons";
   if (onCommons) candidate.Attribution.Via = viaCommons;
   candidate.Attribution.Title = workTitleOf("File:" + name);
-  candidate.Attribution.SourcePage = filePageURL(onCommons ? services.Addresses.Commons : ownWiki, "File:" + name);
+  candidate.Attribution.SourcePage =
+      filePageURL(onCommons ? services.Addresses.Commons : ownWiki, "File:" + name);
   candidate.CreditRequest = fileInfoURL(ownWiki, "File:" + name);
   return candidate;
 }

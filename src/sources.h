@@ -83,7 +83,8 @@ Result<std::vector<Candidate>> commonsURLs(const Services& services, std::string
 // Commons does not know or that they refuse is left out. With
 // `flagPictures`, an SVG drawing is taken as its PNG rendering (a flag's
 // own file is one).
-Result<std::vector<Candidate>> commonsFiles(const Services& services, const std::vector<std::string>& fileTitles,
+Result<std::vector<Candidate>> commonsFiles(const Services& services,
+                                            const std::vector<std::string>& fileTitles,
                                             bool flagPictures = false);
 
 // The width Commons is asked to make previews at: one of the widths

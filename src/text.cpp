@@ -132,9 +132,9 @@ namespace {
 // Valid UTF-8 mapped by utf8proc with `options`; unchanged where it fails.
 std::string mapped(std::string_view valid, int options) {
   utf8proc_uint8_t* mapped = nullptr;
-  const utf8proc_ssize_t length =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
-                   static_cast<utf8proc_ssize_t>(valid.size()), &mapped, static_cast<utf8proc_option_t>(options));
+  const utf8proc_ssize_t length = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(valid.data()),
+                                               static_cast<utf8proc_ssize_t>(valid.size()), &mapped,
+                                               static_cast<utf8proc_option_t>(options));
   const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
   if (length < 0) return std::string(valid);
   return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));

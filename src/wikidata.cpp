@@ -38,14 +38,15 @@ constexpr std::array<std::string_view, 7> notAnswers{
 
 // The kinds (P31) that fit a topic.
 constexpr std::array<std::string_view, 6> cityKinds{
-    "Q5119",    // capital city
-    "Q515",     // city
-    "Q1549591", // big city
-    "Q1637706", // city with millions of inhabitants
-    "Q200250",  // metropolis
-    "Q174844",  // megacity
+    "Q5119",     // capital city
+    "Q515",      // city
+    "Q1549591",  // big city
+    "Q1637706",  // city with millions of inhabitants
+    "Q200250",   // metropolis
+    "Q174844",   // megacity
 };
-constexpr std::array<std::string_view, 2> countryKinds{"Q6256" /* country */, "Q3624078" /* sovereign state */};
+constexpr std::array<std::string_view, 2> countryKinds{"Q6256" /* country */,
+                                                       "Q3624078" /* sovereign state */};
 constexpr std::array<std::string_view, 1> taxonKinds{"Q16521"};
 constexpr std::array<std::string_view, 2> flagKinds{"Q14660" /* flag */, "Q186516" /* national flag */};
 
@@ -65,10 +66,13 @@ std::span<const std::string_view> kindsOf(Topic topic) {
   }
 }
 
-bool isItemId(std::string_view id) { return id.size() > 1 && id.size() <= 12 && id[0] == 'Q' && isDigits(id.substr(1)); }
+bool isItemId(std::string_view id) {
+  return id.size() > 1 && id.size() <= 12 && id[0] == 'Q' && isDigits(id.substr(1));
+}
 
 // The value of a label or sitelink object ({"value": …} or {"title": …}).
-std::string nameIn(const nlohmann::json& object, const char* group, const std::string& key, const char* field) {
+std::string nameIn(const nlohmann::json& object, const char* group, const std::string& key,
+                   const char* field) {
   const nlohmann::json* all = objectMember(object, group);
   const nlohmann::json* one = all ? objectMember(*all, key.c_str()) : nullptr;
   return one ? safeText(textMember(*one, field), nameLimit) : std::string();
@@ -82,7 +86,13 @@ std::string valueOf(const nlohmann::json& statement) {
   if (!data || !data->contains("value")) return {};
   const nlohmann::json& value = (*data)["value"];
   if (value.is_string()) return value.get<std::string>();
-  return textMember(value, "id");
+  if (std::string id = textMember(value, "id"); !id.empty()) return id;
+  // Older answers name an item by its number alone.
+  const int number = numberMember(value, "numeric-id");
+  if (number <= 0) return {};
+  std::string id = "Q";
+  id += std::to_string(number);
+  return id;
 }
 
 // The values of the item's statements of `property`, preferred ones
@@ -195,7 +205,8 @@ Result<std::optional<nlohmann::json>> askWikidata(const Services& services, cons
                                                   const std::string& url, std::size_t limit) {
   for (int attempt = 0;; ++attempt) {
     auto answer = askService(services, url, limit);
-    const bool lags = !answer && answer.error().Network == NetworkTrouble::Busy && answer.error().Reason == "maxlag";
+    const bool lags =
+        !answer && answer.error().Network == NetworkTrouble::Busy && answer.error().Reason == "maxlag";
     if (!lags || attempt >= repeatsAfterLag) return answer;
     sleep(waitAfter429);
   }
@@ -204,11 +215,13 @@ Result<std::optional<nlohmann::json>> askWikidata(const Services& services, cons
 }  // namespace
 
 bool worthAskingWikidata(std::string_view answer) {
-  std::size_t letters = 0;
-  for (std::size_t position = 0; position < answer.size() && letters < 2;) {
-    letters += isLetter(decodeNext(answer, position)) ? 1 : 0;
+  std::size_t letters = 0, digits = 0;
+  for (std::size_t position = 0; position < answer.size();) {
+    const char32_t c = decodeNext(answer, position);
+    letters += isLetter(c) ? 1 : 0;
+    digits += isDecimalDigit(c) ? 1 : 0;
   }
-  return letters >= 2;
+  return letters > 0 && letters + digits >= 2;
 }
 
 std::string itemSearchURL(std::string_view wikidata, std::string_view answer, std::string_view language) {
@@ -221,7 +234,8 @@ std::string itemSearchURL(std::string_view wikidata, std::string_view answer, st
                       {"uselang", std::string(language)}});
 }
 
-std::string itemsURL(std::string_view wikidata, const std::vector<std::string>& ids, std::string_view language) {
+std::string itemsURL(std::string_view wikidata, const std::vector<std::string>& ids,
+                     std::string_view language) {
   std::string joined;
   for (const std::string& id : ids) joined.append(joined.empty() ? "" : "|").append(id);
   std::string languages(language);
@@ -242,8 +256,9 @@ std::vector<ItemMatch> itemMatchesOf(const nlohmann::json& answer) {
   if (!found) return matches;
   for (const nlohmann::json& hit : *found) {
     ItemMatch match{textMember(hit, "id"), {}};
-    if (!isItemId(match.Id) ||
-        std::any_of(matches.begin(), matches.end(), [&match](const ItemMatch& other) { return other.Id == match.Id; })) {
+    if (!isItemId(match.Id) || std::any_of(matches.begin(), matches.end(), [&match](const ItemMatch& other) {
+          return other.Id == match.Id;
+        })) {
       continue;
     }
     const auto name = [&match](std::string text) {
@@ -280,8 +295,9 @@ std::optional<WikidataItem> chooseItem(const std::vector<ItemMatch>& matches, co
   }
   for (const auto& group : groups) {
     if (group.empty()) continue;
-    const auto fitting = std::find_if(group.begin(), group.end(),
-                                      [topic](const auto& candidate) { return fits(*candidate.second, topic); });
+    const auto fitting = std::find_if(group.begin(), group.end(), [topic](const auto& candidate) {
+      return fits(*candidate.second, topic);
+    });
     const auto& [id, entity] = fitting != group.end() ? *fitting : group.front();
     return itemOf(id, *entity, answer, language, topic);
   }
@@ -289,10 +305,12 @@ std::optional<WikidataItem> chooseItem(const std::vector<ItemMatch>& matches, co
 }
 
 Result<std::optional<WikidataItem>> findItem(const Services& services, const SleepFunction& sleep,
-                                             std::string_view answer, std::string_view language, Topic topic) {
+                                             std::string_view answer, std::string_view language,
+                                             Topic topic) {
   if (!worthAskingWikidata(answer)) return std::nullopt;
   const std::string wikidata = services.Addresses.Wikidata;
-  auto searched = askWikidata(services, sleep, itemSearchURL(wikidata, trim(answer), language), largestJSONBody);
+  auto searched =
+      askWikidata(services, sleep, itemSearchURL(wikidata, trim(answer), language), largestJSONBody);
   if (!searched) return std::unexpected(std::move(searched.error()));
   if (!searched->has_value()) return std::nullopt;
   const std::vector<ItemMatch> matches = itemMatchesOf(**searched);

@@ -21,10 +21,10 @@ namespace vg {
 
 // What the photo search takes from the item an answer names.
 struct WikidataItem {
-  std::string Id;           // "Q243"
-  std::string Label;        // its name in the answer language, else the answer as written
-  std::string EnglishName;  // its English label, else its English article's title, else its
-                            // label for all languages ("mul"); may be empty
+  std::string Id;            // "Q243"
+  std::string Label;         // its name in the answer language, else the answer as written
+  std::string EnglishName;   // its English label, else its English article's title, else its
+                             // label for all languages ("mul"); may be empty
   std::string ArticleTitle;  // its article on the answer language's Wikipedia; may be empty
   // Its pictures' file names (without "File:"), in the order they are
   // tried: its images (P18) by rank, preferred before normal, deprecated
@@ -33,8 +33,9 @@ struct WikidataItem {
   std::vector<std::string> Pictures;
 };
 
-// True when an answer is worth asking Wikidata about: it holds at least
-// two letters (an answer of punctuation, digits or one letter is not).
+// True when an answer is worth asking Wikidata about: a letter and at
+// least one more letter or digit ("U2"); an answer of punctuation, digits
+// or one letter is not.
 bool worthAskingWikidata(std::string_view answer);
 
 // The search for the items whose name in `language` begins with `answer`.

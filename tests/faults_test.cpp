@@ -213,7 +213,7 @@ TEST(Faults, NoDescriptorIsLeftOpenAcrossManyQuestions) {
   // Services with nothing to give, and no request leaves the machine: every
   // question gets its label card.
   const std::string nowhere = "offline:";
-  const ServiceAddresses offline{nowhere, nowhere, nowhere, nowhere};
+  const ServiceAddresses offline{nowhere, nowhere, nowhere, nowhere, nowhere, nowhere};
   // One question first, so that lasting descriptors (the web client's own)
   // are open before counting.
   test::writeFile(folder / "one/QQW_a^^_b.png");

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   vg::prepareConsole();
   vg::RunEnvironment environment = vg::defaultEnvironment();
   const std::string nowhere = "offline:";
-  environment.Addresses = {nowhere, nowhere, nowhere, nowhere};
+  environment.Addresses = {nowhere, nowhere, nowhere, nowhere, nowhere, nowhere};
   environment.Sleep = [](std::chrono::milliseconds) {};
   environment.Dialogs = {};
   environment.OpenPage = {};

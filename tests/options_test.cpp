@@ -87,5 +87,43 @@ TEST(ParseArgs, ClipsAndTheirLengths) {
   }
 }
 
+TEST(ParseArgs, AnswerLanguages) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string language;  // empty: refused
+    std::vector<std::string> folders = {};
+  } cases[] = {
+      {{"lang=nl"}, "nl"},
+      {{"--LANG=DE", "Quiz"}, "de", {"Quiz"}},
+      {{"/lang=zh-yue"}, "zh-yue"},
+      {{"lang=nl", "lang=fur"}, "fur"},
+      {{"./lang=nl", "language=nl"}, "", {"./lang=nl", "language=nl"}},
+      {{"lang="}, ""},
+      {{"lang=n"}, ""},
+      {{"lang=dutch"}, ""},
+      {{"lang=nl_BE"}, ""},
+      {{"lang=nl-"}, ""},
+      {{"lang=n1"}, ""},
+      {{"lang=../x"}, ""},
+      {{"lang=zh-yue-x1"}, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string label = ::testing::PrintToString(c.arguments);
+    const Result<RunOptions> parsed = parseArgs(c.arguments);
+    const bool refused = c.language.empty() && c.folders.empty();
+    ASSERT_EQ(parsed.has_value(), !refused) << label;
+    if (!parsed) {
+      EXPECT_EQ(parsed.error().text(),
+                c.arguments.back() +
+                    ": a language is a Wikipedia language code of two or three letters, "
+                    "as in lang=nl, lang=de or lang=zh-yue")
+          << label;
+      continue;
+    }
+    EXPECT_EQ(parsed->Language, c.language) << label;
+    EXPECT_EQ(parsed->Folders, c.folders) << label;
+  }
+}
+
 }  // namespace
 }  // namespace vg

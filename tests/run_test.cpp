@@ -504,6 +504,27 @@ TEST(RunFlow, OutputNameTakenAsAFileIsRefused) {
   EXPECT_EQ(test::readFile(folder / "REZA_x"), "not a folder");
 }
 
+TEST(RunFlow, AWordWithAValueItCannotTakeEndsTheRunBeforeAnythingIsWritten) {
+  const struct {
+    std::string word, reason;
+  } cases[] = {
+      {"clip=4", "a clip is a whole number of seconds from 5 to 120, as in clip=30"},
+      {"lang=nl_BE",
+       "a language is a Wikipedia language code of two or three letters, as in lang=nl, lang=de or "
+       "lang=zh-yue"},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder folder;
+    test::writeFile(folder / "in/QQW_a^^_b.txt");
+    const ScriptedRun run({(folder / "in").string(), c.word}, folder.text() + "\nx\nn\n");
+    EXPECT_TRUE(run.Transcript.ends_with("\nNot understood: " + c.word + ": " + c.reason + "\n" + closing))
+        << run.Transcript;
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_FALSE(fs::exists(folder / "REZA_x"));
+    EXPECT_TRUE(fs::exists(folder / "in/QQW_a^^_b.txt"));
+  }
+}
+
 TEST(RunFlow, FoldersWithoutQuestionsCountNothing) {
   test::TempFolder folder;
   fs::create_directories(folder / "empty");

@@ -455,7 +455,8 @@ LocalServices::LocalServices(std::chrono::seconds idleLimit)
     : server(TestServer::Kind::Https, idleLimit),
       web(trustingSettings()),
       client(web, [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }),
-      addresses{server.url(), server.url(), server.url(), server.url()} {}
+      addresses{server.url(), server.url(), server.url(),
+                server.url(), server.url(), server.url() + "/{lang}"} {}
 
 RunContext LocalServices::context() {
   return {services(), [this](std::chrono::milliseconds duration) { pauses.push_back(duration); }};
@@ -532,6 +533,59 @@ nlohmann::json openverseResult(const std::string& url) {
           {"foreign_landing_url", url},
           {"width", 2000},
           {"height", 1500}};
+}
+
+namespace {
+
+nlohmann::json statement(const std::string& property, nlohmann::json value, const std::string& rank) {
+  const bool item = value.is_object();
+  return {{"mainsnak",
+           {{"snaktype", "value"},
+            {"property", property},
+            {"datavalue", {{"value", std::move(value)}, {"type", item ? "wikibase-entityid" : "string"}}},
+            {"datatype", item ? "wikibase-item" : "commonsMedia"}}},
+          {"type", "statement"},
+          {"rank", rank}};
+}
+
+}  // namespace
+
+nlohmann::json itemEntity(const TestItem& item) {
+  nlohmann::json labels = nlohmann::json::object(), claims = nlohmann::json::object(),
+                 sitelinks = nlohmann::json::object();
+  for (const auto& [language, label] : item.Labels)
+    labels[language] = {{"language", language}, {"value", label}};
+  for (const std::string& kind : item.Kinds) {
+    claims["P31"].push_back(statement(
+        "P31", {{"entity-type", "item"}, {"numeric-id", std::stoi(kind.substr(1))}, {"id", kind}}, "normal"));
+  }
+  for (const auto& [file, rank] : item.Images) claims["P18"].push_back(statement("P18", file, rank));
+  for (const auto& [property, file] : item.Files)
+    claims[property].push_back(statement(property, file, "normal"));
+  for (const auto& [site, title] : item.Sitelinks) sitelinks[site] = {{"site", site}, {"title", title}};
+  return {{"type", "item"},   {"id", item.Id},          {"labels", labels},
+          {"claims", claims}, {"sitelinks", sitelinks}, {"descriptions", nlohmann::json::object()}};
+}
+
+std::string itemSearchAnswer(const std::vector<TestItem>& items, const std::string& language) {
+  nlohmann::json matches = nlohmann::json::array();
+  for (const TestItem& item : items) {
+    const auto label = item.Labels.find(language);
+    const auto& [matched, text] = label != item.Labels.end() ? *label : *item.Labels.begin();
+    matches.push_back({{"id", item.Id},
+                       {"concepturi", "http://www.wikidata.org/entity/" + item.Id},
+                       {"url", "//www.wikidata.org/wiki/" + item.Id},
+                       {"title", item.Id},
+                       {"label", text},
+                       {"match", {{"type", "label"}, {"language", matched}, {"text", text}}}});
+  }
+  return nlohmann::json{{"search", matches}, {"success", 1}}.dump();
+}
+
+std::string itemsAnswer(const std::vector<TestItem>& items) {
+  nlohmann::json entities = nlohmann::json::object();
+  for (const TestItem& item : items) entities[item.Id] = itemEntity(item);
+  return nlohmann::json{{"entities", entities}, {"success", 1}}.dump();
 }
 
 }  // namespace vg::test

@@ -217,4 +217,25 @@ std::string commonsAnswer(const std::vector<std::string>& urls);
 // An Openverse result of `url`, by Sam Roe under CC BY 2.0, 2000 × 1500.
 nlohmann::json openverseResult(const std::string& url);
 
+// A Wikidata item with what a test gives it, in the shape of the recorded
+// wbgetentities answers (tests/fixtures/api/wikidata).
+struct TestItem {
+  std::string Id;
+  std::map<std::string, std::string> Labels;                     // language → label
+  std::vector<std::string> Kinds = {};                           // what it is an instance of (P31)
+  std::vector<std::pair<std::string, std::string>> Images = {};  // its images (P18): file, rank
+  std::map<std::string, std::string> Files = {};                 // P41, P242 … → one file
+  std::map<std::string, std::string> Sitelinks = {};             // "nlwiki" → article title
+};
+
+// The item as wbgetentities gives it.
+nlohmann::json itemEntity(const TestItem& item);
+
+// A wbsearchentities answer whose matches are `items`, in order, each by
+// its label in `language` (else its first label).
+std::string itemSearchAnswer(const std::vector<TestItem>& items, const std::string& language);
+
+// A wbgetentities answer holding `items`.
+std::string itemsAnswer(const std::vector<TestItem>& items);
+
 }  // namespace vg::test
