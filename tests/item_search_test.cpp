@@ -22,93 +22,6 @@ namespace {
 using test::Reply;
 using test::TestItem;
 
-// The value of `key` in a request's query ("?a=b&c=d").
-std::string queryValue(const std::string& query, const std::string& key) {
-  std::istringstream pairs(query.empty() ? query : query.substr(1));
-  for (std::string pair; std::getline(pairs, pair, '&');) {
-    if (pair.starts_with(key + "=")) {
-      std::string value = pair.substr(key.size() + 1);
-      std::replace(value.begin(), value.end(), '+', ' ');
-      return percentDecoded(value);
-    }
-  }
-  return {};
-}
-
-std::vector<std::string> partsOf(const std::string& list) {
-  std::vector<std::string> parts;
-  std::istringstream stream(list);
-  for (std::string part; std::getline(stream, part, '|');) parts.push_back(part);
-  return parts;
-}
-
-// Wikidata, Commons and the Wikipedias played by the local services: items
-// found by their search's words, files Commons knows, and lead images of
-// articles; every picture a photo.
-struct World {
-  explicit World(test::LocalServices& services) : local(services) {
-    local.server.answer("/w/api.php", [this](const test::LoggedRequest& request) { return answer(request); });
-    local.server.answer("/upload/", [](const test::LoggedRequest&) {
-      return Reply{200, test::noiseJPEG(640, 480), "image/jpeg"};
-    });
-  }
-
-  std::string pictureURL(const std::string& file) const {
-    std::string name = file;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return local.server.url() + "/upload/" + escapePathSegment(name);
-  }
-
-  // The article at `path` (a summary's) shows `file`.
-  void article(const std::string& path, const std::string& file) {
-    local.server.reply(
-        path,
-        Reply{
-            200,
-            nlohmann::json{{"type", "standard"}, {"originalimage", {{"source", pictureURL(file)}}}}.dump()});
-  }
-
-  Reply answer(const test::LoggedRequest& request) const {
-    const std::string action = queryValue(request.Query, "action");
-    if (action == "wbsearchentities") {
-      const auto found = Searches.find(queryValue(request.Query, "search"));
-      return {200, test::itemSearchAnswer(found == Searches.end() ? std::vector<TestItem>{} : found->second,
-                                          queryValue(request.Query, "language"))};
-    }
-    if (action == "wbgetentities") {
-      std::vector<TestItem> items;
-      for (const std::string& id : partsOf(queryValue(request.Query, "ids"))) {
-        for (const auto& [words, matches] : Searches) {
-          const auto item = std::find_if(matches.begin(), matches.end(),
-                                         [&id](const TestItem& match) { return match.Id == id; });
-          if (item != matches.end()) {
-            items.push_back(*item);
-            break;
-          }
-        }
-      }
-      return {200, test::itemsAnswer(items)};
-    }
-    if (action == "query" && !queryValue(request.Query, "titles").empty()) {
-      nlohmann::json pages = nlohmann::json::object();
-      int id = 100;
-      for (const std::string& title : partsOf(queryValue(request.Query, "titles"))) {
-        pages[std::to_string(++id)] = {{"title", title},
-                                       {"imageinfo",
-                                        {{{"mime", "image/jpeg"},
-                                          {"thumburl", pictureURL(title.substr(5))},
-                                          {"width", 640},
-                                          {"height", 480}}}}};
-      }
-      return {200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()};
-    }
-    return {404, "{}"};
-  }
-
-  test::LocalServices& local;
-  std::map<std::string, std::vector<TestItem>> Searches;  // by the words searched
-};
-
 const TestItem tower{
     "Q243",
     {{"nl", "Eiffeltoren"}, {"fr", "Tour Eiffel"}, {"pl", "Wie\u017Ca Eiffla"}, {"en", "Eiffel Tower"}},
@@ -142,8 +55,8 @@ test::ProgramRun runIn(const std::string& systemLanguage, const std::vector<std:
 
 TEST(ItemSearch, AnswersInFourLanguagesGetTheEnglishHostsPhoto) {
   test::LocalServices local;
-  World world(local);
-  world.Searches = {{"Eiffeltoren", {tower}},
+  test::ItemWorld world(local.server);
+  world.searches = {{"Eiffeltoren", {tower}},
                     {"Tour Eiffel", {tower}},
                     {"Wie\u017Ca Eiffla", {tower}},
                     {"K\u00F6lner Dom", {cathedral}},
@@ -198,7 +111,7 @@ TEST(ItemSearch, AnswersInFourLanguagesGetTheEnglishHostsPhoto) {
 
 TEST(ItemSearch, TheItemsOwnPictureThenItsArticleInTheAnswersLanguage) {
   test::LocalServices local;
-  World world(local);
+  test::ItemWorld world(local.server);
   const TestItem building{"Q1",
                           {{"nl", "Gebouw X"}, {"en", "Building X"}},
                           {},
@@ -208,7 +121,7 @@ TEST(ItemSearch, TheItemsOwnPictureThenItsArticleInTheAnswersLanguage) {
                            {"Preferred.jpg", "preferred"}},
                           {{"P242", "Map of X.png"}, {"P41", "Flag X.png"}}};
   const TestItem dish{"Q2", {{"nl", "Stamppot"}}, {}, {}, {}, {{"nlwiki", "Stamppot"}}};
-  world.Searches = {{"Gebouw X", {building}}, {"Stamppot", {dish}}};
+  world.searches = {{"Gebouw X", {building}}, {"Stamppot", {dish}}};
   world.article("/nl/api/rest_v1/page/summary/Stamppot", "Stamppot.jpg");
   test::TempFolder folder;
   test::writeFile(folder / "in/QQW_Wat^^_Gebouw X.txt");
@@ -235,8 +148,8 @@ TEST(ItemSearch, TheItemsOwnPictureThenItsArticleInTheAnswersLanguage) {
 TEST(ItemSearch, AnEnglishRunAsksWhatItAlwaysAsked) {
   const auto requestsOf = [](const std::string& systemLanguage, std::vector<std::string> words) {
     test::LocalServices local;
-    World world(local);
-    world.Searches = {{"Eiffeltoren", {tower}}};
+    test::ItemWorld world(local.server);
+    world.searches = {{"Eiffeltoren", {tower}}};
     test::TempFolder folder;
     test::writeFile(folder / "in/QQW_Welk bouwwerk^^_Eiffeltoren.txt");
     test::writeFile(folder / "in/Capitals/QQW_Capital of France^^_Paris.txt");
@@ -252,7 +165,7 @@ TEST(ItemSearch, AnEnglishRunAsksWhatItAlwaysAsked) {
             0);
   // Dutch asks Wikidata first.
   test::LocalServices local;
-  World world(local);
+  test::ItemWorld world(local.server);
   test::TempFolder folder;
   test::writeFile(folder / "in/QQW_Welk bouwwerk^^_Eiffeltoren.txt");
   runIn("nl", {(folder / "in").string()}, folder, local);
@@ -356,8 +269,8 @@ TEST(ItemSearch, APlanAsksByTheEnglishNameFirstAndEachThingOnce) {
 
 TEST(ItemSearch, OtherPicturesComeFirstFromTheItem) {
   test::LocalServices local;
-  World world(local);
-  world.Searches = {{"Eiffeltoren", {tower}}};
+  test::ItemWorld world(local.server);
+  world.searches = {{"Eiffeltoren", {tower}}};
   world.article("/api/rest_v1/page/summary/Eiffel%20Tower", "Tower.jpg");
   const std::string depicting = local.server.url() + "/files/depicting.jpg";
   local.server.reply(test::commonsSearchTarget("haswbstatement:P180=Q243"),

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "image_support.h"
 #include "run.h"
 #include "support.h"
 #include "url.h"
@@ -586,6 +587,87 @@ std::string itemsAnswer(const std::vector<TestItem>& items) {
   nlohmann::json entities = nlohmann::json::object();
   for (const TestItem& item : items) entities[item.Id] = itemEntity(item);
   return nlohmann::json{{"entities", entities}, {"success", 1}}.dump();
+}
+
+namespace {
+
+// The value of `key` in a request's query ("?a=b&c=d").
+std::string queryValue(const std::string& query, const std::string& key) {
+  std::istringstream pairs(query.empty() ? query : query.substr(1));
+  for (std::string pair; std::getline(pairs, pair, '&');) {
+    if (pair.starts_with(key + "=")) {
+      std::string value = pair.substr(key.size() + 1);
+      std::replace(value.begin(), value.end(), '+', ' ');
+      return percentDecoded(value);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> partsOf(const std::string& list) {
+  std::vector<std::string> parts;
+  std::istringstream stream(list);
+  for (std::string part; std::getline(stream, part, '|');) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+ItemWorld::ItemWorld(TestServer& server) : server_(server) {
+  server_.answer("/w/api.php", [this](const LoggedRequest& request) { return answer(request); });
+  server_.answer("/upload/", [photo = noiseJPEG(640, 480)](const LoggedRequest&) {
+    return Reply{200, photo, "image/jpeg"};
+  });
+}
+
+std::string ItemWorld::pictureURL(const std::string& file) const {
+  std::string name = file;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return server_.url() + "/upload/" + escapePathSegment(name);
+}
+
+void ItemWorld::article(const std::string& path, const std::string& file) {
+  server_.reply(
+      path,
+      Reply{200,
+            nlohmann::json{{"type", "standard"}, {"originalimage", {{"source", pictureURL(file)}}}}.dump()});
+}
+
+Reply ItemWorld::answer(const LoggedRequest& request) const {
+  const std::string action = queryValue(request.Query, "action");
+  if (action == "wbsearchentities") {
+    const auto found = searches.find(queryValue(request.Query, "search"));
+    return {200, itemSearchAnswer(found == searches.end() ? std::vector<TestItem>{} : found->second,
+                                  queryValue(request.Query, "language"))};
+  }
+  if (action == "wbgetentities") {
+    std::vector<TestItem> items;
+    for (const std::string& id : partsOf(queryValue(request.Query, "ids"))) {
+      for (const auto& [words, matches] : searches) {
+        const auto item = std::find_if(matches.begin(), matches.end(),
+                                       [&id](const TestItem& match) { return match.Id == id; });
+        if (item != matches.end()) {
+          items.push_back(*item);
+          break;
+        }
+      }
+    }
+    return {200, itemsAnswer(items)};
+  }
+  if (action == "query" && !queryValue(request.Query, "titles").empty()) {
+    nlohmann::json pages = nlohmann::json::object();
+    int id = 100;
+    for (const std::string& title : partsOf(queryValue(request.Query, "titles"))) {
+      pages[std::to_string(++id)] = {{"title", title},
+                                     {"imageinfo",
+                                      {{{"mime", "image/jpeg"},
+                                        {"thumburl", pictureURL(title.substr(5))},
+                                        {"width", 640},
+                                        {"height", 480}}}}};
+    }
+    return {200, nlohmann::json{{"query", {{"pages", pages}}}}.dump()};
+  }
+  return {404, "{}"};
 }
 
 }  // namespace vg::test

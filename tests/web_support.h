@@ -238,4 +238,24 @@ std::string itemSearchAnswer(const std::vector<TestItem>& items, const std::stri
 // A wbgetentities answer holding `items`.
 std::string itemsAnswer(const std::vector<TestItem>& items);
 
+// Wikidata and the look-ups of Commons files by title, played by `server`
+// on "/w/api.php": items found by the words of their search (`searches`),
+// every file asked for known, each at "/upload/NAME" a 640 × 480 photo;
+// and articles whose summaries show a file. Other requests of the path
+// are answered 404.
+class ItemWorld {
+ public:
+  explicit ItemWorld(TestServer& server);
+  // Where the server keeps the photo of the Commons file `file`.
+  std::string pictureURL(const std::string& file) const;
+  // The summary at `path` (as a Wikipedia serves it) shows `file`.
+  void article(const std::string& path, const std::string& file);
+
+  std::map<std::string, std::vector<TestItem>> searches;
+
+ private:
+  Reply answer(const LoggedRequest& request) const;
+  TestServer& server_;
+};
+
 }  // namespace vg::test
