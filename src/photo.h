@@ -120,13 +120,14 @@ Result<std::vector<Candidate>> searchCandidates(const Services& services, const 
 Result<Picture> takePhoto(WebClient& client, const std::string& url);
 
 // Walks `plan` (its steps for other pictures alone passed over) through
-// `services`, pausing with `sleep`, until a candidate
-// passes takePhoto; with up to `others` other candidates of the winning
-// step, which cost no request, and the steps for more that it left (with
-// those for other pictures alone). Every
-// candidate URL is downloaded at most once per search. When no photo was found and a request failed for the
-// network (see isNetworkFailure), the first such failure is the result
-// instead of nothing: the services could not say that there is no photo.
+// `services`, pausing with `sleep`, until a candidate passes takePhoto;
+// with up to `others` other candidates of the winning step, which cost no
+// request, and the steps for more that it left (with those for other
+// pictures alone). Every candidate URL is downloaded at most once per
+// search. When no photo was found and a request failed for the network
+// (see isNetworkFailure), or the plan met such a failure (Trouble), the
+// first such failure is the result instead of nothing: the services could
+// not say that there is no photo.
 // The pause after a step is left out when its service's host rests (see
 // WebClient::rests). Prints nothing.
 Result<PhotoSearch> findPhoto(const Services& services, const SleepFunction& sleep, const SearchPlan& plan,

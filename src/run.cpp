@@ -197,6 +197,17 @@ void printBanner(Console& console) {
               << "\n";
 }
 
+// The language the answers are written in: the command line's, else the
+// system's; said when it is not English.
+std::string settleLanguage(Console& console, const RunEnvironment& environment, const RunOptions& options) {
+  std::string language = options.Language.empty() ? environment.SystemLanguage : options.Language;
+  if (language != english) {
+    console.out << "Answers in " << languageName(language)
+                << " \u2014 for another language add the word lang=CODE, as in lang=en\n";
+  }
+  return language;
+}
+
 // The input folders: those of the command line or, without any, one asked
 // for; empty after saying why there is none.
 std::vector<std::string> settleInputFolders(Console& console, const RunEnvironment& environment,
@@ -273,11 +284,7 @@ int runFlow(const std::vector<std::string>& arguments, Console& console, const R
     return finish(console, 1);
   }
   RunOptions& options = *parsed;
-  const std::string language = options.Language.empty() ? environment.SystemLanguage : options.Language;
-  if (language != english) {
-    console.out << "Answers in " << languageName(language)
-                << " \u2014 for another language add the word lang=CODE, as in lang=en\n";
-  }
+  const std::string language = settleLanguage(console, environment, options);
   const std::vector<std::string> folders = settleInputFolders(console, environment, options);
   if (folders.empty()) return finish(console, 1);
   const std::optional<OutputFolder> output = settleOutputFolder(console, environment);
