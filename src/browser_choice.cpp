@@ -1,48 +1,48 @@
 // The choice in the browser beside the console's.
 #include "browser_choice.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <future>
 #include <istream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
-#include "choice.h"
-#include "choice_page.h"
+#include "choice_routes.h"
 #include "choice_server.h"
-#include "decode.h"
 #include "paths.h"
 #include "platform.h"
-#include "review.h"
-#include "round.h"
 #include "text.h"
 
 namespace vg {
 
 namespace {
 
+// How long the page's wait for the end of the round is held before it is
+// answered anyway: a browser may give up on a request that waits too long.
+constexpr std::chrono::seconds longestWait{50};
+
 // What the run's thread is asked to do next: a console line (nothing at
-// the end of the console's input) or a request of the page, whose answer
-// it gives through `Reply`.
+// the end of the console's input) or a request of the page, answered
+// through Reply. A request dropped unanswered breaks its promise, and the
+// page hears that the round is finished.
 struct Asked {
   bool FromConsole = false;
   std::optional<std::string> Line;
   PageRequest Request;
-  std::promise<PageAnswer>* Reply = nullptr;
+  std::promise<PageAnswer> Reply;
 };
 
+// The one way work reaches the run's thread, in the order it came.
 class AskQueue {
  public:
-  // False once closed: the asker answers for itself.
+  // False once closed to the page: the page's request is answered by its
+  // asker. The console's lines are always taken.
   bool push(Asked asked) {
     {
       std::lock_guard lock(mutex_);
@@ -52,6 +52,7 @@ class AskQueue {
     ready_.notify_one();
     return true;
   }
+
   Asked pop() {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [this] { return !waiting_.empty(); });
@@ -59,20 +60,19 @@ class AskQueue {
     waiting_.pop_front();
     return asked;
   }
-  // Closes the queue to the page; gives the page's requests still waiting.
-  std::vector<Asked> close() {
+
+  // Closes the queue to the page and answers its requests still waiting.
+  void close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
-    std::vector<Asked> left;
     for (auto it = waiting_.begin(); it != waiting_.end();) {
       if (it->FromConsole) {
         ++it;
       } else {
-        left.push_back(std::move(*it));
+        it->Reply.set_value(finishedAnswer());
         it = waiting_.erase(it);
       }
     }
-    return left;
   }
 
  private:
@@ -82,172 +82,71 @@ class AskQueue {
   bool closed_ = false;
 };
 
-PageAnswer json(const nlohmann::json& value, int status = 200) {
-  return {.Status = status,
-          .Type = "application/json",
-          .Body = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
-}
-
-PageAnswer finishedAnswer() {
-  return json({{"ok", false}, {"finished", true}, {"message", "The round is finished."}});
-}
-
-PageAnswer notFound() { return {.Status = 404, .Body = "Not found\n"}; }
-
-// The number in `text` when it is 1 to `count`, by digits alone.
-std::optional<std::size_t> questionNumber(std::string_view text, std::size_t count) {
-  if (text.size() > 6 || !isDigits(text)) return std::nullopt;
-  const std::size_t number = std::stoul(std::string(text));
-  if (number < 1 || number > count) return std::nullopt;
-  return number;
-}
-
-// A picture name the page sent, as the credit names it: its last part,
-// without control characters, at most longestSentName bytes of whole
-// characters.
-std::string sentName(std::string_view name) {
-  std::string clean;
-  for (const char c : lastElement(name)) {
-    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+// The console's lines, read on a thread of their own so that the page is
+// answered while the console waits for the host: one line each time the
+// run's thread asks for the next, handed on as it was typed. It never
+// decides what a line means, and reads nothing it was not asked for.
+class LineReader {
+ public:
+  LineReader(std::istream& in, AskQueue& queue) : in_(in), queue_(queue), thread_([this] { read(); }) {}
+  // Stops the thread: at once when it waits to be asked, after the line
+  // being read otherwise.
+  ~LineReader() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    asked_.notify_one();
+    thread_.join();
   }
-  if (clean.size() > longestSentName) {
-    std::size_t cut = longestSentName;
-    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
-    clean.resize(cut);
-  }
-  return clean.empty() ? "picture" : clean;
-}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
-// The choice's state on the run's thread.
-struct BrowserChoice {
-  Console& Out;
-  RunContext& Context;
-  const std::string& OutputFolder;
-  std::string_view FolderName;
-  std::vector<Entry>& Round;
-  const Tally& Totals;
-
-  PageAnswer file(const std::string& path, std::string type) const {
-    auto bytes = readWholeFile(path, 64 * 1024 * 1024);
-    if (!bytes) return notFound();
-    return {.Status = 200, .Type = std::move(type), .Body = std::move(*bytes)};
+  void readNext() {
+    {
+      std::lock_guard lock(mutex_);
+      wanted_ = true;
+    }
+    asked_.notify_one();
   }
 
-  PageAnswer page() const {
-    const auto random = secureRandomBytes(16);
-    if (!random) return {.Status = 500, .Body = "No random source\n"};
-    const std::string nonce = hexText(*random);
-    PageAnswer answer{
-        .Status = 200, .Type = "text/html; charset=utf-8", .Body = choosingPage(FolderName, Round, nonce)};
-    answer.Policy = choosingPolicy(nonce);
-    return answer;
+  // True while a line asked for has not come.
+  bool reading() {
+    std::lock_guard lock(mutex_);
+    return wanted_ || busy_;
   }
 
-  // A picture, preview or song, by question number (and letter).
-  PageAnswer served(std::string_view path) const {
-    const auto parts = [&path] {
-      std::vector<std::string_view> found;
-      for (std::size_t start = 1; start <= path.size();) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        found.push_back(path.substr(start, slash - start));
-        start = slash + 1;
+ private:
+  void read() {
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        asked_.wait(lock, [this] { return wanted_ || stop_; });
+        if (stop_) return;
+        wanted_ = false;
+        busy_ = true;
       }
-      return found;
-    }();
-    if (parts.size() < 2) return notFound();
-    const std::optional<std::size_t> number = questionNumber(parts[1], Round.size());
-    if (!number) return notFound();
-    const Entry& entry = Round[*number - 1];
-    const std::string own = pathText(toPath(OutputFolder) / toPath(entry.FileName));
-    const std::string extension = lower(extensionOf(entry.FileName));
-    if (parts[0] == "picture" && parts.size() == 2 && hasQuestionPicture(entry)) {
-      return file(own, extension == ".png" ? "image/png" : "image/jpeg");
+      std::string text;
+      std::optional<std::string> line;
+      if (std::getline(in_, text)) line = trim(text);
+      const bool atEnd = !line;
+      queue_.push({.FromConsole = true, .Line = std::move(line), .Request = {}, .Reply = {}});
+      {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+      }
+      if (atEnd) return;
     }
-    if (parts[0] == "audio" && parts.size() == 2 && entry.Song) {
-      return file(own, extension == ".mp3" ? "audio/mpeg" : "application/octet-stream");
-    }
-    if (parts[0] == "preview" && parts.size() == 3 && parts[2].size() == 1 && parts[2][0] >= 'b') {
-      const std::size_t index = static_cast<std::size_t>(parts[2][0] - 'b');
-      if (index >= entry.Alternatives.size() || entry.Alternatives[index].Preview.empty()) return notFound();
-      return file(
-          pathText(toPath(previewFolderPath(OutputFolder)) / toPath(entry.Alternatives[index].Preview)),
-          "image/jpeg");
-    }
-    return notFound();
   }
 
-  // Runs `line` as the console would, its lines on the console too, and
-  // answers with the question's row and what became of it.
-  PageAnswer run(const ChoiceLine& line, std::string_view asked) {
-    std::ostringstream said;
-    const bool changed = applyChange(said, Context, OutputFolder, line, Round);
-    Out.out << "\nFrom the browser: " << shown(asked) << '\n' << said.str();
-    if (changed) writeReview(Out, OutputFolder, FolderName, Round, Totals);
-    Out.out.flush();
-    nlohmann::json reply{{"ok", changed}, {"message", trim(said.str())}};
-    if (line.Number >= 1 && line.Number <= Round.size())
-      reply["row"] = choosingRow(line.Number, Round[line.Number - 1]);
-    return json(reply);
-  }
-
-  PageAnswer change(const PageRequest& request) {
-    const nlohmann::json body = nlohmann::json::parse(request.Body, nullptr, false);
-    if (!body.is_object() || !body.contains("question") || !body["question"].is_number_unsigned() ||
-        !body.contains("line") || !body["line"].is_string()) {
-      return json({{"ok", false}, {"message", "Not a change."}}, 400);
-    }
-    const std::string words = body["line"].get<std::string>();
-    const std::string text = std::to_string(body["question"].get<std::size_t>()) + " " + words;
-    if (words.size() > 2100) return json({{"ok", false}, {"message", "Too long."}}, 400);
-    const ChoiceLine line = readChoiceLine(text);
-    // Files come from the page as their bytes, never as a path.
-    if (line.What == ChoiceLine::Kind::File || line.What == ChoiceLine::Kind::End ||
-        line.What == ChoiceLine::Kind::NotUnderstood) {
-      return json({{"ok", false}, {"message", "Not understood: " + words}}, 400);
-    }
-    return run(line, text);
-  }
-
-  PageAnswer upload(const PageRequest& request) {
-    const auto question = request.Query.find("question");
-    const std::optional<std::size_t> number =
-        question == request.Query.end() ? std::nullopt : questionNumber(question->second, Round.size());
-    if (!number) return json({{"ok", false}, {"message", "No such question."}}, 400);
-    const std::string kind(pictureExtension(request.Body));
-    if (kind.empty()) return json({{"ok", false}, {"message", "Not a JPEG or PNG picture."}}, 415);
-    const auto name = request.Query.find("name");
-    const std::string shownName = sentName(name == request.Query.end() ? "" : name->second);
-    const auto random = secureRandomBytes(16);
-    if (!random) return json({{"ok", false}, {"message", "No random source."}}, 500);
-    // Stored under a name of the program's own, apart from the round.
-    const std::string stored =
-        pathText(toPath(temporaryFolder()) / toPath("vinegrid-picture-" + hexText(*random) + kind));
-    if (auto written = writePrivateFile(stored, request.Body); !written) {
-      return json({{"ok", false}, {"message", written.error().text()}}, 500);
-    }
-    ChoiceLine line{.What = ChoiceLine::Kind::File,
-                    .Number = *number,
-                    .Text = stored,
-                    .Letter = 0,
-                    .Seconds = 0,
-                    .Name = shownName};
-    PageAnswer answer = run(line, std::to_string(*number) + " " + shownName);
-    std::error_code ignored;
-    std::filesystem::remove(toPath(stored), ignored);
-    return answer;
-  }
-
-  PageAnswer handle(const PageRequest& request, bool& done) {
-    if (request.Method == "GET" && request.Path == "/") return page();
-    if (request.Method == "GET") return served(request.Path);
-    if (request.Path == "/change") return change(request);
-    if (request.Path == "/upload") return upload(request);
-    if (request.Path == "/done") {
-      done = true;
-      return json({{"ok", true}, {"finished", true}, {"message", "The round is finished."}});
-    }
-    return notFound();
-  }
+  std::istream& in_;
+  AskQueue& queue_;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  bool wanted_ = false;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
 // A page that sends the browser on to `address`: what the browser is
@@ -261,126 +160,164 @@ std::string leadingPage(const std::string& address) {
          "\">Choose in the browser</a></body></html>\n";
 }
 
-}  // namespace
+// The served choice's server, threads and files, and their end: however
+// the choice ends, exceptions included, the page's wait ends, every
+// request waiting is answered, the console's reader is joined, the server
+// stops and the leading page goes.
+class ServedChoice {
+ public:
+  explicit ServedChoice(Console& console) : console_(console), tied_(console.in.tie(nullptr)) {}
 
-bool chooseInBrowser(Console& console, RunContext& context, const std::string& outputFolder,
-                     std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
-                     const std::function<void(const std::string& page)>& openPage,
-                     const std::function<void(const std::string& address)>& serving) {
-  if (!hasChoice(round)) return false;
-  AskQueue queue;
-  std::atomic<bool> ended = false;
-  // The page keeps one request waiting for the end, so that it says the
-  // round is finished however it ended; answered after a while anyway, as
-  // a browser may give up on a request that waits too long.
-  std::mutex endMutex;
-  std::condition_variable endSignal;
-  const auto end = [&] {
+  ~ServedChoice() {
+    finish();
+    if (std::uncaught_exceptions() > exceptions_ && reader_ && reader_->reading()) {
+      console_.out << "\nThe choice stopped: press Enter to go on.\n";
+      console_.out.flush();
+    }
+    reader_.reset();
+    server_.reset();  // waits for the page's requests under way, all answered by now
+    console_.in.tie(tied_);
+    if (!leading_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove(toPath(leading_), ignored);
+    }
+  }
+  ServedChoice(const ServedChoice&) = delete;
+  ServedChoice& operator=(const ServedChoice&) = delete;
+
+  // Starts the server and the console's reader; gives the page's address.
+  Result<std::string> start() {
+    auto server = ChoiceServer::start([this](const PageRequest& request) { return asked(request); });
+    if (!server) return std::unexpected(std::move(server.error()));
+    server_ = std::move(*server);
+    reader_ = std::make_unique<LineReader>(console_.in, queue_);
+    return server_->address();
+  }
+
+  // Shows the page with `openPage`, through a page that leads there.
+  void show(const std::string& address, const std::function<void(const std::string& page)>& openPage) {
+    if (!openPage) return;
+    const auto random = secureRandomBytes(8);
+    if (!random) return;
+    const std::string leading =
+        pathText(toPath(temporaryFolder()) / toPath("vinegrid-choose-" + hexText(*random) + ".html"));
+    if (!writePrivateFile(leading, leadingPage(address))) return;
+    leading_ = leading;
+    openPage(leading_);
+  }
+
+  void readNextLine() { reader_->readNext(); }
+  Asked next() { return queue_.pop(); }
+
+  // The next console line, the page's requests answered that the round is
+  // finished.
+  std::optional<std::string> nextLine() {
+    for (;;) {
+      Asked asked = queue_.pop();
+      if (asked.FromConsole) return std::move(asked.Line);
+      asked.Reply.set_value(finishedAnswer());
+    }
+  }
+
+  // Ends the page's wait and closes the queue to the page.
+  void finish() {
     {
-      std::lock_guard lock(endMutex);
-      ended = true;
+      std::lock_guard lock(endMutex_);
+      ended_ = true;
     }
-    endSignal.notify_all();
-  };
-  auto server = ChoiceServer::start([&queue, &ended, &endMutex, &endSignal](const PageRequest& request) {
+    endSignal_.notify_all();
+    queue_.close();
+  }
+
+ private:
+  // A request of the page, on the server's threads: the wait for the end
+  // is held here; every other goes to the run's thread.
+  PageAnswer asked(const PageRequest& request) {
     if (request.Method == "GET" && request.Path == "/wait") {
-      std::unique_lock lock(endMutex);
-      endSignal.wait_for(lock, std::chrono::seconds(50), [&ended] { return ended.load(); });
-      return json({{"finished", ended.load()}});
+      std::unique_lock lock(endMutex_);
+      endSignal_.wait_for(lock, longestWait, [this] { return ended_; });
+      return waitAnswer(ended_);
     }
-    if (ended) return finishedAnswer();
-    std::promise<PageAnswer> reply;
-    std::future<PageAnswer> answer = reply.get_future();
-    if (!queue.push({.FromConsole = false, .Line = {}, .Request = request, .Reply = &reply})) {
+    Asked work{.FromConsole = false, .Line = {}, .Request = request, .Reply = {}};
+    std::future<PageAnswer> answer = work.Reply.get_future();
+    if (!queue_.push(std::move(work))) return finishedAnswer();
+    try {
+      return answer.get();
+    } catch (const std::future_error&) {
       return finishedAnswer();
     }
-    return answer.get();
-  });
-  if (!server) {
-    console.out << "The page cannot be served for choosing (" << server.error().text() << ").\n";
-    return choosePictures(console, context, outputFolder, folderName, round, totals, openPage);
   }
-  const std::string address = (*server)->address();
-  console.out << "\nChoose in the browser: " << address << '\n';
-  std::string leading;
-  if (openPage) {
-    if (const auto random = secureRandomBytes(8)) {
-      leading = pathText(toPath(temporaryFolder()) / toPath("vinegrid-choose-" + hexText(*random) + ".html"));
-      if (writePrivateFile(leading, leadingPage(address))) {
-        openPage(leading);
-      } else {
-        leading.clear();
-      }
-    }
-  }
-  if (serving) serving(address);
-  printChoiceHelp(console.out, round);
 
-  // The console's lines are read on their own thread, so that the page is
-  // answered while the console waits for the host.
+  Console& console_;
+  std::ostream* tied_;
+  const int exceptions_ = std::uncaught_exceptions();
+  AskQueue queue_;
+  std::mutex endMutex_;
+  std::condition_variable endSignal_;
+  bool ended_ = false;
+  std::string leading_;
+  std::unique_ptr<LineReader> reader_;
+  std::unique_ptr<ChoiceServer> server_;
+};
+
+void prompt(Console& console) {
   console.out << "Change: ";
   console.out.flush();
-  // Reading must not flush the console's output from the reader's thread
-  // while this one writes to it.
-  std::ostream* const tied = console.in.tie(nullptr);
-  std::thread reader([&queue, &console, &ended] {
-    for (;;) {
-      std::string text;
-      std::optional<std::string> line;
-      if (std::getline(console.in, text)) line = trim(text);
-      const bool last = !line || line->empty();
-      queue.push({.FromConsole = true, .Line = std::move(line), .Request = {}, .Reply = nullptr});
-      // After the page's Done, the one line read is the closing wait's.
-      if (last || ended) return;
-    }
-  });
+}
 
-  BrowserChoice choice{console, context, outputFolder, folderName, round, totals};
-  bool endedByLine = false;
-  bool readerDone = false;
-  for (bool done = false; !done;) {
-    Asked asked = queue.pop();
+// After the page's Done: the closing wait, on the console's next line. A
+// change the host typed before the wait was shown is answered first, and
+// the wait asked again.
+bool closingWait(ChoiceSession& session, ServedChoice& served) {
+  served.finish();
+  Console& console = session.Dialogue;
+  console.out << "\nThe round is finished in the browser.\n";
+  for (;;) {
+    printClosingWait(console.out);
+    console.out.flush();
+    const std::optional<std::string> line = served.nextLine();
+    const ChoiceLine change = line ? readChoiceLine(*line) : ChoiceLine{};
+    if (change.What == ChoiceLine::Kind::End || change.What == ChoiceLine::Kind::NotUnderstood) return true;
+    answerLine(session, change, *line);
+    served.readNextLine();
+  }
+}
+
+}  // namespace
+
+bool chooseInBrowser(ChoiceSession& session, const std::function<void(const std::string& page)>& openPage,
+                     const std::function<void(const std::string& address)>& serving) {
+  if (!hasChoice(session.Round)) return false;
+  Console& console = session.Dialogue;
+  ServedChoice served(console);
+  const Result<std::string> address = served.start();
+  if (!address) {
+    console.out << "The page cannot be served for choosing (" << address.error().text() << ").\n";
+    return choosePictures(session, openPage);
+  }
+  console.out << "\nChoose in the browser: " << *address << '\n';
+  served.show(*address, openPage);
+  if (serving) serving(*address);
+  printChoiceHelp(console.out, session.Round);
+  prompt(console);
+  served.readNextLine();
+  for (;;) {
+    Asked asked = served.next();
     if (asked.FromConsole) {
       if (!asked.Line || asked.Line->empty()) {
-        readerDone = true;
-        endedByLine = asked.Line.has_value();
         if (!asked.Line) console.out << '\n';
-        break;
+        return asked.Line.has_value();
       }
-      answerLine(console, context, outputFolder, folderName, round, totals, readChoiceLine(*asked.Line),
-                 *asked.Line);
-      console.out << "Change: ";
-      console.out.flush();
+      answerLine(session, readChoiceLine(*asked.Line), *asked.Line);
+      prompt(console);
+      served.readNextLine();
       continue;
     }
-    const bool change = asked.Request.Method == "POST" && asked.Request.Path != "/done";
-    asked.Reply->set_value(choice.handle(asked.Request, done));
-    if (change && !done) {
-      console.out << "Change: ";
-      console.out.flush();
-    }
+    const bool done = endsTheRound(asked.Request);
+    asked.Reply.set_value(answerPage(session, asked.Request));
+    if (done) return closingWait(session, served);
+    if (asked.Request.Method == "POST") prompt(console);
   }
-  end();
-  for (Asked& left : queue.close()) left.Reply->set_value(finishedAnswer());
-  if (!leading.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(toPath(leading), ignored);
-  }
-  if (!readerDone) {
-    // Done in the page: the console's next line is the closing wait.
-    console.out << "\nThe round is finished in the browser.\n\nPress Enter to close...";
-    console.out.flush();
-    while (!queue.pop().FromConsole) {
-    }
-    reader.join();
-    console.in.tie(tied);
-    server->reset();
-    return true;
-  }
-  reader.join();
-  console.in.tie(tied);
-  server->reset();  // waits for the page's requests under way
-  return endedByLine;
 }
 
 }  // namespace vg

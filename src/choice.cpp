@@ -111,13 +111,8 @@ Result<NewPicture> pictureFor(const ChoiceLine& line, RunContext& context, const
     case ChoiceLine::Kind::Alternative:
       return candidatePicture(context.Sources, entry.Alternatives[alternativeIndex(line.Letter)]);
     case ChoiceLine::Kind::Address: return addressPicture(context.Sources, line.Text);
-    case ChoiceLine::Kind::File: {
-      auto picture = filePicture(line.Text, largestOwnPictureBytes);
-      // A picture the page sent is stored under a name of the program's;
-      // its credit names the file the host chose.
-      if (picture && !line.Name.empty()) picture->Record.Source = std::string(ownPictureSource) + line.Name;
-      return picture;
-    }
+    case ChoiceLine::Kind::File: return filePicture(line.Text, largestOwnPictureBytes);
+    case ChoiceLine::Kind::Sent: return bytesPicture(line.Sent, line.Name);
     default: return std::unexpected(Error::failed({}, {}, "nothing to write"));
   }
 }
@@ -250,26 +245,24 @@ ChoiceLine readChoiceLine(std::string_view line) {
   return {ChoiceLine::Kind::File, number, rest};
 }
 
-void answerLine(Console& console, RunContext& context, const std::string& outputFolder,
-                std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
-                const ChoiceLine& line, std::string_view typed) {
+void answerLine(ChoiceSession& session, const ChoiceLine& line, std::string_view typed) {
+  Console& console = session.Dialogue;
   if (line.What == ChoiceLine::Kind::NotUnderstood) {
     console.out << "Not understood: " << shown(typed)
                 << ". Type a question's number, then a letter, ? and words, card, a picture file or a web "
                    "address.\n";
     return;
   }
-  if (applyChange(console.out, context, outputFolder, line, round)) {
-    writeReview(console, outputFolder, folderName, round, totals);
+  if (applyChange(console.out, session.Context, session.OutputFolder, line, session.Round)) {
+    writeReview(console, session.OutputFolder, session.FolderName, session.Round, session.Totals);
   }
 }
 
-bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
-                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
-                    const std::function<void(const std::string& page)>& openPage) {
-  if (!hasChoice(round)) return false;
-  if (openPage) openPage(reviewPagePath(outputFolder));
-  printChoiceHelp(console.out, round);
+bool choosePictures(ChoiceSession& session, const std::function<void(const std::string& page)>& openPage) {
+  if (!hasChoice(session.Round)) return false;
+  Console& console = session.Dialogue;
+  if (openPage) openPage(reviewPagePath(session.OutputFolder));
+  printChoiceHelp(console.out, session.Round);
   for (;;) {
     console.out << "Change: ";
     const std::optional<std::string> answer = readLine(console);
@@ -279,7 +272,7 @@ bool choosePictures(Console& console, RunContext& context, const std::string& ou
     }
     const ChoiceLine line = readChoiceLine(*answer);
     if (line.What == ChoiceLine::Kind::End) return true;
-    answerLine(console, context, outputFolder, folderName, round, totals, line, *answer);
+    answerLine(session, line, *answer);
   }
 }
 

@@ -28,6 +28,7 @@ struct ChoiceLine {
     Alternative,  // "7b": one of the other pictures the search saw
     Search,       // "7 ? WORDS": other pictures, searched for with other words
     File,         // "7 PATH" (double quotes around it removed)
+    Sent,         // a picture the page sent: its bytes in Sent
     Address,      // "7 https://…"
     ClipAt,       // "7 at 1:12": a song's clip from there
     ClipLater,    // "7 later": the next loudest part of a song
@@ -38,9 +39,22 @@ struct ChoiceLine {
   std::string Text;        // the path, the address or the words
   char Letter = 0;         // an alternative's letter, lower-case
   double Seconds = 0;      // where a clip starts
-  // The name a picture file sent by the page had, for its credit (the
-  // file itself is stored under a name of the program's); empty otherwise.
+  // The name a picture sent by the page had, for its credit; empty
+  // otherwise.
   std::string Name = {};
+  std::string Sent = {};  // the bytes of a picture the page sent
+};
+
+// What a choice works on, together: the console it talks on, the run's
+// context, the output folder and its name, the round (the page's entries,
+// numbered from 1) and the run's totals.
+struct ChoiceSession {
+  Console& Dialogue;
+  RunContext& Context;
+  const std::string& OutputFolder;
+  std::string_view FolderName;
+  std::vector<Entry>& Round;
+  const Tally& Totals;
 };
 
 // Why the change `line` asks for cannot be made to the question it names
@@ -67,10 +81,8 @@ bool applyChange(std::ostream& out, RunContext& context, const std::string& outp
 
 // Answers the console's line `line` (typed as `typed`): the change it asks
 // for, the page and the credits written again after it (see writeReview,
-// with `totals`), or that it was not understood.
-void answerLine(Console& console, RunContext& context, const std::string& outputFolder,
-                std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
-                const ChoiceLine& line, std::string_view typed);
+// with the session's totals), or that it was not understood.
+void answerLine(ChoiceSession& session, const ChoiceLine& line, std::string_view typed);
 
 // True when the round has something to choose: a question picture or a
 // song's clip.
@@ -81,15 +93,13 @@ bool hasChoice(const std::vector<Entry>& round);
 void printChoiceHelp(std::ostream& out, const std::vector<Entry>& round);
 
 // Asks, one line at a time until an empty line or the end of input, which
-// question of `round` (the page's entries, numbered from 1) takes which
-// picture, or which part of its song a clip takes; each change is written
-// at once (the old picture stays when the
-// new one cannot be had) and the page and the credits are written again
-// (see writeReview, with `totals`). Asks nothing when the round has no
-// question picture and no clip; shows the page with `openPage` (when given) before the
-// first line. Gives true when an empty line ended it.
-bool choosePictures(Console& console, RunContext& context, const std::string& outputFolder,
-                    std::string_view folderName, std::vector<Entry>& round, const Tally& totals,
+// question of the session's round takes which picture, or which part of
+// its song a clip takes (see answerLine); each change is written at once
+// (the old picture stays when the new one cannot be had). Asks nothing
+// when the round has no question picture and no clip; shows the page with
+// `openPage` (when given) before the first line. Gives true when an empty
+// line ended it.
+bool choosePictures(ChoiceSession& session,
                     const std::function<void(const std::string& page)>& openPage = {});
 
 }  // namespace vg

@@ -2,6 +2,9 @@
 #include "choice_server.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -62,9 +65,49 @@ std::optional<std::string> headerOf(MHD_Connection* connection, MHD_ValueKind ki
   return std::string(value);
 }
 
+// The pieces a file is sent in.
+constexpr std::size_t filePiece = 64 * 1024;
+
+// A file being sent, read a piece at a time as the connection takes it.
+struct SentFile {
+  std::ifstream Stream;
+};
+
+ssize_t readPiece(void* file, std::uint64_t position, char* buffer, std::size_t most) {
+  std::ifstream& stream = static_cast<SentFile*>(file)->Stream;
+  stream.clear();
+  stream.seekg(static_cast<std::streamoff>(position));
+  stream.read(buffer, static_cast<std::streamsize>(most));
+  const std::streamsize read = stream.gcount();
+  // The file shrank or went while it was sent: the connection is closed.
+  return read > 0 ? static_cast<ssize_t>(read) : MHD_CONTENT_READER_END_WITH_ERROR;
+}
+
+void closeFile(void* file) { delete static_cast<SentFile*>(file); }
+
+// The response for `page`: its body, or its file read as it is sent;
+// nothing when the file cannot be opened.
+MHD_Response* responseOf(const PageAnswer& page) {
+  if (page.File.empty()) {
+    return MHD_create_response_from_buffer(page.Body.size(), const_cast<char*>(page.Body.data()),
+                                           MHD_RESPMEM_MUST_COPY);
+  }
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(toPath(page.File), error);
+  auto file = std::make_unique<SentFile>();
+  file->Stream.open(toPath(page.File), std::ios::binary);
+  if (error || !file->Stream) return nullptr;
+  MHD_Response* response =
+      MHD_create_response_from_callback(size, filePiece, readPiece, file.get(), closeFile);
+  if (response != nullptr) file.release();  // the response closes it
+  return response;
+}
+
 MHD_Result answer(MHD_Connection* connection, const PageAnswer& page) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      page.Body.size(), const_cast<char*>(page.Body.data()), MHD_RESPMEM_MUST_COPY);
+  MHD_Response* response = responseOf(page);
+  if (response == nullptr && !page.File.empty()) {
+    return answer(connection, {.Status = 404, .Body = "Not found\n"});
+  }
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", page.Type.c_str());
   MHD_add_response_header(response, "Content-Security-Policy", page.Policy.c_str());

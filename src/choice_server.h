@@ -51,15 +51,18 @@ struct PageRequest {
   std::string Method;
   std::string Path;
   std::map<std::string, std::string> Query;
-  std::string Body;
+  std::string Body = {};
 };
 
 struct PageAnswer {
   int Status = 200;
   std::string Type = "text/plain; charset=utf-8";
-  std::string Body;
+  std::string Body = {};
   // The content security policy; without one, the answer may load nothing.
   std::string Policy = "default-src 'none'; frame-ancestors 'none'";
+  // A file to send in place of Body, read from the file in pieces as it is
+  // sent (a song of any length); not found when it cannot be opened.
+  std::string File = {};
 };
 
 class ChoiceServer {

@@ -18,8 +18,10 @@ std::optional<std::string> readLine(Console& console) {
 
 std::string readAnswer(Console& console) { return readLine(console).value_or(std::string()); }
 
+void printClosingWait(std::ostream& out) { out << "\nPress Enter to close..."; }
+
 void pause(Console& console) {
-  console.out << "\nPress Enter to close...";
+  printClosingWait(console.out);
   readAnswer(console);
 }
 

@@ -25,8 +25,12 @@ std::optional<std::string> readLine(Console& console);
 // readLine, the end of input given as an empty answer.
 std::string readAnswer(Console& console);
 
-// Prints an empty line and "Press Enter to close..." and waits for one line
-// or the end of input.
+// Prints the closing wait's words: an empty line and "Press Enter to
+// close...".
+void printClosingWait(std::ostream& out);
+
+// Prints the closing wait's words and waits for one line or the end of
+// input.
 void pause(Console& console);
 
 // One answer a console question takes: the character an answer begins

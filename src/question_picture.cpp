@@ -36,13 +36,19 @@ Result<NewPicture> addressPicture(const Services& services, const std::string& u
   return NewPicture{std::move(*photo), {std::string(addressSource), url, credit}};
 }
 
+Result<NewPicture> bytesPicture(std::string_view bytes, std::string_view name) {
+  auto picture = decodeAndFit(bytes);
+  if (!picture) return std::unexpected(Error::failed("decode", std::string(name), std::string(notAPhoto)));
+  return NewPicture{std::move(*picture),
+                    {std::string(ownPictureSource) + std::string(name), {}, std::nullopt}};
+}
+
 Result<NewPicture> filePicture(const std::string& path, std::uintmax_t largest) {
   const auto bytes = readWholeFile(path, largest);
   if (!bytes) return std::unexpected(bytes.error());
-  auto picture = decodeAndFit(*bytes);
+  auto picture = bytesPicture(*bytes, lastElement(path));
   if (!picture) return std::unexpected(Error::failed("decode", path, std::string(notAPhoto)));
-  return NewPicture{std::move(*picture),
-                    {std::string(ownPictureSource) + std::string(lastElement(path)), {}, std::nullopt}};
+  return picture;
 }
 
 Result<> writeNewPicture(std::ostream& out, Entry& entry, const std::string& path, NewPicture picture) {

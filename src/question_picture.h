@@ -47,8 +47,12 @@ Result<NewPicture> candidatePicture(const Services& services, const LabelledCand
 // as candidatePicture's.
 Result<NewPicture> addressPicture(const Services& services, const std::string& url);
 
-// The picture file at `path` (at most `largest` bytes), fitted as a found
-// photo. Errors: the file's, or notAPhoto when it does not decode.
+// The picture in `bytes`, fitted as a found photo, credited as the host's
+// own picture named `name`. Errors: notAPhoto when it does not decode.
+Result<NewPicture> bytesPicture(std::string_view bytes, std::string_view name);
+
+// The picture file at `path` (at most `largest` bytes), as bytesPicture
+// names it after its file. Errors: the file's, or bytesPicture's.
 Result<NewPicture> filePicture(const std::string& path, std::uintmax_t largest);
 
 // Writes `picture` at `path` as the picture of question `entry` (see

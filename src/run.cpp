@@ -272,7 +272,8 @@ bool reviewRound(Console& console, RunContext& context, const OutputFolder& outp
   std::vector<Entry> round = roundEntries(folder, entries, context.Language);
   gatherAlternatives(console, context.Sources, folder, round, context.OtherSearches);
   writeReview(console, folder, output.Name, round, tally);
-  return chooseInBrowser(console, context, folder, output.Name, round, tally, environment.OpenPage);
+  ChoiceSession session{console, context, folder, output.Name, round, tally};
+  return chooseInBrowser(session, environment.OpenPage);
 }
 
 int runFlow(const std::vector<std::string>& arguments, Console& console, const RunEnvironment& environment) {

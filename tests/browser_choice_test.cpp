@@ -22,17 +22,12 @@ namespace fs = std::filesystem;
 namespace vg {
 namespace {
 
-// Every file under `folder` with its size, and the pictures the page sent
-// that wait in the temporary folder.
+// Every file under `folder` with its size.
 std::vector<std::string> filesOf(const fs::path& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     files.push_back(entry.path().string() + " " +
                     std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
-  }
-  for (const auto& entry : fs::directory_iterator(toPath(temporaryFolder()))) {
-    if (entry.path().filename().string().starts_with("vinegrid-picture-"))
-      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -63,11 +58,13 @@ struct RunningChoice {
   std::string host;
   std::string secret;
   int port = 0;
+  const Tally totals{};
 
   void start(RunContext& context, const std::string& out, std::vector<Entry>& round) {
     thread = std::thread([this, &context, &out, &round] {
-      endedByLine = chooseInBrowser(console, context, out, "REZA_Quiz", round, Tally{}, {},
-                                    [this](const std::string& address) { served.set_value(address); });
+      ChoiceSession session{console, context, out, "REZA_Quiz", round, totals};
+      endedByLine =
+          chooseInBrowser(session, {}, [this](const std::string& address) { served.set_value(address); });
     });
     const std::string address = served.get_future().get();
     const std::string start = "http://127.0.0.1:";
@@ -199,17 +196,60 @@ TEST(BrowserChoice, TheDoorHoldsAndThePageChangesThroughTheConsolesPath) {
   ASSERT_TRUE(done);
   EXPECT_TRUE(nlohmann::json::parse(done->body)["finished"].get<bool>());
   EXPECT_EQ(waiting.get(), R"({"finished":true})");
+  // A change the host typed as the page ended the round is answered, and
+  // the closing wait asked again.
+  choice.feed.feed("1 card\n");
   choice.feed.feed("\n");
   choice.thread.join();
   EXPECT_TRUE(choice.endedByLine);
   const std::string said = choice.said.str();
   EXPECT_NE(said.find("Choose in the browser: http://127.0.0.1:"), std::string::npos) << said;
   EXPECT_NE(said.find("From the browser: 1 card"), std::string::npos) << said;
-  EXPECT_NE(said.find("The round is finished in the browser."), std::string::npos) << said;
-  // No picture the page sent is left behind.
-  for (const auto& entry : fs::directory_iterator(toPath(temporaryFolder()))) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with("vinegrid-picture-")) << entry.path();
-  }
+  const std::string end = said.substr(said.find("The round is finished in the browser."));
+  EXPECT_EQ(end,
+            "The round is finished in the browser.\n\nPress Enter to close...  [1] Paris\n"
+            "           label-card  \u2192  QQW_Capital^^_Paris.jpg\n"
+            "Review page: " +
+                out + " review.html\n\nPress Enter to close...")
+      << said;
+}
+
+TEST(BrowserChoice, ASongOfAnyLengthPlaysFromItsFile) {
+  test::TempFolder folder;
+  const std::string out = (folder / "REZA_Quiz").string();
+  test::writeFile(folder / "REZA_Quiz/QQW_Capital^^_Paris.jpg", test::solidJPEG(800, 600, 200, 30, 30));
+  // Ten minutes of CD sound as WAV, larger than any buffer the server keeps.
+  const fs::path song = folder / "REZA_Quiz/QQW_Who^^_Adele.wav";
+  test::writeFile(song, "RIFF");
+  const std::uintmax_t size = 600ull * 44100 * 4;
+  fs::resize_file(song, size);
+  std::vector<Entry> round{
+      {.FileName = "QQW_Capital^^_Paris.jpg", .Answer = "Paris", .Result = Outcome::Written},
+      {.Song = true, .FileName = "QQW_Who^^_Adele.wav", .Answer = "Adele", .Result = Outcome::Written}};
+  test::LocalServices services;
+  RunContext context = services.context();
+  RunningChoice choice;
+  choice.start(context, out, round);
+  httplib::Client client("127.0.0.1", choice.port);
+  const httplib::Headers fromPage{{"Host", choice.host}, {std::string(secretHeader), choice.secret}};
+  std::uintmax_t received = 0;
+  std::string start;
+  httplib::Result played = client.Get("/audio/2", fromPage, [&](const char* data, std::size_t length) {
+    if (start.size() < 4) start.append(data, std::min<std::size_t>(length, 4 - start.size()));
+    received += length;
+    return true;
+  });
+  ASSERT_TRUE(played);
+  EXPECT_EQ(played->status, 200);
+  EXPECT_EQ(received, size);
+  EXPECT_EQ(start, "RIFF");
+  EXPECT_EQ(played->get_header_value("Content-Length"), std::to_string(size));
+  // A song gone from the folder is not found.
+  fs::remove(song);
+  httplib::Result gone = client.Get("/audio/2", fromPage);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 404);
+  choice.feed.feed("\n");
 }
 
 // Three whole flows in a real browser (Debian's chromium, driven by

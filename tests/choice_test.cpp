@@ -415,8 +415,9 @@ TEST(ChoosePictures, ShowsThePageOnlyWhenThereIsAPictureToChange) {
         {.Song = !picture, .FileName = "QQW_a^^_b.jpg", .Answer = "b", .Result = Outcome::Written}};
     std::vector<std::string> opened;
     test::ScriptedConsole scripted("");
-    EXPECT_FALSE(choosePictures(scripted.console, context, out, "REZA_Quiz", round, Tally{},
-                                [&opened](const std::string& page) { opened.push_back(page); }));
+    const Tally totals{};
+    ChoiceSession session{scripted.console, context, out, "REZA_Quiz", round, totals};
+    EXPECT_FALSE(choosePictures(session, [&opened](const std::string& page) { opened.push_back(page); }));
     EXPECT_EQ(opened, picture ? std::vector<std::string>{out + " review.html"} : std::vector<std::string>{});
     EXPECT_EQ(scripted.out.str().empty(), !picture);
   }

@@ -75,7 +75,8 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
   RunContext context = services.context();
   writeReview(scripted.console, out, "REZA_Quiz", round, tally);
   test::ScriptedConsole host("1 at 0:30\n1 later\n2 later\n\n");
-  EXPECT_TRUE(choosePictures(host.console, context, out, "REZA_Quiz", round, tally));
+  ChoiceSession session{host.console, context, out, "REZA_Quiz", round, tally};
+  EXPECT_TRUE(choosePictures(session));
   const std::string said = host.out.str();
   EXPECT_NE(said.find("           clip 0:30\u20130:50 of 2:30, levelled +"), std::string::npos) << said;
   EXPECT_TRUE(round.front().Clip->Window.end() <= 30 || round.front().Clip->Window.Start >= 50) << said;
