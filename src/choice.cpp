@@ -15,6 +15,7 @@
 #include "previews.h"
 #include "question_picture.h"
 #include "review.h"
+#include "round.h"
 #include "song_clip.h"
 #include "text.h"
 #include "url.h"
@@ -59,13 +60,14 @@ std::string changeRefused(const ChoiceLine& line, const std::vector<Entry>& roun
     return {};
   }
   if (entry.Song) return question + " is a song: it has no picture.";
-  if (lower(extensionOf(entry.FileName)) != ".jpg") {
+  if (!isQuestionPictureName(entry.FileName)) {
     return question + " is a picture of your own (" + shown(entry.FileName) + "): change that file itself.";
   }
   // A question whose picture name another question's picture has (two
   // names that differ in case) was not written, and is not now either.
   const auto holder = std::find_if(round.begin(), round.end(), [&entry](const Entry& other) {
-    return &other != &entry && hasQuestionPicture(other) && lower(other.FileName) == lower(entry.FileName);
+    return &other != &entry && hasQuestionPicture(other) &&
+           fileNameKey(other.FileName) == fileNameKey(entry.FileName);
   });
   if (!hasQuestionPicture(entry) && holder != round.end()) {
     return question + "'s picture would be that of question " + std::to_string(holder - round.begin() + 1) +

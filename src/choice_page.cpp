@@ -200,11 +200,6 @@ constexpr std::string_view script = R"JS((() => {
 })();
 )JS";
 
-// True when `text` holds `word` in any case.
-bool names(std::string_view text, std::string_view word) {
-  return lower(text).find(word) != std::string::npos;
-}
-
 void appendAlternatives(std::string& page, std::size_t number, const Entry& question) {
   page.append("<div class=\"alts\">\n");
   for (std::size_t index = 0; index < question.Alternatives.size(); ++index) {
@@ -251,21 +246,8 @@ void appendClipTools(std::string& page) {
 
 }  // namespace
 
-std::string doubtOf(const Entry& question) {
-  if (question.Song) return {};
-  if (question.Result == Outcome::LabelCard || question.Picture.isCard())
-    return "Label card: no photo was found";
-  const std::string where = question.Picture.Source + " " + question.Picture.URL;
-  if (names(where, "map")) return "Check: the picture may be a map";
-  if (question.Context != Topic::Flag && names(where, "flag")) return "Check: the picture may be a flag";
-  for (const std::string_view kind : {"painting", "drawing", "illustration", "engraving"}) {
-    if (names(where, kind)) return "Check: the picture may be a " + std::string(kind);
-  }
-  return {};
-}
-
 std::string choosingRow(std::size_t number, const Entry& question) {
-  const bool failed = question.Result == Outcome::Failed || question.Result == Outcome::LeftForNetwork;
+  const bool failed = isFailure(question);
   const std::string doubt = doubtOf(question);
   std::string page = "<section class=\"row";
   if (failed) page.append(" failed");
@@ -295,7 +277,7 @@ std::string choosingRow(std::size_t number, const Entry& question) {
   }
   if (question.Clip) {
     appendClipTools(page);
-  } else if (!question.Song && lower(extensionOf(question.FileName)) == ".jpg") {
+  } else if (takesPictures(question)) {
     appendPictureTools(page);
   }
   page.append("<p class=\"status\" role=\"status\"></p>\n</div>\n");

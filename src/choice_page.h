@@ -14,11 +14,6 @@
 
 namespace vg {
 
-// Why a question's picture is worth a second look on the page: a label
-// card, or a picture whose source names a map, a flag (where no flag was
-// asked for), a painting or a drawing. Empty when nothing.
-std::string doubtOf(const Entry& question);
-
 // The row of question `number` (from 1).
 std::string choosingRow(std::size_t number, const Entry& question);
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "photo.h"
+#include "search_step.h"
+#include "services.h"
 #include "shuffle.h"
-#include "sources.h"
 
 namespace vg {
 
@@ -23,9 +23,8 @@ struct RunContext {
   SleepFunction Sleep;
   // Orders numbered questions; seeded anew in every process.
   std::mt19937_64 Random = newRandomSource();
-  // The picture names this run gave its questions so far, lower-cased (a
-  // Windows disk does not tell them apart by case), each with the file of
-  // the question that has it.
+  // The picture names this run gave its questions so far, by their
+  // fileNameKey, each with the file of the question that has it.
   std::map<std::string, std::string> PictureNames = {};
   // With the word review: the searches that may add other pictures to a
   // question's photo after the run (see gatherAlternatives), by the file

@@ -2,6 +2,8 @@
 #include "outcome.h"
 
 #include "fetch.h"
+#include "paths.h"
+#include "text.h"
 
 namespace vg {
 
@@ -28,6 +30,14 @@ std::string failureText(const Entry& entry) {
   if (!entry.Failure) return {};
   return entry.Result == Outcome::LeftForNetwork ? networkReason(*entry.Failure) : entry.Failure->text();
 }
+
+bool isFailure(const Entry& entry) {
+  return entry.Result == Outcome::Failed || entry.Result == Outcome::LeftForNetwork;
+}
+
+bool isQuestionPictureName(std::string_view fileName) { return lower(extensionOf(fileName)) == ".jpg"; }
+
+bool takesPictures(const Entry& entry) { return !entry.Song && isQuestionPictureName(entry.FileName); }
 
 bool hasQuestionPicture(const Entry& entry) {
   return !entry.Song && (entry.Result == Outcome::Written || entry.Result == Outcome::LabelCard ||

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clip.h"
@@ -93,5 +94,18 @@ std::string failureText(const Entry& entry);
 // True when the entry's question has its picture now, written or found
 // there (a song has none).
 bool hasQuestionPicture(const Entry& entry);
+
+// True when the entry failed or was left for the network: it has no
+// picture or copy of this run's.
+bool isFailure(const Entry& entry);
+
+// True when `fileName` names a question picture the program writes, a
+// JPEG ending ".jpg" in any case; a picture question of the host's own
+// (".png", ".jpeg") is not one.
+bool isQuestionPictureName(std::string_view fileName);
+
+// True when the entry's question may take another picture: not a song,
+// and its picture one the program writes.
+bool takesPictures(const Entry& entry);
 
 }  // namespace vg

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform.h"
+#include "text.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +54,8 @@ std::string_view extensionOf(std::string_view name) {
   const auto dot = name.rfind('.');
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
+
+std::string fileNameKey(std::string_view name) { return lower(name); }
 
 std::string_view lastElement(std::string_view path) {
   const auto slash = path.find_last_of(pathSeparators);

@@ -30,6 +30,10 @@ void walkFolder(const std::string& folder,
 // the name holds no ".".
 std::string_view extensionOf(std::string_view name);
 
+// A file name as a Windows disk tells names apart, which it does not by
+// case: lower-cased. Two names with one key are one file there.
+std::string fileNameKey(std::string_view name);
+
 // The last element of a path: what follows its last separator ("/", and
 // on Windows "\" too).
 std::string_view lastElement(std::string_view path);

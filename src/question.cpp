@@ -47,7 +47,7 @@ PicturePlace placeOf(const Item& item, const std::string& outputFolder, Entry& e
 // question file met again (its folder named twice) is no second question.
 std::optional<Error> claimName(RunContext& context, const std::string& fileName,
                                const std::string& question) {
-  const auto [first, isNew] = context.PictureNames.try_emplace(lower(fileName), question);
+  const auto [first, isNew] = context.PictureNames.try_emplace(fileNameKey(fileName), question);
   if (isNew || first->second == question || sameFile(first->second, question)) return std::nullopt;
   return Error::failed({}, {},
                        "its picture " + fileName + " would overwrite that of " + first->second +

@@ -145,6 +145,28 @@ std::string attentionOf(const Entry& question) {
 
 namespace {
 
+// True when `text`, lower-cased, holds `word` or its plural as a whole word.
+bool namesWord(const std::string& text, std::string_view word) {
+  return containsWord(text, word) || containsWord(text, std::string(word) + "s");
+}
+
+}  // namespace
+
+std::string doubtOf(const Entry& question) {
+  if (question.Song) return {};
+  if (question.Result == Outcome::LabelCard || question.Picture.isCard())
+    return "Label card: no photo was found";
+  const std::string where = lower(question.Picture.Source + " " + question.Picture.URL);
+  if (namesWord(where, "map")) return "Check: the picture may be a map";
+  if (question.Context != Topic::Flag && namesWord(where, "flag")) return "Check: the picture may be a flag";
+  for (const std::string_view kind : {"painting", "drawing", "illustration", "engraving"}) {
+    if (namesWord(where, kind)) return "Check: the picture may be a " + std::string(kind);
+  }
+  return {};
+}
+
+namespace {
+
 // The photo's author and licence as its file states them, the licence
 // linked to its terms.
 void appendCredit(std::string& page, const Credit& credit) {
@@ -204,7 +226,7 @@ void appendAlternatives(std::string& page, std::string_view folderName, const En
 
 void appendQuestion(std::string& page, std::string_view folderName, std::size_t number,
                     const Entry& question) {
-  const bool failed = question.Result == Outcome::Failed || question.Result == Outcome::LeftForNetwork;
+  const bool failed = isFailure(question);
   const std::string attention = question.Song ? std::string() : attentionOf(question);
   page.append(failed              ? "<article class=\"card failed\">\n"
               : attention.empty() ? "<article class=\"card\">\n"

@@ -6,15 +6,11 @@
 // beside it.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "credit.h"
 #include "outcome.h"
-#include "round.h"
 
 namespace vg {
 
@@ -38,6 +34,13 @@ void appendOutcome(std::string& page, const Entry& question);
 // is not free or not known, or a photo from an earlier run without a
 // recorded credit. Empty when nothing.
 std::string attentionOf(const Entry& question);
+
+// Why a question's picture is worth a second look on the choosing page: a
+// label card, or a picture whose source or address names, as a whole word
+// in any case, a map, a flag (where no flag was asked for), a painting, a
+// drawing, an illustration or an engraving ("Paris_map.png", not
+// "Bitmap"). Empty when nothing.
+std::string doubtOf(const Entry& question);
 
 // The lines of a closing slide: one per entry with a credit, in the
 // entries' order.

@@ -154,7 +154,7 @@ std::vector<Entry> roundEntries(const std::string& outputFolder, std::vector<Ent
   const auto entries = listFolder(outputFolder);
   bool earlier = false;
   for (const FolderEntry& entry : entries ? *entries : std::vector<FolderEntry>{}) {
-    if (entry.IsFolder || entry.IsSpecial || lower(extensionOf(entry.Name)) != ".jpg" ||
+    if (entry.IsFolder || entry.IsSpecial || !isQuestionPictureName(entry.Name) ||
         named.contains(entry.Name)) {
       continue;
     }

@@ -250,6 +250,34 @@ bool isDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+namespace {
+
+bool isWordCharacter(char32_t c) { return isLetter(c) || isDecimalDigit(c); }
+
+// Whether a letter or digit ends right before `at`.
+bool wordCharacterEndsAt(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  // Back to the start of the character before: over at most three
+  // continuation bytes.
+  std::size_t start = at - 1;
+  while (start > 0 && at - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  std::size_t position = start;
+  const char32_t c = decodeNext(text, position);
+  return position == at && isWordCharacter(c);
+}
+
+}  // namespace
+
+bool containsWord(std::string_view text, std::string_view word) {
+  if (word.empty()) return false;
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    std::size_t after = at + word.size();
+    const bool endsWhole = after == text.size() || !isWordCharacter(decodeNext(text, after));
+    if (endsWhole && !wordCharacterEndsAt(text, at)) return true;
+  }
+  return false;
+}
+
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -96,6 +96,11 @@ bool containsAny(std::string_view text, const Phrases& phrases) {
   return false;
 }
 
+// True when `text` holds `word` (byte for byte) as a whole word: neither
+// the character before it nor the one after it is a letter or a digit, so
+// "map" stands whole in "Paris_map.png" but not in "Bitmap" or "Mapuche".
+bool containsWord(std::string_view text, std::string_view word);
+
 // The value of a hexadecimal digit (either case), or -1 for another
 // character.
 int hexDigitValue(char c);

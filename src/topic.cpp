@@ -3,7 +3,6 @@
 #include "topic.h"
 
 #include <string>
-#include <vector>
 
 #include "text.h"
 
@@ -240,12 +239,9 @@ constexpr LanguageWord languageWords[] = {
     {"sv", sport, "idrotter"},
 };
 
-bool isWordCharacter(char32_t c) { return isLetter(c) || isDecimalDigit(c); }
-
 // What the words of `language` (the part of the code before a hyphen) that
-// stand whole in `text` say. A word stands whole where neither the character
-// before it nor the one after it is a letter or a digit, so Dutch "land" is
-// found in "welk land" but not in "nederland" or "landmark".
+// stand whole in `text` say (see containsWord), so Dutch "land" is found
+// in "welk land" but not in "nederland" or "landmark".
 Meanings languageMeanings(std::string_view text, std::string_view language) {
   language = language.substr(0, language.find('-'));
   bool known = false;
@@ -255,28 +251,10 @@ Meanings languageMeanings(std::string_view text, std::string_view language) {
   // A name written decomposed ("u" and a combining diaeresis) reads as the
   // table's precomposed "ü".
   const std::string composed = nfc(text);
-  // For each byte offset: whether a letter or digit begins there, and
-  // whether one ends there. Every table word is valid UTF-8, so a match
-  // begins and ends where characters do.
-  std::vector<bool> wordCharacterBegins(composed.size() + 1), wordCharacterEnds(composed.size() + 1);
-  for (std::size_t position = 0; position < composed.size();) {
-    const std::size_t begin = position;
-    if (isWordCharacter(decodeNext(composed, position))) {
-      wordCharacterBegins[begin] = true;
-      wordCharacterEnds[position] = true;
-    }
-  }
-
   Meanings found = 0;
   for (const auto& row : languageWords) {
     if (row.language != language || (found & row.meanings) == row.meanings) continue;
-    for (std::size_t at = composed.find(row.word); at != std::string::npos;
-         at = composed.find(row.word, at + 1)) {
-      if (!wordCharacterEnds[at] && !wordCharacterBegins[at + row.word.size()]) {
-        found |= row.meanings;
-        break;
-      }
-    }
+    if (containsWord(composed, row.word)) found |= row.meanings;
   }
   return found;
 }

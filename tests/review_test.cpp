@@ -410,6 +410,38 @@ TEST(ReviewPage, CreditsOfEveryPhotoForOneRequestEach) {
   EXPECT_EQ(tags.value("XMP-xmpRights:WebStatement", ""), "http://creativecommons.org/licenses/by-sa/4.0");
 }
 
+TEST(ReviewPage, PicturesWorthASecondLookByWholeWords) {
+  const struct {
+    std::string source, url;
+    Topic topic;
+    std::string doubt;  // empty: none
+  } cases[] = {
+      {"commons: Paris map", "https://example.org/a.jpg", Topic::Generic, "Check: the picture may be a map"},
+      {"wikipedia: France", "https://example.org/Location_map_of_France.png", Topic::Generic,
+       "Check: the picture may be a map"},
+      {"commons: Maps of Europe", "https://example.org/a.jpg", Topic::Generic,
+       "Check: the picture may be a map"},
+      {"commons: Bitmap font", "https://example.org/a.jpg", Topic::Generic, ""},
+      {"wikipedia: Mapuche", "https://example.org/Mapuche_people.jpg", Topic::Generic, ""},
+      {"wikipedia: France", "https://example.org/Flag_of_France.png", Topic::Generic,
+       "Check: the picture may be a flag"},
+      {"wikipedia: France", "https://example.org/Flag_of_France.png", Topic::Flag, ""},
+      {"wikipedia: Flagstaff", "https://example.org/Flagstaff.jpg", Topic::Generic, ""},
+      {"commons: Paintings of Paris", "https://example.org/a.jpg", Topic::Generic,
+       "Check: the picture may be a painting"},
+      {"openverse: Redrawing", "https://example.org/a.jpg", Topic::Generic, ""},
+  };
+  for (const auto& c : cases) {
+    const Entry question{.FileName = "QQW_a^^_b.jpg",
+                         .Context = c.topic,
+                         .Result = Outcome::Written,
+                         .Picture = {.Source = c.source, .URL = c.url}};
+    EXPECT_EQ(doubtOf(question), c.doubt) << c.source << " " << c.url;
+  }
+  EXPECT_EQ(doubtOf({.FileName = "QQW_a^^_b.jpg", .Result = Outcome::LabelCard}),
+            "Label card: no photo was found");
+}
+
 TEST(ReviewPage, CreditsFileFollowsTheRoundWhenItsLastCreditGoes) {
   test::TempFolder folder;
   const std::string out = (folder / "REZA_Quiz").string();
