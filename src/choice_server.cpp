@@ -29,25 +29,26 @@ bool sameSecret(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-std::string doorRefusal(const DoorRequest& request, int port, std::string_view secret) {
+DoorRefusal doorRefusal(const DoorRequest& request, int port, std::string_view secret) {
+  const auto refused = [](std::string reason) { return DoorRefusal{403, std::move(reason)}; };
   // Exactly the names the page was served under: a rebound name, an empty
   // Host or another spelling of the address is another site.
   const auto named = [&request, port](std::string name) {
     name.append(":").append(std::to_string(port));
     return request.Host == name;
   };
-  if (!named("127.0.0.1") && !named("localhost")) return "not addressed to this server";
-  if (request.Method != "GET" && request.Method != "POST") return "method not allowed";
-  if (request.Upgrade) return "no upgrades";
+  if (!named("127.0.0.1") && !named("localhost")) return refused("not addressed to this server");
+  if (request.Method != "GET" && request.Method != "POST") return {405, "method not allowed"};
+  if (request.Upgrade) return refused("no upgrades");
   if (request.Origin && *request.Origin != std::string("http://").append(*request.Host))
-    return "from another origin";
+    return refused("from another origin");
   if (request.FetchSite && *request.FetchSite != "same-origin" && *request.FetchSite != "none") {
-    return "from another site";
+    return refused("from another site");
   }
   const std::optional<std::string>& given =
       request.Method == "GET" && request.Path == "/" && !request.SecretHeader ? request.SecretQuery
                                                                               : request.SecretHeader;
-  if (!given || !sameSecret(*given, secret)) return "without this run's secret";
+  if (!given || !sameSecret(*given, secret)) return refused("without this run's secret");
   return {};
 }
 
@@ -157,9 +158,8 @@ MHD_Result handle(void* serverPointer, MHD_Connection* connection, const char* u
         .Upgrade = headerOf(connection, MHD_HEADER_KIND, "Upgrade"),
         .SecretHeader = headerOf(connection, MHD_HEADER_KIND, std::string(secretHeader).c_str()),
         .SecretQuery = headerOf(connection, MHD_GET_ARGUMENT_KIND, "t")};
-    if (const std::string refused = doorRefusal(door, server.port(), server.secret()); !refused.empty()) {
-      const int status = refused == "method not allowed" ? 405 : 403;
-      return answer(connection, {.Status = status, .Body = "Refused: " + refused + "\n"});
+    if (const DoorRefusal refused = doorRefusal(door, server.port(), server.secret()); refused.Status != 0) {
+      return answer(connection, {.Status = refused.Status, .Body = "Refused: " + refused.Reason + "\n"});
     }
     *state = new Exchange;
     return MHD_YES;

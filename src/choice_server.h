@@ -38,9 +38,17 @@ struct DoorRequest {
   std::optional<std::string> SecretQuery;  // "t", taken only on the page's first load (GET /)
 };
 
-// Why the door refuses `request` to the server on `port` whose secret is
-// `secret`, in words; empty when it lets it in.
-std::string doorRefusal(const DoorRequest& request, int port, std::string_view secret);
+// Why the door refuses a request, in words, and the status that answers
+// it: 405 for a method it does not take, 403 for anything else; status 0
+// and no words when it lets the request in.
+struct DoorRefusal {
+  int Status = 0;
+  std::string Reason = {};
+};
+
+// The door's answer to `request` to the server on `port` whose secret is
+// `secret`.
+DoorRefusal doorRefusal(const DoorRequest& request, int port, std::string_view secret);
 
 // True when the two texts are the same, in a time that does not depend on
 // where they first differ.

@@ -132,10 +132,18 @@ Result<> copyFile(const std::string& source, const std::string& destination) {
 
 namespace {
 
-// The song question `question` copied, or with the word clip clipped, as
-// `fileName` into `outputFolder`, its lines on `out`: its source, then what
-// became of it. A copy of an earlier run (found as a track too) is never
-// copied onto itself.
+// True when the song question `question`'s file `destination` is there
+// already and stays: kept from an earlier run (unless refreshed), or the
+// song itself (a copy of an earlier run found as a track too, never
+// copied onto itself).
+bool songThere(const musicQ& question, const std::string& destination, const RunOptions& options) {
+  return keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
+         sameFile(question.Audio, destination);
+}
+
+// The song question `question` copied, or with the word clip clipped (its
+// clip taken from `clips`), as `fileName` into `outputFolder`, its lines
+// on `out`: its source, then what became of it.
 Entry copySong(std::ostream& out, const musicQ& question, const std::string& outputFolder,
                const std::string& fileName, const RunOptions& options, ClipsAhead& clips, std::size_t index) {
   out << outcomeIndent << shown(question.Source) << "\n";
@@ -150,8 +158,7 @@ Entry copySong(std::ostream& out, const musicQ& question, const std::string& out
   if (options.ClipSeconds > 0) {
     entry.Clip = SongClip{.Song = question.Audio, .Seconds = static_cast<double>(options.ClipSeconds)};
   }
-  if (keptFromEarlierRun(destination, presentSongBytes, options.Refresh) ||
-      sameFile(question.Audio, destination)) {
+  if (songThere(question, destination, options)) {
     out << outcomeIndent << "already there\n";
     entry.Result = Outcome::AlreadyThere;
   } else if (entry.Clip) {
@@ -193,12 +200,21 @@ std::vector<Entry> processMusicFolder(Console& console, const std::string& folde
     named.push_back({question.Clue, question.Answer, songExtension(question, options)});
   std::vector<std::string> songs;
   for (const musicQ& question : questions) songs.push_back(question.Audio);
-  ClipsAhead clips(std::move(songs), options.ClipSeconds);
+  // Once the songs are named, the clips of those not there yet are made ahead.
+  std::vector<bool> asked(questions.size(), false);
+  std::optional<ClipsAhead> clips;
   RoundSoFar alone;
   std::vector<Entry> entries = handleRound(
       console.out, pathText(out), named, options.Numbered, round != nullptr ? *round : alone,
       [&](std::size_t index, const std::string& fileName) {
-        return copySong(console.out, questions[index], pathText(out), fileName, options, clips, index);
+        return copySong(console.out, questions[index], pathText(out), fileName, options, *clips, index);
+      },
+      [&](const std::vector<std::string>& names) {
+        for (std::size_t index = 0; index < names.size(); ++index) {
+          asked[index] = options.ClipSeconds > 0 &&
+                         !songThere(questions[index], pathText(out / toPath(names[index])), options);
+        }
+        clips.emplace(std::move(songs), std::move(asked), options.ClipSeconds);
       });
   console.out << "\n  Saved into:\n    " << shown(pathText(out)) << '\n';
   return entries;

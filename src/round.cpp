@@ -185,8 +185,10 @@ std::string previewFolderPath(const std::string& outputFolder) { return outputFo
 std::vector<Entry> handleRound(
     std::ostream& out, const std::string& outputFolder, const std::vector<RoundQuestion>& questions,
     bool numbered, RoundSoFar& round,
-    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle) {
+    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle,
+    const std::function<void(const std::vector<std::string>& names)>& named) {
   const std::vector<std::string> names = roundFileNames(out, outputFolder, questions, numbered, round);
+  if (named) named(names);
   std::vector<Entry> entries;
   for (std::size_t index = 0; index < questions.size(); ++index) {
     announceQuestion(out, index, questions.size(), questions[index].Answer);

@@ -102,13 +102,15 @@ std::vector<std::string> roundFileNames(std::ostream& out, const std::string& ou
 std::vector<std::string> unnumberedNames(const std::vector<RoundQuestion>& questions);
 
 // One batch of the round (a folder's questions or its songs): names them
-// (see roundFileNames, printing on `out`), then, for each in order,
-// announces it (see announceQuestion) and has `handle` deal with it by its
-// index and file name; gives the entries `handle` made, in that order.
+// (see roundFileNames, printing on `out`) and tells `named` (when given)
+// the names, then, for each in order, announces it (see announceQuestion)
+// and has `handle` deal with it by its index and file name; gives the
+// entries `handle` made, in that order.
 std::vector<Entry> handleRound(
     std::ostream& out, const std::string& outputFolder, const std::vector<RoundQuestion>& questions,
     bool numbered, RoundSoFar& round,
-    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle);
+    const std::function<Entry(std::size_t index, const std::string& fileName)>& handle,
+    const std::function<void(const std::vector<std::string>& names)>& named = {});
 
 // Prints the line that begins a question of the run: "  [N/TOTAL] ANSWER",
 // N counted from 1, and flushes it, so that a slow search shows which

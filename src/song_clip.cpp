@@ -27,11 +27,15 @@ bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destinati
   return true;
 }
 
-ClipsAhead::ClipsAhead(std::vector<std::string> songs, double seconds)
+ClipsAhead::ClipsAhead(std::vector<std::string> songs, std::vector<bool> asked, double seconds, Maker maker)
     : songs_(std::move(songs)),
+      asked_(std::move(asked)),
       seconds_(seconds),
+      maker_(std::move(maker)),
       ahead_(std::max(1u, std::thread::hardware_concurrency())),
-      clips_(songs_.size()) {}
+      clips_(songs_.size()) {
+  asked_.resize(songs_.size(), true);
+}
 
 ClipsAhead::~ClipsAhead() {
   // Clips started and never taken are waited for: their threads read the songs' names.
@@ -41,11 +45,14 @@ ClipsAhead::~ClipsAhead() {
 }
 
 Result<Clip> ClipsAhead::take(std::size_t index) {
-  for (std::size_t next = index; next < songs_.size() && next < index + ahead_; ++next) {
+  asked_[index] = true;
+  std::size_t started = 0;
+  for (std::size_t next = index; next < songs_.size() && started < ahead_; ++next) {
+    if (!asked_[next]) continue;
+    ++started;
     if (clips_[next].valid()) continue;
-    clips_[next] = std::async(std::launch::async, [song = songs_[next], seconds = seconds_] {
-      return makeClip(song, {.Seconds = seconds});
-    });
+    clips_[next] = std::async(std::launch::async,
+                              [this, song = songs_[next]] { return maker_(song, {.Seconds = seconds_}); });
   }
   return clips_[index].get();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <ostream>
 #include <string>
@@ -24,12 +25,16 @@ bool writeSongClip(std::ostream& out, Entry& entry, const std::string& destinati
 
 // The clips of a round's songs, made ahead on the machine's cores while
 // the round writes them one by one in order: asking for one starts it and
-// the next few, so that at most as many clips are held as there are cores,
-// and none is made for a song that is never asked for (its clip there
-// already).
+// the next few that will be asked for, so that at most as many clips are
+// held as there are cores, and none is made for a song whose clip is not
+// asked for (its clip there already).
 class ClipsAhead {
  public:
-  ClipsAhead(std::vector<std::string> songs, double seconds);
+  // How a clip is made: makeClip, but for tests.
+  using Maker = std::function<Result<Clip>(const std::string& song, const ClipRequest& request)>;
+
+  // `asked` says, for each of `songs`, whether its clip will be taken.
+  ClipsAhead(std::vector<std::string> songs, std::vector<bool> asked, double seconds, Maker maker = makeClip);
   ~ClipsAhead();
   ClipsAhead(const ClipsAhead&) = delete;
   ClipsAhead& operator=(const ClipsAhead&) = delete;
@@ -39,7 +44,9 @@ class ClipsAhead {
 
  private:
   std::vector<std::string> songs_;
+  std::vector<bool> asked_;
   double seconds_;
+  Maker maker_;
   std::size_t ahead_;
   std::vector<std::future<Result<Clip>>> clips_;
 };

@@ -61,7 +61,14 @@ TEST(Door, LetsInOnlyThisRunsPageFromItsOwnOrigin) {
       {"PUT", with(change, [](DoorRequest& r) { r.Method = "PUT"; }), "method not allowed"},
       {"a WebSocket", with(page, [](DoorRequest& r) { r.Upgrade = "websocket"; }), "no upgrades"},
   };
-  for (const auto& c : cases) EXPECT_EQ(doorRefusal(c.request, 4242, secret), c.refused) << c.what;
+  for (const auto& c : cases) {
+    const DoorRefusal refusal = doorRefusal(c.request, 4242, secret);
+    EXPECT_EQ(refusal.Reason, c.refused) << c.what;
+    EXPECT_EQ(refusal.Status, c.refused.empty()                   ? 0
+                              : c.refused == "method not allowed" ? 405
+                                                                  : 403)
+        << c.what;
+  }
 }
 
 TEST(Door, SecretsCompareWhole) {

@@ -9,6 +9,7 @@
 
 #include "alternatives.h"
 #include "image_support.h"
+#include "platform.h"
 #include "run.h"
 #include "support.h"
 #include "url.h"
@@ -80,7 +81,8 @@ TEST(ItemSearch, AnswersInFourLanguagesGetTheEnglishHostsPhoto) {
   };
   for (const auto& c : cases) {
     test::TempFolder folder;
-    test::writeFile(folder / ("in/" + c.question));
+    // Non-ASCII names go through the program's own UTF-8 paths, as on Windows.
+    test::writeFile(folder.path() / toPath("in/" + c.question));
     const std::size_t before = local.server.requests().size();
     const test::ProgramRun run = runIn("en", {"lang=" + c.language, (folder / "in").string()}, folder, local);
     EXPECT_TRUE(run.Transcript.contains(c.line)) << run.Transcript;

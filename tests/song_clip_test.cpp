@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "audio_support.h"
 #include "choice.h"
@@ -88,6 +92,34 @@ TEST(SongClips, AFolderClippedThenMovedByTheHost) {
   EXPECT_NEAR(measure.seconds, 20, 0.1);
   EXPECT_NEAR(measure.loudness, -16, 1);
   EXPECT_EQ(filesIn(out), std::vector<std::string>{"QQW_Name the song^^_Hello.mp3"});
+}
+
+// Clips made ahead on other threads: each song's clip comes back for that
+// song, in any order of making, and none is made for a song whose clip is
+// not asked for.
+TEST(ClipsAhead, EachSongItsOwnClipAndNoneNotAskedFor) {
+  std::mutex mutex;
+  std::set<std::string> made;
+  const ClipsAhead::Maker maker = [&](const std::string& song, const ClipRequest& request) -> Result<Clip> {
+    {
+      std::lock_guard lock(mutex);
+      made.insert(song);
+    }
+    // Later songs finish first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(song == "a" ? 30 : 1));
+    return Clip{.MP3 = song, .Window = {}, .SongSeconds = request.Seconds};
+  };
+  const std::vector<std::string> songs{"a", "b", "c", "d", "e", "f"};
+  {
+    ClipsAhead clips(songs, {true, false, true, false, true, true}, 20, maker);
+    for (const std::size_t index : {0u, 2u, 4u, 5u}) {
+      const Result<Clip> clip = clips.take(index);
+      ASSERT_TRUE(clip);
+      EXPECT_EQ(clip->MP3, songs[index]);
+      EXPECT_EQ(clip->SongSeconds, 20);
+    }
+  }
+  EXPECT_EQ(made, (std::set<std::string>{"a", "c", "e", "f"}));
 }
 
 }  // namespace
