@@ -214,7 +214,7 @@ Result<std::unique_ptr<ChoiceServer>> ChoiceServer::start(Handler handler) {
 ChoiceServer::~ChoiceServer() = default;
 
 std::string ChoiceServer::address() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/?t=" + secret_;
+  return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + secret_;
 }
 
 }  // namespace vg

@@ -9,6 +9,7 @@
 // their limit.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,7 +87,7 @@ class ChoiceServer {
   ChoiceServer(const ChoiceServer&) = delete;
   ChoiceServer& operator=(const ChoiceServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return port_.load(); }
   const std::string& secret() const { return secret_; }
   // The page's address with the secret: http://127.0.0.1:PORT/?t=SECRET
   std::string address() const;
@@ -96,7 +97,8 @@ class ChoiceServer {
 
  private:
   ChoiceServer() = default;
-  int port_ = 0;
+  // Learnt once the server listens, while its threads may read it already.
+  std::atomic<int> port_ = 0;
   std::string secret_;
   Handler handler_;
   std::unique_ptr<Daemon> daemon_;

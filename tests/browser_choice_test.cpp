@@ -218,10 +218,11 @@ TEST(BrowserChoice, ASongOfAnyLengthPlaysFromItsFile) {
   test::TempFolder folder;
   const std::string out = (folder / "REZA_Quiz").string();
   test::writeFile(folder / "REZA_Quiz/QQW_Capital^^_Paris.jpg", test::solidJPEG(800, 600, 200, 30, 30));
-  // Ten minutes of CD sound as WAV, larger than any buffer the server keeps.
+  // Six minutes and forty seconds of CD sound as WAV: more than the 64 MiB
+  // a file once had to fit in to be served.
   const fs::path song = folder / "REZA_Quiz/QQW_Who^^_Adele.wav";
   test::writeFile(song, "RIFF");
-  const std::uintmax_t size = 600ull * 44100 * 4;
+  const std::uintmax_t size = 400ull * 44100 * 4;
   fs::resize_file(song, size);
   std::vector<Entry> round{
       {.FileName = "QQW_Capital^^_Paris.jpg", .Answer = "Paris", .Result = Outcome::Written},

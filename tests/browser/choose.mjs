@@ -4,7 +4,8 @@
 // searches question 3 with other words and takes the first picture found,
 // then ends with Done. Each step waits for the question's row to come back
 // and for its picture to be shown, and prints one line; any step that
-// fails ends the script with status 1 and why.
+// fails, and any error of the page's own script, ends the script with
+// status 1 and why.
 //
 //   node tests/browser/choose.mjs ADDRESS PICTURE
 import { readFileSync } from "node:fs";
@@ -19,7 +20,10 @@ const browser = await chromium.launch({
 let failed = false;
 try {
   const page = await browser.newPage();
-  page.on("pageerror", (error) => console.log("page error: " + error.message));
+  page.on("pageerror", (error) => {
+    console.log("page error: " + error.message);
+    failed = true;
+  });
   await page.goto(address);
   if (new URL(page.url()).search !== "") throw new Error("the secret stays in the address: " + page.url());
   const row = (number) => page.locator(`.row[data-number="${number}"]`);
