@@ -1,7 +1,7 @@
 // Song questions: turning a folder of songs into audio questions whose
 // hidden word is the song title or the artist, squeezed into one word of at
-// most 14 letters and digits, each a copy of the song under a question file
-// name.
+// most 14 letters and digits, each a copy of the song (or, with the word
+// clip, a clip of it) under a question file name.
 #pragma once
 
 #include <cstdint>

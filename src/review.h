@@ -1,9 +1,9 @@
 // The review page: one self-contained HTML file beside the output folder
-// that shows every question of a run as a card (its picture or song, clue,
-// answer, where the picture came from and who made it under which
-// licence), so that a quiz host can check them all at a glance in a
+// that shows every question of a run in a box of its own (its picture or
+// song, clue, answer, where the picture came from and who made it under
+// which licence), so that a quiz host can check them all at a glance in a
 // browser; and the credits of its photos, on the page and in a text file
-// beside it.
+// beside it; and what about a picture is worth a second look.
 #pragma once
 
 #include <string>

@@ -80,8 +80,9 @@ std::vector<Renamed> widenRoundNumbers(std::ostream& out, const std::string& out
                                        std::int64_t total) {
   std::vector<Renamed> renamed;
   const int width = positionWidth(total);
-  // The narrowest numbers the program writes are never widened.
-  if (width <= positionWidth(1)) return renamed;
+  // A number narrower than the program ever writes ("7 QQW_…", numbered
+  // by hand) is widened too: the question keeps it, and its picture is
+  // looked for under the round's width.
   const auto entries = listFolder(outputFolder);
   if (!entries) return renamed;
   for (const FolderEntry& entry : *entries) {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
+#include "audio_stream.h"
 #include "audio_support.h"
 #include "platform.h"
 #include "support.h"
@@ -182,6 +184,80 @@ TEST(MakeClip, WhatCannotBeDecodedSaysWhy) {
     EXPECT_EQ(clip.error().Reason, c.reason) << c.name;
     EXPECT_EQ(clip.error().Path, pathText(path)) << c.name;
   }
+}
+
+// The power of `frequency` in `count` frames of the left channel of
+// `frames` (interleaved stereo at streamRate) from `first`: Goertzel's filter.
+double tonePower(const std::vector<float>& frames, std::size_t first, std::size_t count, double frequency) {
+  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / streamRate);
+  double previous = 0, before = 0;
+  for (std::size_t frame = first; frame < first + count; ++frame) {
+    const double next = frames[frame * streamChannels] + coefficient * previous - before;
+    before = previous;
+    previous = next;
+  }
+  return previous * previous + before * before - coefficient * previous * before;
+}
+
+// A tone of 1 kHz with a marker of 3 kHz from 30 to 31 s, in every kind of
+// file the song side reads: a clip asked to start at 29.5 s holds the
+// marker from 0.5 to 1.5 s, however the container seeks.
+TEST(MakeClip, AChosenStartLandsWhereAskedInEveryKindOfSong) {
+  test::TempFolder folder;
+  const struct {
+    const char* name;
+    const char* encoder;
+    int rate;
+  } songs[] = {
+      {"song.mp3", "libmp3lame", 44100}, {"song.m4a", "aac", 44100},       {"alac.m4a", "alac", 44100},
+      {"song.aac", "aac", 44100},        {"song.flac", "flac", 44100},     {"song.ogg", "libvorbis", 44100},
+      {"song.opus", "libopus", 48000},   {"song.wav", "pcm_s16le", 44100}, {"song.wma", "wmav2", 44100},
+      {"song.aiff", "pcm_s16be", 44100},
+  };
+  std::string missing;
+  for (const auto& song : songs) {
+    SCOPED_TRACE(song.name);
+    const std::string encoder = song.encoder;
+    if (test::hostShell("ffmpeg -hide_banner -encoders 2>/dev/null | grep -qw " + encoder) != 0) {
+      missing += " " + encoder;
+      continue;
+    }
+    const fs::path path = folder / song.name;
+    const std::string tone =
+        "aevalsrc=exprs='0.5*sin(2*PI*if(between(t,30,31),3000,1000)*t)':s=" + std::to_string(song.rate) +
+        ":d=40";
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i " + test::shellQuoted(tone) +
+                                " -ac 2 -map_metadata -1 -c:a " + encoder +
+                                (path.extension() == ".aac" ? " -f adts " : " ") +
+                                test::shellQuoted(test::hostPath(path)) + " 2>&1";
+    ASSERT_EQ(test::hostShell(command), 0) << command;
+
+    const Result<Clip> clip = makeClip(pathText(path), {.Seconds = 5, .Start = 29.5});
+    ASSERT_TRUE(clip.has_value()) << clip.error().text();
+    EXPECT_NEAR(clip->Window.Start, 29.5, 0.001);
+    auto stream = AudioStream::openBytes(clip->MP3);
+    ASSERT_TRUE(stream.has_value()) << stream.error().text();
+    std::vector<float> frames;
+    for (;;) {
+      const Result<bool> more = stream->read(frames);
+      ASSERT_TRUE(more.has_value()) << more.error().text();
+      if (!*more) break;
+    }
+    // Where the marker outweighs the tone in windows of 10 ms, 2.5 ms apart,
+    // each taken at its middle.
+    constexpr std::size_t window = streamRate / 100, step = window / 4;
+    std::optional<double> from, to;
+    for (std::size_t first = 0; first + window <= frames.size() / streamChannels; first += step) {
+      const bool marker = tonePower(frames, first, window, 3000) > tonePower(frames, first, window, 1000);
+      const double middle = static_cast<double>(first + window / 2) / streamRate;
+      if (marker && !from) from = middle;
+      if (!marker && from && !to) to = middle;
+    }
+    ASSERT_TRUE(from && to);
+    EXPECT_NEAR(*from, 0.5, 0.1);
+    EXPECT_NEAR(*to, 1.5, 0.1);
+  }
+  if (!missing.empty()) GTEST_SKIP() << "ffmpeg here has no encoder" << missing;
 }
 
 }  // namespace
