@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The developer's loop: builds what changed and runs the plain test suite
-# (a minute or two; the full run with sanitizers, Windows and fuzzing is
-# scripts/test.sh). Arguments go to ctest, such as -R WebClient.
+# (about 45 seconds once built on two cores; the full run with sanitizers,
+# Windows and fuzzing is scripts/test.sh). Arguments go to ctest, such as
+# -R WebClient.
 #
 #   bash scripts/quick.sh [CTEST ARGUMENTS...]
 set -euo pipefail
