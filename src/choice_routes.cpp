@@ -76,12 +76,8 @@ PageAnswer page(const ChoiceSession& session) {
 // A picture, preview or song, by question number (and letter):
 // /picture/7, /audio/7, /preview/7/b.
 PageAnswer served(const ChoiceSession& session, std::string_view path) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 1; start <= path.size();) {
-    const std::size_t slash = std::min(path.find('/', start), path.size());
-    parts.push_back(path.substr(start, slash - start));
-    start = slash + 1;
-  }
+  const std::vector<std::string_view> parts =
+      partsOf(path.substr(std::min<std::size_t>(1, path.size())), '/');
   if (parts.size() < 2) return notFound();
   const std::optional<std::size_t> number = questionNumber(parts[1], session.Round.size());
   if (!number) return notFound();

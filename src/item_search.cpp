@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "language.h"
+#include "text.h"
 
 namespace vg {
 
@@ -59,10 +60,9 @@ SearchPlan itemSearchPlan(const std::string& answer, Topic topic, const Wikidata
 
   if (inEnglish) builder.add(*inEnglish, 0, inEnglish->SearchesFrom, false);
   if (!item.Pictures.empty()) {
-    std::string titles;
-    for (const std::string& file : item.Pictures)
-      titles.append(titles.empty() ? "File:" : "|File:").append(file);
-    builder.addForOthers({Lookup::ItemPictures, titles, itemLabel, pauseAfterCommonsQuery});
+    std::vector<std::string> titles;
+    for (const std::string& file : item.Pictures) titles.push_back("File:" + file);
+    builder.addForOthers({Lookup::ItemPictures, joinedWith(titles, "|"), itemLabel, pauseAfterCommonsQuery});
   }
   SearchStep depicting{Lookup::CommonsSearch, "haswbstatement:P180=" + item.Id,
                        "commons: depicts " + item.Id + " " + item.Label};

@@ -58,11 +58,7 @@ Result<std::vector<Candidate>> searchCandidates(const Services& services, const 
     case Lookup::OpenverseSearch: return openverseURLs(services, step.Request, flagPictures);
     case Lookup::ItemPictures: {
       std::vector<std::string> titles;
-      for (std::size_t start = 0; start < step.Request.size();) {
-        const std::size_t bar = std::min(step.Request.find('|', start), step.Request.size());
-        titles.push_back(step.Request.substr(start, bar - start));
-        start = bar + 1;
-      }
+      for (const std::string_view title : partsOf(step.Request, '|')) titles.emplace_back(title);
       return commonsFiles(services, titles, flagPictures);
     }
     default: return std::vector<Candidate>{};

@@ -271,16 +271,14 @@ std::vector<Candidate> commonsURLsOf(const ServiceAddresses& addresses, const nl
 Result<std::vector<Candidate>> commonsFiles(const Services& services,
                                             const std::vector<std::string>& fileTitles, bool flagPictures) {
   if (fileTitles.empty()) return std::vector<Candidate>{};
-  std::string titles;
-  for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
-  return readAnswer(
-      services,
-      wikiQuery(
-          services.Addresses.Commons,
-          {{"iiprop", "url|size|mime"}, {"iiurlwidth", "1280"}, {"prop", "imageinfo"}, {"titles", titles}}),
-      [&services, &fileTitles, flagPictures](const nlohmann::json& answer) {
-        return commonsFilesOf(services.Addresses, answer, fileTitles, flagPictures);
-      });
+  return readAnswer(services,
+                    wikiQuery(services.Addresses.Commons, {{"iiprop", "url|size|mime"},
+                                                           {"iiurlwidth", "1280"},
+                                                           {"prop", "imageinfo"},
+                                                           {"titles", joinedWith(fileTitles, "|")}}),
+                    [&services, &fileTitles, flagPictures](const nlohmann::json& answer) {
+                      return commonsFilesOf(services.Addresses, answer, fileTitles, flagPictures);
+                    });
 }
 
 std::vector<Candidate> commonsFilesOf(const ServiceAddresses& addresses, const nlohmann::json& answer,
@@ -335,14 +333,12 @@ std::vector<Candidate> openverseURLsOf(const nlohmann::json& answer, bool flagPi
 
 Result<std::map<std::string, std::string>> commonsPreviews(const Services& services,
                                                            const std::vector<std::string>& fileTitles) {
-  std::string titles;
-  for (const std::string& title : fileTitles) titles.append(titles.empty() ? "" : "|").append(title);
   return readAnswer(
       services,
       wikiQuery(services.Addresses.Commons, {{"iiprop", "url"},
                                              {"iiurlwidth", std::to_string(commonsPreviewWidth)},
                                              {"prop", "imageinfo"},
-                                             {"titles", titles}}),
+                                             {"titles", joinedWith(fileTitles, "|")}}),
       commonsPreviewsOf);
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vg {
 
@@ -95,6 +96,13 @@ bool containsAny(std::string_view text, const Phrases& phrases) {
   }
   return false;
 }
+
+// The texts one after another, `separator` between each two.
+std::string joinedWith(const std::vector<std::string>& parts, std::string_view separator);
+
+// The parts of `text` between its `separator` characters ("a|b|" gives
+// "a", "b" and ""); none for an empty text.
+std::vector<std::string_view> partsOf(std::string_view text, char separator);
 
 // True when `text` holds `word` (byte for byte) as a whole word: neither
 // the character before it nor the one after it is a letter or a digit, so

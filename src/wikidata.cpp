@@ -237,8 +237,6 @@ std::string itemSearchURL(std::string_view wikidata, std::string_view answer, st
 
 std::string itemsURL(std::string_view wikidata, const std::vector<std::string>& ids,
                      std::string_view language) {
-  std::string joined;
-  for (const std::string& id : ids) joined.append(joined.empty() ? "" : "|").append(id);
   std::string languages(language);
   for (const std::string_view other : {std::string_view("en"), std::string_view("mul")}) {
     if (other != language) languages.append("|").append(other);
@@ -246,7 +244,7 @@ std::string itemsURL(std::string_view wikidata, const std::vector<std::string>& 
   return std::string(wikidata) + "/w/api.php" +
          queryString({{"action", "wbgetentities"},
                       {"format", "json"},
-                      {"ids", joined},
+                      {"ids", joinedWith(ids, "|")},
                       {"languages", languages},
                       {"props", "claims|sitelinks|labels|descriptions"}});
 }
