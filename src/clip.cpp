@@ -19,6 +19,7 @@ namespace {
 constexpr double blockSeconds = LoudnessProfile::BlockSeconds;
 // The song is measured at this rate; the clip is made at streamRate.
 constexpr int measureRate = streamRate / 4;
+static_assert(measureRate == chromaRate, "the chords are measured in the loudness pass");
 constexpr auto blockFrames = static_cast<std::size_t>(measureRate / 10);
 // Momentary loudness below this (LUFS) is silence.
 constexpr double silenceLoudness = -60.0;
@@ -49,9 +50,12 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
   const Meter meter = makeMeter(EBUR128_MODE_M, measureRate);
   if (!meter) return std::unexpected(Error::failed({}, {}, "out of memory"));
   LoudnessProfile profile;
+  ChromaMeter chords;
   std::int64_t measured = 0;  // frames
   std::vector<float> frames;
-  std::size_t used = 0;  // frames of `frames` already measured
+  std::size_t used = 0;     // frames of `frames` already measured
+  std::size_t chorded = 0;  // frames of `frames` whose chords are taken
+  std::vector<float> mono;
   const auto addBlock = [&](std::size_t count) {
     ebur128_add_frames_float(meter.get(), frames.data() + used * streamChannels, count);
     double loudness = -HUGE_VAL;
@@ -63,6 +67,15 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
     auto more = stream.read(frames);
     if (!more) return std::unexpected(more.error());
     const std::size_t held = frames.size() / streamChannels;
+    mono.clear();
+    for (std::size_t frame = chorded; frame < held; ++frame) {
+      float sum = 0;
+      for (int channel = 0; channel < streamChannels; ++channel)
+        sum += frames[frame * streamChannels + channel];
+      mono.push_back(sum / streamChannels);
+    }
+    chords.add(mono.data(), mono.size());
+    chorded = held;
     while (held - used >= blockFrames) addBlock(blockFrames);
     if (!*more) {
       if (held > used) addBlock(held - used);
@@ -72,9 +85,11 @@ Result<LoudnessProfile> measureSong(AudioStream& stream) {
     // Keep only what is not measured yet.
     frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(used * streamChannels));
     measured += static_cast<std::int64_t>(used);
+    chorded -= used;
     used = 0;
   }
   profile.Seconds = static_cast<double>(measured) / measureRate;
+  profile.Chords = chords.frames();
   const auto silence = static_cast<float>(energyOf(silenceLoudness));
   const auto sounding = [silence](float energy) { return energy > silence; };
   const auto first = std::find_if(profile.Energy.begin(), profile.Energy.end(), sounding);
@@ -118,7 +133,7 @@ std::optional<ClipWindow> loudestWindow(const LoudnessProfile& profile, double s
   std::optional<ClipWindow> best;
   double bestScore = -1;
   for (std::size_t block = from; block <= to; ++block) {
-    const ClipWindow window{static_cast<double>(block) * blockSeconds, seconds};
+    const ClipWindow window{static_cast<double>(block) * blockSeconds, seconds, ClipChoice::Loudest};
     if (away && overlaps(window, *away)) continue;
     if (const double score = scores.of(block, length); score > bestScore) {
       bestScore = score;
@@ -126,6 +141,50 @@ std::optional<ClipWindow> loudestWindow(const LoudnessProfile& profile, double s
     }
   }
   return best;
+}
+
+// The mean loudness of a part of the song's hearings.
+double loudnessOf(const WindowScores& scores, const RepeatedSection& section) {
+  double sum = 0;
+  const auto length = static_cast<std::size_t>(section.Length / blockSeconds);
+  for (const double start : section.Starts)
+    sum += scores.of(static_cast<std::size_t>(start / blockSeconds), length);
+  return sum / static_cast<double>(section.Starts.size());
+}
+
+// The song's chorus for a clip of `seconds` starting in [earliest,
+// latest]: of the parts that come back, the one heard most often, the
+// loudest of those heard as often (with `away`, the next, never the part
+// `away` lies in), from its first hearing there; nothing when none fits.
+std::optional<ClipWindow> chorusWindow(const LoudnessProfile& profile, double seconds, double earliest,
+                                       double latest, const std::optional<ClipWindow>& away) {
+  std::vector<RepeatedSection> sections = repeatedSections(profile.Chords);
+  const WindowScores scores(profile.Energy);
+  std::vector<double> loudness;
+  for (const RepeatedSection& section : sections) loudness.push_back(loudnessOf(scores, section));
+  std::vector<std::size_t> order(sections.size());
+  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (sections[a].Starts.size() != sections[b].Starts.size())
+      return sections[a].Starts.size() > sections[b].Starts.size();
+    return loudness[a] > loudness[b];
+  });
+  for (const std::size_t index : order) {
+    const RepeatedSection& section = sections[index];
+    // The part the clip before began with: another hearing of it is the
+    // same music.
+    const bool heardBefore =
+        away && std::any_of(section.Starts.begin(), section.Starts.end(),
+                            [&](double start) { return std::abs(away->Start - start) < 1; });
+    if (heardBefore) continue;
+    for (const double start : section.Starts) {
+      const double onGrid = std::round(std::max(start, earliest) / blockSeconds) * blockSeconds;
+      const bool inBefore = away && onGrid >= away->Start && onGrid < away->end();
+      if (onGrid > latest + 1e-9 || inBefore) continue;
+      return ClipWindow{onGrid, seconds, ClipChoice::Chorus, static_cast<int>(section.Starts.size())};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -138,20 +197,22 @@ std::optional<ClipWindow> chooseWindow(const LoudnessProfile& profile, double se
   if (sounding <= 0) return std::nullopt;
   if (sounding <= seconds) {
     if (away) return std::nullopt;
-    return ClipWindow{start, sounding};
+    return ClipWindow{start, sounding, ClipChoice::Whole};
   }
   if (sounding < seconds + middleOnlyBelow) {
-    const ClipWindow middle{start + (sounding - seconds) / 2, seconds};
+    const ClipWindow middle{start + (sounding - seconds) / 2, seconds, ClipChoice::Middle};
     if (away) return loudestWindow(profile, seconds, start, end - seconds, away);
     return middle;
   }
+  if (auto chorus = chorusWindow(profile, seconds, start, end - clearOfTheEnd - seconds, away)) return chorus;
   const double lowest = start + sounding / 4;
   const double highest = std::min(start + sounding * 3 / 4, end - clearOfTheEnd) - seconds;
   if (highest < lowest) {
     // The middle half is shorter than the clip: centred on it, never in the
     // last seconds.
     const double centred = std::min((lowest + highest) / 2, end - clearOfTheEnd - seconds);
-    const ClipWindow window{std::max(start, std::round(centred / blockSeconds) * blockSeconds), seconds};
+    const ClipWindow window{std::max(start, std::round(centred / blockSeconds) * blockSeconds), seconds,
+                            ClipChoice::Loudest};
     if (!away) return window;
     return loudestWindow(profile, seconds, start, end - clearOfTheEnd - seconds, away);
   }
@@ -175,8 +236,16 @@ std::string clipSummary(const ClipWindow& window, double songSeconds, double gai
   char gain[32];
   std::snprintf(gain, sizeof gain, "%.1f", std::abs(gainDB));
   const bool down = gainDB < 0 && std::string_view(gain) != "0.0";
+  std::string why;
+  switch (window.Why) {
+    case ClipChoice::Host: break;
+    case ClipChoice::Chorus: why = " (chorus, " + std::to_string(window.Hearings) + " times)"; break;
+    case ClipChoice::Loudest: why = " (loudest part)"; break;
+    case ClipChoice::Middle: why = " (middle)"; break;
+    case ClipChoice::Whole: why = " (whole song)"; break;
+  }
   return "clip " + minutesText(window.Start) + "\u2013" + minutesText(window.end()) + " of " +
-         minutesText(songSeconds) + ", levelled " + (down ? "\u2212" : "+") + gain + " dB";
+         minutesText(songSeconds) + why + ", levelled " + (down ? "\u2212" : "+") + gain + " dB";
 }
 
 namespace {

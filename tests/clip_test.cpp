@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <numbers>
+#include <set>
 
 #include "audio_stream.h"
 #include "audio_support.h"
@@ -258,6 +262,141 @@ TEST(MakeClip, AChosenStartLandsWhereAskedInEveryKindOfSong) {
     EXPECT_NEAR(*to, 1.5, 0.1);
   }
   if (!missing.empty()) GTEST_SKIP() << "ffmpeg here has no encoder" << missing;
+}
+
+// A song of chords as WAV bytes (22.05 kHz, mono): each part its chords
+// (MIDI notes; 60 is middle C) held four seconds each, at its level.
+struct Part {
+  std::vector<std::vector<int>> Chords;
+  double Level = 0.2;
+};
+
+std::string chordSong(const std::vector<Part>& parts) {
+  constexpr int rate = 22050;
+  std::string samples;
+  for (const Part& part : parts) {
+    for (const std::vector<int>& chord : part.Chords) {
+      for (int index = 0; index < 4 * rate; ++index) {
+        const double time = static_cast<double>(samples.size() / 2) / rate;
+        double sample = 0;
+        for (const int note : chord)
+          sample += std::sin(2 * std::numbers::pi * 440.0 * std::pow(2.0, (note - 69) / 12.0) * time);
+        const auto value =
+            static_cast<std::int16_t>(32767 * part.Level * sample / static_cast<double>(chord.size()));
+        samples.push_back(static_cast<char>(value & 0xFF));
+        samples.push_back(static_cast<char>((value >> 8) & 0xFF));
+      }
+    }
+  }
+  const auto word = [](std::uint32_t value, int bytes) {
+    std::string text;
+    for (int index = 0; index < bytes; ++index)
+      text.push_back(static_cast<char>((value >> (8 * index)) & 0xFF));
+    return text;
+  };
+  const auto size = static_cast<std::uint32_t>(samples.size());
+  return "RIFF" + word(36 + size, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(rate, 4) +
+         word(rate * 2, 4) + word(2, 2) + word(16, 2) + "data" + word(size, 4) + samples;
+}
+
+// The pitch classes of the chord a clip opens with: the three strongest
+// in its first seconds, as the clip decodes.
+std::set<int> openingChord(const std::string& mp3) {
+  auto stream = AudioStream::openBytes(mp3);
+  if (!stream) return {};
+  stream->setRate(chromaRate);
+  std::vector<float> frames;
+  while (frames.size() < 3u * chromaRate * streamChannels) {
+    auto more = stream->read(frames);
+    if (!more || !*more) break;
+  }
+  std::vector<float> mono;
+  for (std::size_t index = 0; index + 1 < frames.size(); index += 2)
+    mono.push_back((frames[index] + frames[index + 1]) / 2);
+  ChromaMeter meter;
+  meter.add(mono.data(), mono.size());
+  std::array<double, 12> sum{};
+  for (std::size_t frame = 3; frame < meter.frames().size(); ++frame) {
+    for (std::size_t pitch = 0; pitch < 12; ++pitch) sum[pitch] += meter.frames()[frame][pitch];
+  }
+  std::vector<int> classes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  std::sort(classes.begin(), classes.end(), [&sum](int a, int b) {
+    return sum[static_cast<std::size_t>(a)] > sum[static_cast<std::size_t>(b)];
+  });
+  return {classes[0], classes[1], classes[2]};
+}
+
+std::vector<std::vector<int>> transposed(std::vector<std::vector<int>> chords, int steps) {
+  for (auto& chord : chords) {
+    for (int& note : chord) note += steps;
+  }
+  return chords;
+}
+
+TEST(MakeClip, TheChorusFromWhereItBegins) {
+  const std::vector<int> am{57, 60, 64}, f{53, 57, 60}, cMajor{48, 52, 55}, g{55, 59, 62}, em{52, 55, 59};
+  const std::vector<std::vector<int>> verse{am, f, cMajor, g}, chorus{f, g, em, am};
+  const std::vector<std::vector<int>> intro{{62, 66, 69}, {61, 64, 68}}, outro{{50, 53, 57}, {61, 65, 68}},
+      solo{{63, 67, 70}, {66, 70, 73}, {68, 72, 75}, {58, 62, 65}};
+  const std::set<int> fMajor{5, 9, 0}, aMinor{9, 0, 4};
+  // Intro 0–8 s, verse 8–24, chorus 24–40, verse 40–56, chorus 56–72, solo
+  // 72–88, chorus 88–104, outro 104–112.
+  const auto song = [&](double verses, double choruses, double solos, int lastKey) {
+    return chordSong({{intro, verses},
+                      {verse, verses},
+                      {chorus, choruses},
+                      {verse, verses},
+                      {chorus, choruses},
+                      {solo, solos},
+                      {transposed(chorus, lastKey), choruses},
+                      {outro, verses}});
+  };
+  const struct {
+    const char* what;
+    std::string song;
+  } cases[] = {
+      {"a solo louder than the chorus", song(0.2, 0.25, 0.6, 0)},
+      {"a chorus quieter than its verses", song(0.5, 0.1, 0.3, 0)},
+      {"a key change in the last chorus", song(0.2, 0.25, 0.6, 2)},
+      {"every part as loud", song(0.3, 0.3, 0.3, 0)},
+  };
+  for (const auto& c : cases) {
+    const Result<Clip> clip = makeClipOfBytes(c.song, {.Seconds = 20});
+    ASSERT_TRUE(clip) << c.what << ": " << clip.error().text();
+    EXPECT_EQ(clip->Window.Why, ClipChoice::Chorus) << c.what;
+    EXPECT_EQ(clip->Window.Hearings, 3) << c.what;
+    EXPECT_NEAR(clip->Window.Start, 24, 1.0) << c.what;
+    EXPECT_EQ(openingChord(clip->MP3), fMajor) << c.what;
+    EXPECT_NE(
+        clipSummary(clip->Window, clip->SongSeconds, clip->GainDB).find(" (chorus, 3 times), levelled "),
+        std::string::npos)
+        << c.what;
+    // The next part is another one, never the chorus again: the verse.
+    const Result<Clip> later = makeClipOfBytes(c.song, {.Seconds = 20, .Away = clip->Window});
+    ASSERT_TRUE(later) << c.what;
+    EXPECT_EQ(later->Window.Why, ClipChoice::Chorus) << c.what;
+    EXPECT_NEAR(later->Window.Start, 8, 1.0) << c.what;
+    EXPECT_EQ(openingChord(later->MP3), aMinor) << c.what;
+  }
+}
+
+TEST(MakeClip, APieceThatNeverComesBackGivesItsLoudestPart) {
+  std::vector<Part> parts;
+  unsigned state = 11;
+  for (int chord = 0; chord < 28; ++chord) {
+    state = state * 1103515245u + 12345u;
+    const int root = 48 + static_cast<int>((state >> 8) % 12);
+    const std::vector<int> kinds[] = {{0, 4, 7}, {0, 3, 7}, {0, 3, 6}, {0, 5, 7}, {0, 4, 8}, {0, 4, 7, 10}};
+    std::vector<int> notes;
+    for (const int step : kinds[(state >> 16) % 6]) notes.push_back(root + step);
+    parts.push_back({{notes}, chord >= 12 && chord < 17 ? 0.6 : 0.2});
+  }
+  const Result<Clip> clip = makeClipOfBytes(chordSong(parts), {.Seconds = 20});
+  ASSERT_TRUE(clip) << clip.error().text();
+  EXPECT_EQ(clip->Window.Why, ClipChoice::Loudest);
+  EXPECT_NEAR(clip->Window.Start, 48, 1.0);
+  EXPECT_NE(clipSummary(clip->Window, clip->SongSeconds, clip->GainDB).find(" (loudest part), levelled "),
+            std::string::npos);
 }
 
 }  // namespace
