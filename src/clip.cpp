@@ -155,7 +155,8 @@ double loudnessOf(const WindowScores& scores, const RepeatedSection& section) {
 // The song's chorus for a clip of `seconds` starting in [earliest,
 // latest]: of the parts that come back, the one heard most often, the
 // loudest of those heard as often (with `away`, the next, never the part
-// `away` lies in), from its first hearing there; nothing when none fits.
+// `away` begins with), from its first hearing there; nothing when none
+// fits.
 std::optional<ClipWindow> chorusWindow(const LoudnessProfile& profile, double seconds, double earliest,
                                        double latest, const std::optional<ClipWindow>& away) {
   std::vector<RepeatedSection> sections = repeatedSections(profile.Chords);
