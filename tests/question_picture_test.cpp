@@ -60,8 +60,8 @@ TEST(FilePicture, NamedAfterItsFileOrRefusedNamingItsPath) {
       {"a photo of just the largest size", photo, photo.size(), "", ""},
       {"a file one byte over", std::string(megabyte + 1, 'x'), megabyte, "open", "it is larger than 1 MB"},
       {"no picture", "These are the answers, not a picture.\n", megabyte, "decode", std::string(notAPhoto)},
-      {"no file", std::nullopt, megabyte, "open",
-       test::errorText(std::errc::no_such_file_or_directory, test::WindowsError::FileNotFound)},
+      // A file is read through the C runtime on every system: its words.
+      {"no file", std::nullopt, megabyte, "open", "No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
