@@ -21,7 +21,9 @@ it:
 - Combining Diacritical Marks, Hebrew, Arabic, Thai, Latin Extended
   Additional (Vietnamese), Greek Extended, Superscripts and Subscripts,
   the Hebrew and Arabic presentation forms (Arabic letters in their joined
-  shapes);
+  shapes); Arrows, Miscellaneous Technical, Geometric Shapes,
+  Miscellaneous Symbols, Dingbats, Miscellaneous Symbols and Arrows (the
+  stars, hearts, suits, weather and sports signs);
 - emoji, double width only, from the glyphs of the planes above the first
   (Debian ships them only in unifont_upper.otf, whose outlines are squares
   of 4 units a pixel on a 16-pixel grid, read back into bitmaps here):
@@ -43,7 +45,9 @@ WIDE_ONLY = [(0x3000, 0x303F), (0x3040, 0x309F), (0x30A0, 0x30FF), (0x3130, 0x31
              (0x4E00, 0x9FFF), (0xAC00, 0xD7A3), (0xFF01, 0xFF60), (0xFFE0, 0xFFE6)]
 ANY_WIDTH = [(0x0300, 0x036F), (0x0590, 0x05FF), (0x0600, 0x06FF), (0x0E00, 0x0E7F),
              (0x1E00, 0x1EFF), (0x1F00, 0x1FFF), (0x2070, 0x209F), (0xFB1D, 0xFB4F),
-             (0xFB50, 0xFDFF), (0xFE70, 0xFEFF)]
+             (0xFB50, 0xFDFF), (0xFE70, 0xFEFF),
+             (0x2190, 0x21FF), (0x2300, 0x23FF), (0x25A0, 0x25FF), (0x2600, 0x26FF), (0x2700, 0x27BF),
+             (0x2B00, 0x2BFF)]
 
 
 def within(code, blocks):
@@ -114,7 +118,7 @@ def main():
             code, _, offset = line.strip().partition(":")
             if code and int(offset) < 0 and int(code, 16) in glyphs:
                 combining.add(int(code, 16))
-    for needed in (0x6771, 0xD55C, 0x05D0, 0x0645, 0x0E01, 0x1ED9, 0x2082, 0xFEE3, 0x1F600):
+    for needed in (0x6771, 0xD55C, 0x05D0, 0x0645, 0x0E01, 0x1ED9, 0x2082, 0xFEE3, 0x1F600, 0x2192, 0x2605, 0x2665, 0x26BD, 0x2764):
         if needed not in glyphs:
             sys.exit(f"{folder} lacks U+{needed:04X}")
     codes = sorted(glyphs)

@@ -19,13 +19,15 @@ fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
 audio_stamp=$prefix/.complete-audio-1
 server_stamp=$prefix/.complete-server-1
+shaping_stamp=$prefix/.complete-shaping-1
 
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
   binutils-mingw-w64-x86-64 nasm cmake libz-mingw-w64-dev libutfcpp-dev googletest \
   nlohmann-json3-dev wine wine64 dpkg-dev zip unzip
 
-[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp && -f $audio_stamp && -f $server_stamp ]] && exit 0
+[[ -f $program_stamp && -f $fribidi_stamp && -f $tests_stamp && -f $audio_stamp && -f $server_stamp &&
+   -f $shaping_stamp ]] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -269,5 +271,34 @@ mkdir -p "$work/microhttpd" "$prefix/include" "$prefix/lib"
 cp "$work/microhttpd/src/microhttpd/.libs/libmicrohttpd.a" "$prefix/lib/"
 cp "$src/src/include/microhttpd.h" "$prefix/include/"
 touch "$server_stamp"
+fi
+if [[ ! -f $shaping_stamp ]]; then
+echo "Building HarfBuzz and FreeType for Windows into $prefix"
+# FreeType draws the cards' shaped words from TrueType outlines, unhinted:
+# only the TrueType driver, the SFNT tables and the anti-aliasing
+# rasteriser are registered (and so linked), no compressed or PNG fonts.
+src=$(fetch freetype freetype-)
+notice libfreetype.a "$(built "$src" FreeType)" "$src/LICENSE.TXT" "$src/docs/FTL.TXT"
+cat > "$src/include/freetype/config/ftmodule.h" << 'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+configure "$src" "$work/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# HarfBuzz as its one amalgamated source, with its own Unicode tables and
+# OpenType shaping and no other library.
+src=$(fetch harfbuzz harfbuzz-)
+notice libharfbuzz.a "$(built "$src" HarfBuzz)" "$src/COPYING"
+mkdir -p "$work/harfbuzz" "$prefix/include/harfbuzz" "$prefix/lib"
+x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -fno-exceptions -fno-rtti -c "$src/src/harfbuzz.cc" \
+  -o "$work/harfbuzz/harfbuzz.o" > "$work/harfbuzz.log" 2>&1 || { tail -n 30 "$work/harfbuzz.log"; exit 1; }
+rm -f "$prefix/lib/libharfbuzz.a"
+x86_64-w64-mingw32-ar rcs "$prefix/lib/libharfbuzz.a" "$work/harfbuzz/harfbuzz.o"
+cp "$src/src/hb.h" "$prefix/include/harfbuzz/"
+for header in $(sed -n 's/^#include "\(hb-[a-z-]*\.h\)"/\1/p' "$src/src/hb.h"); do
+  cp "$src/src/$header" "$prefix/include/harfbuzz/"
+done
+touch "$shaping_stamp"
 fi
 echo "Windows libraries ready in $prefix"

@@ -3,9 +3,13 @@
 // where it has none, from GNU Unifont: Chinese, Japanese, Korean and
 // emoji 16 pixels wide (a little more than two narrow cells, so that no
 // stroke is cut), Vietnamese, Greek with its accents, small digits,
-// Hebrew, Arabic and Thai 8 wide, in a line 16 rows high. A line is laid
-// out by the Unicode bidirectional algorithm and Arabic letters are joined
-// (GNU FriBidi); a combining mark is drawn over its letter.
+// Hebrew, Arabic, Thai, arrows and symbols 8 or 16 wide, in a line 16 rows
+// high. A line is laid out by the Unicode bidirectional algorithm and
+// Arabic letters are joined (GNU FriBidi); a combining mark is drawn over
+// its letter. Words of the scripts that must be shaped (Devanagari, Tamil,
+// Khmer and the rest; see shaping.h) are shaped whole and drawn smooth at
+// the card's size, their em shapedEm font pixels, on the line's baseline;
+// the line then grows to hold their marks.
 //
 // The text is enlarged as much as the band allows: by 1024 ÷ (advance + 4)
 // as the strip always was (4 to 48 times), but never so much that a glyph
@@ -16,11 +20,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
 #include <fribidi.h>
 
+#include "shaping.h"
 #include "text.h"
 
 namespace vg {
@@ -53,10 +59,16 @@ static_assert(std::is_sorted(std::begin(combiningMarks), std::end(combiningMarks
 constexpr int narrowAdvance = 7;
 constexpr int narrowHeight = 13;
 constexpr int wideSize = 16;
-// A 7×13 glyph in a 16-row line sits on the same baseline as Unifont's:
-// Unifont's baseline is under row 13, the 7×13 font's under row 10.
-constexpr int narrowTopInWideLine = 3;
+// Rows above the baseline: the 7×13 font's is under its row 10,
+// Unifont's under its row 13; both reach 2 rows below it.
+constexpr int narrowAscent = 11;
+constexpr int wideAscent = 14;
+constexpr int descent = 2;
 constexpr int lineGap = 1;  // font pixels between lines
+// A shaped word's em in font pixels: its letters' bodies (the headline of
+// Devanagari, the height of a Tamil letter) stand about as tall as the
+// 7×13 font's capitals, as Noto draws them beside its Latin.
+constexpr int shapedEm = 13;
 
 // The largest factor a wrapped text is tried at: one 13-row line of it
 // fills the band's height there.
@@ -128,21 +140,22 @@ bool isCombining(char32_t c) {
 }
 
 // Calls `ink(column, row)` for every inked pixel of the glyph of `c` in a
-// line of `lineHeight` rows.
+// line whose baseline is `ascent` rows below its top.
 template <typename Ink>
-void forEachInked(char32_t c, int lineHeight, Ink ink) {
+void forEachInked(char32_t c, int ascent, Ink ink) {
   if (const auto unifont = drawnFromUnifont(c)) {
+    const int top = ascent - wideAscent;
     const int bytesPerRow = unifont->Width / 8;
     for (int row = 0; row < wideSize; ++row) {
       for (int column = 0; column < unifont->Width; ++column) {
         const auto byte = static_cast<unsigned char>(unifont->Bits[row * bytesPerRow + column / 8]);
-        if (byte & (0x80u >> (column % 8))) ink(column, row);
+        if (byte & (0x80u >> (column % 8))) ink(column, top + row);
       }
     }
     return;
   }
   const Glyph& glyph = narrowGlyph(c);
-  const int top = lineHeight == wideSize ? narrowTopInWideLine : 0;
+  const int top = ascent - narrowAscent;
   for (int row = 0; row < narrowHeight; ++row) {
     for (int column = 0; column < narrowAdvance; ++column) {
       if (glyph.rows[row] & (0x40 >> column)) ink(column, top + row);
@@ -179,36 +192,105 @@ std::u32string visualLine(const std::u32string& line, FriBidiParType direction) 
   } else {
     seen = line;
   }
-  std::erase_if(seen, [](char32_t c) { return isBidiControl(c) || isDefaultIgnorable(c); });
+  // Joiners are left only where they steer a shaped word.
+  std::erase_if(seen, [](char32_t c) { return isBidiControl(c) || (isDefaultIgnorable(c) && !isJoiner(c)); });
   return seen;
 }
 
+// How far a shaped stretch moves the pen in font pixels: its advance, and
+// its ink where that reaches beyond it on either side.
+int shapedWidth(const ShapedText& shaped) {
+  return static_cast<int>(std::ceil((shaped.Right - std::min(0.0, shaped.Left)) * shapedEm - 1e-9));
+}
+
+// Where a shaped stretch's pen starts within its width, in font pixels.
+double shapedStart(const ShapedText& shaped) { return -std::min(0.0, shaped.Left) * shapedEm; }
+
+// The width of `text` in font pixels, its shaped stretches shaped whole.
 int advanceOf(const std::u32string& text) {
   int width = 0;
-  for (const char32_t c : text) width += glyphAdvance(c);
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = shapedStretch(text, at)) {
+      width += shapedWidth(shapeText(std::u32string_view(text).substr(at, length)));
+      at += length;
+    } else {
+      width += glyphAdvance(text[at++]);
+    }
+  }
   return width;
+}
+
+// A piece of text a line is never broken within, and its width in font
+// pixels: a character, or a cluster of a shaped stretch (a syllable, with
+// its marks), which takes the ink the stretch has beyond its advance.
+struct Piece {
+  std::u32string Text;
+  double Width = 0;
+};
+
+std::vector<Piece> piecesOf(const std::u32string& text) {
+  std::vector<Piece> pieces;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = shapedStretch(text, at);
+    if (length == 0) {
+      pieces.push_back({std::u32string(1, text[at]), static_cast<double>(glyphAdvance(text[at]))});
+      ++at;
+      continue;
+    }
+    const std::u32string_view stretch = std::u32string_view(text).substr(at, length);
+    const ShapedText shaped = shapeText(stretch);
+    // Clusters run left to right in a left-to-right stretch: each starts
+    // where the next glyph's cluster is new.
+    std::vector<std::uint32_t> starts;
+    for (const ShapedGlyph& glyph : shaped.Glyphs)
+      if (starts.empty() || glyph.Cluster > starts.back()) starts.push_back(glyph.Cluster);
+    if (starts.empty() || starts.front() != 0) starts.insert(starts.begin(), 0);
+    const std::size_t first = pieces.size();
+    for (std::size_t index = 0; index < starts.size(); ++index) {
+      const std::size_t end = index + 1 < starts.size() ? starts[index + 1] : length;
+      pieces.push_back({std::u32string(stretch.substr(starts[index], end - starts[index])), 0});
+    }
+    for (const ShapedGlyph& glyph : shaped.Glyphs) {
+      const auto cluster = static_cast<std::size_t>(
+          std::upper_bound(starts.begin(), starts.end(), glyph.Cluster) - starts.begin() - 1);
+      pieces[first + cluster].Width += glyph.Advance * shapedEm;
+    }
+    pieces[first].Width += shapedStart(shaped);
+    pieces.back().Width += (shaped.Right - shaped.Advance) * shapedEm;
+    at += length;
+  }
+  return pieces;
 }
 
 // Where a line may break: white space, but not the no-break spaces that
 // hold "10\u00A0km" or "Dr.\u00A0No" together.
 bool breaksLine(char32_t c) { return isWhiteSpace(c) && c != 0xA0 && c != 0x2007 && c != 0x202F; }
 
-// `text` wrapped into lines of at most `width` font pixels: greedily where
-// lines may break, the spaces there dropped; a word wider than a line
-// starts a new line and is broken where the line is full.
-std::vector<std::u32string> wrap(const std::u32string& text, int width) {
+bool breaksLine(const Piece& piece) { return piece.Text.size() == 1 && breaksLine(piece.Text[0]); }
+
+// The text of `pieces` wrapped into lines of at most `width` font pixels:
+// greedily where lines may break, the spaces there dropped; a word wider
+// than a line starts a new line and is broken where the line is full.
+std::vector<std::u32string> wrap(const std::vector<Piece>& pieces, int width) {
   std::vector<std::u32string> lines(1);
-  int used = 0;
+  double used = 0;
   std::size_t at = 0;
-  while (at < text.size()) {
+  // The text and width of the pieces from `at` while `breaks` says so.
+  const auto take = [&](bool breaks, std::size_t& end) {
+    std::pair<std::u32string, double> taken;
+    for (end = at; end < pieces.size() && breaksLine(pieces[end]) == breaks; ++end) {
+      taken.first += pieces[end].Text;
+      taken.second += pieces[end].Width;
+    }
+    return taken;
+  };
+  while (at < pieces.size()) {
     std::size_t end = at;
-    while (end < text.size() && breaksLine(text[end])) ++end;
-    const std::u32string spaces = text.substr(at, end - at);
+    const auto [spaces, spaceWidth] = take(true, end);
     at = end;
-    while (end < text.size() && !breaksLine(text[end])) ++end;
-    const std::u32string word = text.substr(at, end - at);
+    const auto [word, wordWidth] = take(false, end);
+    const std::size_t wordStart = at;
     at = end;
-    const int spaceWidth = advanceOf(spaces), wordWidth = advanceOf(word);
     if (lines.back().empty() || used + spaceWidth + wordWidth <= width) {
       if (!lines.back().empty()) lines.back() += spaces, used += spaceWidth;
       if (used + wordWidth <= width) {
@@ -217,9 +299,10 @@ std::vector<std::u32string> wrap(const std::u32string& text, int width) {
       }
     }
     if (!lines.back().empty()) lines.emplace_back(), used = 0;
-    for (const char32_t c : word) {
-      if (used + glyphAdvance(c) > width && !lines.back().empty()) lines.emplace_back(), used = 0;
-      lines.back() += c, used += glyphAdvance(c);
+    for (std::size_t index = wordStart; index < end; ++index) {
+      const Piece& piece = pieces[index];
+      if (used + piece.Width > width && !lines.back().empty()) lines.emplace_back(), used = 0;
+      lines.back() += piece.Text, used += piece.Width;
     }
   }
   return lines;
@@ -235,14 +318,19 @@ int glyphAdvance(char32_t c) {
 
 std::u32string cardText(std::string_view answer) {
   const std::string text = upper(nfc(trim(answer)));
+  std::u32string decoded;
+  for (std::size_t position = 0; position < text.size();) decoded += decodeNext(text, position);
   std::u32string characters;
-  for (std::size_t position = 0; position < text.size();) {
-    // What shows nothing (a zero-width space or joiner, a variation
-    // selector, a soft hyphen) draws nothing; a direction mark only steers
-    // the order.
-    if (const char32_t c = decodeNext(text, position); isBidiControl(c) || !isDefaultIgnorable(c)) {
-      characters += c;
-    }
+  for (std::size_t index = 0; index < decoded.size(); ++index) {
+    const char32_t c = decoded[index];
+    // What shows nothing (a zero-width space, a variation selector, a soft
+    // hyphen, a control character) draws nothing; a direction mark only
+    // steers the order, and a joiner only the shaping of the word it is in.
+    const bool steersShaping =
+        isJoiner(c) && ((index > 0 && isShapedLetter(decoded[index - 1])) ||
+                        (index + 1 < decoded.size() && isShapedLetter(decoded[index + 1])));
+    const bool control = (c < 0x20 || (c >= 0x7F && c < 0xA0)) && !isWhiteSpace(c);
+    if (isBidiControl(c) || steersShaping || (!isDefaultIgnorable(c) && !control)) characters += c;
   }
   while (!characters.empty() && isWhiteSpace(characters.back())) characters.pop_back();
   while (!characters.empty() && isWhiteSpace(characters.front())) characters.erase(0, 1);
@@ -251,15 +339,29 @@ std::u32string cardText(std::string_view answer) {
 
 CardLayout cardLayout(const std::u32string& text) {
   CardLayout layout;
-  layout.LineHeight = std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); })
-                          ? wideSize
-                          : narrowHeight;
+  const bool wide = std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); });
+  layout.Ascent = wide ? wideAscent : narrowAscent;
+  int below = descent;
+  // Shaped words' marks reach higher and lower than the bitmap fonts'
+  // glyphs: the line grows to hold them all.
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = shapedStretch(text, at)) {
+      const ShapedText shaped = shapeText(std::u32string_view(text).substr(at, length));
+      layout.Ascent = std::max(layout.Ascent, static_cast<int>(std::ceil(shaped.Top * shapedEm)));
+      below = std::max(below, static_cast<int>(std::ceil(shaped.Bottom * shapedEm)));
+      at += length;
+    } else {
+      ++at;
+    }
+  }
+  layout.LineHeight = layout.Ascent + below;
+  const std::vector<Piece> pieces = piecesOf(text);
   const int stripWidth = advanceOf(text) + 4;
   const int usableWidth = cardWidth - 2 * margin, usableHeight = bandHeight - 2 * margin;
   // The text wrapped for `scale` into `lines`; true when the lines' boxes
   // fit the band's height (the wrap keeps them within its width).
   const auto fits = [&](int scale, std::vector<std::u32string>& lines) {
-    lines = wrap(text, usableWidth / scale);
+    lines = wrap(pieces, usableWidth / scale);
     const int rows = static_cast<int>(lines.size());
     return (rows * layout.LineHeight + (rows - 1) * lineGap) * scale <= usableHeight;
   };
@@ -284,7 +386,7 @@ CardLayout cardLayout(const std::u32string& text) {
     // Only text far longer than any file name gets here: what the band
     // cannot hold at one card pixel a font pixel is left off, and an
     // ellipsis says so.
-    lines = wrap(text, usableWidth);
+    lines = wrap(pieces, usableWidth);
     const auto rows = static_cast<std::size_t>((usableHeight + lineGap) / (layout.LineHeight + lineGap));
     if (lines.size() > rows) {
       lines.resize(rows);
@@ -296,12 +398,36 @@ CardLayout cardLayout(const std::u32string& text) {
   const int top = bandTop + (bandHeight - blockHeight) / 2;
   const FriBidiParType direction = textDirection(text);
   for (int index = 0; index < rows; ++index) {
-    std::u32string line = visualLine(lines[static_cast<std::size_t>(index)], direction);
-    const int x = (cardWidth - advanceOf(line) * layout.Scale) / 2;
-    const int y = top + index * (layout.LineHeight + lineGap) * layout.Scale;
-    layout.Lines.push_back({x, y, std::move(line)});
+    CardLine line;
+    line.Text = visualLine(lines[static_cast<std::size_t>(index)], direction);
+    for (std::size_t at = 0; at < line.Text.size();) {
+      const std::size_t length = shapedStretch(line.Text, at);
+      if (length > 0) line.Shaped.push_back(shapeText(std::u32string_view(line.Text).substr(at, length)));
+      at += std::max<std::size_t>(length, 1);
+    }
+    line.X = (cardWidth - advanceOf(line.Text) * layout.Scale) / 2;
+    line.Y = top + index * (layout.LineHeight + lineGap) * layout.Scale;
+    layout.Lines.push_back(std::move(line));
   }
   return layout;
+}
+
+bool cardShowsBoxes(const CardLayout& layout) {
+  return std::ranges::any_of(layout.Lines, [](const CardLine& line) {
+    if (std::ranges::any_of(line.Shaped, &ShapedText::Missing)) return true;
+    for (std::size_t at = 0; at < line.Text.size();) {
+      if (const std::size_t length = shapedStretch(line.Text, at)) {
+        at += length;
+        continue;
+      }
+      const char32_t c = line.Text[at++];
+      if (c == replacementCharacter ||
+          (!drawnFromUnifont(c) && !hasNarrowGlyph(c) && !isCombining(c) && !isBidiControl(c))) {
+        return true;
+      }
+    }
+    return false;
+  });
 }
 
 std::vector<std::string> glyphPicture(char32_t c, int lineHeight) {
@@ -309,7 +435,7 @@ std::vector<std::string> glyphPicture(char32_t c, int lineHeight) {
   const int width = unifont ? unifont->Width : narrowAdvance;
   std::vector<std::string> rows(static_cast<std::size_t>(lineHeight),
                                 std::string(static_cast<std::size_t>(width), '.'));
-  forEachInked(c, lineHeight, [&](int column, int row) {
+  forEachInked(c, lineHeight - descent, [&](int column, int row) {
     rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = '#';
   });
   return rows;
@@ -321,18 +447,29 @@ Picture placeholder(std::string_view answer) {
   fillRows(card, bandTop, bandTop + bandHeight, gold);
   const CardLayout layout = cardLayout(cardText(answer));
   const int scale = layout.Scale;
+  // Shaped words keep to where every glyph box may go.
+  const ClipBox inside{margin, bandTop + margin, cardWidth - margin, bandTop + bandHeight - margin};
   for (const CardLine& line : layout.Lines) {
     int penX = line.X;
     // Where the last spacing glyph began and how wide it is: a combining
     // mark is drawn over it, within its box.
     int baseX = line.X, baseWidth = 0;
-    for (const char32_t c : line.Text) {
+    auto shaped = line.Shaped.begin();
+    for (std::size_t at = 0; at < line.Text.size(); ++at) {
+      if (const std::size_t length = shapedStretch(line.Text, at)) {
+        drawShaped(card, *shaped, penX + shapedStart(*shaped) * scale, line.Y + layout.Ascent * scale,
+                   shapedEm * scale, navy, inside);
+        penX += shapedWidth(*shaped++) * scale;
+        at += length - 1;
+        continue;
+      }
+      const char32_t c = line.Text[at];
       const bool mark = isCombining(c);
       if (!mark) baseX = penX, baseWidth = glyphAdvance(c);
       const int left0 = mark ? baseX : penX;
       // Nearest-neighbour enlargement: each inked font pixel becomes a
       // block of navy, clipped to the card.
-      forEachInked(c, layout.LineHeight, [&](int column, int row) {
+      forEachInked(c, layout.Ascent, [&](int column, int row) {
         if (mark && column >= baseWidth) return;
         const int left = left0 + column * scale, topY = line.Y + row * scale;
         for (int y = std::max(0, topY); y < std::min(cardHeight, topY + scale); ++y) {

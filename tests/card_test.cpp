@@ -206,7 +206,7 @@ TEST(Placeholder, SameTextSamePicture) {
 TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   // Lower case in, capitals out; punctuation and currency of the 7 × 13
   // font; then a character no font here spells.
-  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\u0915\uFFFD";
+  const std::string answer = "\u00E7\u00E9\u00FC\u0436\u2019\u20AC\u1200\uFFFD";
   const Picture card = placeholder(answer);
   const CardLayout layout = cardLayout(cardText(answer));
   const CardLine& line = layout.Lines.at(0);
@@ -227,7 +227,7 @@ TEST(Placeholder, GlyphsBeyondAsciiAreTheirOwn) {
   for (std::size_t index = 0; index < expected.size(); ++index) {
     EXPECT_EQ(readGlyph(card, layout, line, index), expected[index]) << index;
   }
-  // Devanagari, which neither font has, is drawn as U+FFFD.
+  // Ethiopic, which no font here has, is drawn as U+FFFD.
   EXPECT_EQ(readGlyph(card, layout, line, 6), readGlyph(card, layout, line, 7));
 }
 
