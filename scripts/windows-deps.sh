@@ -19,7 +19,7 @@ fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
 audio_stamp=$prefix/.complete-audio-1
 server_stamp=$prefix/.complete-server-1
-shaping_stamp=$prefix/.complete-shaping-1
+shaping_stamp=$prefix/.complete-shaping-2
 
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -276,7 +276,8 @@ if [[ ! -f $shaping_stamp ]]; then
 echo "Building HarfBuzz and FreeType for Windows into $prefix"
 # FreeType draws the cards' shaped words from TrueType outlines, unhinted:
 # only the TrueType driver, the SFNT tables and the anti-aliasing
-# rasteriser are registered (and so linked), no compressed or PNG fonts.
+# rasteriser are registered (and so linked). Its gzip reader is built on
+# the prefix's zlib, so that it carries no zlib of its own to clash with.
 src=$(fetch freetype freetype-)
 notice libfreetype.a "$(built "$src" FreeType)" "$src/LICENSE.TXT" "$src/docs/FTL.TXT"
 cat > "$src/include/freetype/config/ftmodule.h" << 'MODULES'
@@ -284,8 +285,9 @@ FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
 FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
 FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
 MODULES
-configure "$src" "$work/freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+configure "$src" "$work/freetype" -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DZLIB_LIBRARY="$prefix/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_DISABLE_BROTLI=ON
 # HarfBuzz as its one amalgamated source, with its own Unicode tables and
 # OpenType shaping and no other library.
 src=$(fetch harfbuzz harfbuzz-)

@@ -387,7 +387,10 @@ CardLayout cardLayout(const std::u32string& text) {
     // cannot hold at one card pixel a font pixel is left off, and an
     // ellipsis says so.
     lines = wrap(pieces, usableWidth);
-    const auto rows = static_cast<std::size_t>((usableHeight + lineGap) / (layout.LineHeight + lineGap));
+    // (At least one line: a stack of marks may be taller than the band,
+    // and is cut where the band ends.)
+    const auto rows = std::max<std::size_t>(
+        1, static_cast<std::size_t>((usableHeight + lineGap) / (layout.LineHeight + lineGap)));
     if (lines.size() > rows) {
       lines.resize(rows);
       lines.back().back() = U'\u2026';
@@ -430,6 +433,8 @@ bool cardShowsBoxes(const CardLayout& layout) {
   });
 }
 
+bool cardShowsBoxes(std::string_view answer) { return cardShowsBoxes(cardLayout(cardText(answer))); }
+
 std::vector<std::string> glyphPicture(char32_t c, int lineHeight) {
   const auto unifont = drawnFromUnifont(c);
   const int width = unifont ? unifont->Width : narrowAdvance;
@@ -447,7 +452,7 @@ Picture placeholder(std::string_view answer) {
   fillRows(card, bandTop, bandTop + bandHeight, gold);
   const CardLayout layout = cardLayout(cardText(answer));
   const int scale = layout.Scale;
-  // Shaped words keep to where every glyph box may go.
+  // Where every glyph box may go.
   const ClipBox inside{margin, bandTop + margin, cardWidth - margin, bandTop + bandHeight - margin};
   for (const CardLine& line : layout.Lines) {
     int penX = line.X;
@@ -468,13 +473,14 @@ Picture placeholder(std::string_view answer) {
       if (!mark) baseX = penX, baseWidth = glyphAdvance(c);
       const int left0 = mark ? baseX : penX;
       // Nearest-neighbour enlargement: each inked font pixel becomes a
-      // block of navy, clipped to the card.
+      // block of navy, clipped to where glyph boxes may go (which only
+      // marks stacked higher than the band reach beyond).
       forEachInked(c, layout.Ascent, [&](int column, int row) {
         if (mark && column >= baseWidth) return;
         const int left = left0 + column * scale, topY = line.Y + row * scale;
-        for (int y = std::max(0, topY); y < std::min(cardHeight, topY + scale); ++y) {
+        for (int y = std::max(inside.Top, topY); y < std::min(inside.Bottom, topY + scale); ++y) {
           std::uint8_t* pixel = card.row(y);
-          for (int x = std::max(0, left); x < std::min(cardWidth, left + scale); ++x) {
+          for (int x = std::max(inside.Left, left); x < std::min(inside.Right, left + scale); ++x) {
             std::copy(navy.begin(), navy.end(), pixel + static_cast<std::size_t>(x) * 4);
           }
         }

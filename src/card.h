@@ -51,6 +51,8 @@ CardLayout cardLayout(const std::u32string& text);
 // True when a card laid out so draws a replacement box: a character that
 // neither the bitmap fonts nor a shaped script's font has.
 bool cardShowsBoxes(const CardLayout& layout);
+// The same of the card of `answer`.
+bool cardShowsBoxes(std::string_view answer);
 
 // How far a character moves the pen, in font pixels: 7 for a glyph of the
 // 7×13 font, 8 or 16 for one of Unifont's, none for a mark drawn over the

@@ -13,6 +13,7 @@
 
 #include "alternatives.h"
 #include "browser_choice.h"
+#include "card.h"
 #include "choice.h"
 #include "console.h"
 #include "language.h"
@@ -145,6 +146,25 @@ void handleFolders(Console& console, RunContext& context, const RunOptions& opti
   }
 }
 
+// One line for the run's label cards that show a replacement box, naming
+// their answers: nothing here draws their script.
+void printCardsWithBoxes(Console& console, const std::vector<Entry>& entries) {
+  std::vector<std::string> answers;
+  for (const Entry& entry : entries) {
+    if (!entry.Song && entry.Result == Outcome::LabelCard && cardShowsBoxes(entry.Answer))
+      answers.push_back(shown(entry.Answer));
+  }
+  if (answers.empty()) return;
+  const std::string last = answers.back();
+  answers.pop_back();
+  if (answers.empty()) {
+    console.out << "  card of " << last << " shows boxes: its script is not drawn\n";
+  } else {
+    console.out << "  cards of " << joinedWith(answers, ", ") << " and " << last
+                << " show boxes: their scripts are not drawn\n";
+  }
+}
+
 void printTotals(Console& console, const std::vector<Entry>& entries, const Tally& tally) {
   console.out << "\nFinished\n"
               << "  photos          " << tally.Written << '\n'
@@ -152,6 +172,7 @@ void printTotals(Console& console, const std::vector<Entry>& entries, const Tall
               << "  label cards     " << tally.LabelCards
               << "   (no photo available \u2014 the answer is printed on a card)\n"
               << "  failed          " << tally.Failed << '\n';
+  printCardsWithBoxes(console, entries);
   if (tally.LeftForNetwork > 0) {
     // What happened, once: the questions kept, why, and what to do.
     const auto kept = [](const Entry& entry) { return entry.Result == Outcome::LeftForNetwork; };

@@ -273,6 +273,94 @@ TEST(Placeholder, EveryScriptInTheOrderItIsRead) {
   }
 }
 
+// Every pixel of ink (anything but gold) in the band lies at least 5
+// pixels inside it and the card's sides, and there is ink.
+void expectInkInsideTheBand(const std::string& answer) {
+  const Picture card = placeholder(answer);
+  std::ptrdiff_t ink = 0;
+  for (int y = 270; y < 450; ++y) {
+    for (int x = 0; x < 1280; ++x) {
+      if (test::pixelAt(card, x, y) == gold) continue;
+      ++ink;
+      if (!(y >= 275 && y < 445 && x >= 5 && x < 1275)) {
+        ADD_FAILURE() << answer << ": ink at " << x << ", " << y;
+        return;
+      }
+    }
+  }
+  EXPECT_GT(ink, 0) << answer;
+}
+
+TEST(Placeholder, ShapedWordsOnTheLineAndInsideTheBand) {
+  // A shaped word stands on the line's baseline beside Latin capitals and
+  // Chinese; the line grows to hold its marks.
+  for (const std::string answer : {
+           "\u0928\u0908 \u0926\u093F\u0932\u094D\u0932\u0940",  // नई दिल्ली
+           "Taj Mahal \u0924\u093E\u091C \u092E\u0939\u0932",    // Taj Mahal ताज महल
+           "Angkor Wat \u17A2\u1784\u17D2\u1782\u179A\u179C\u178F\u17D2\u178F",  // Angkor Wat អង្គរវត្ត
+           "\u0F56\u0F7C\u0F51\u0F0B\u0F66\u0F90\u0F51 \u6771\u4EAC",        // བོད་སྐད 東京
+           "\u1019\u103C\u1014\u103A\u1019\u102C",                           // မြန်မာ
+           "\u0DC1\u0DCA\u200D\u0DBB\u0DD3 \u0DBD\u0D82\u0D9A\u0DCF\u0DC0",  // ශ්‍රී
+                                                                             // ලංකාව
+       }) {
+    const CardLayout layout = cardLayout(cardText(answer));
+    EXPECT_EQ(layout.Lines.size(), 1u) << answer;
+    EXPECT_FALSE(cardShowsBoxes(layout)) << answer;
+    expectInkInsideTheBand(answer);
+  }
+  // Thirty words of Hindi wrap at spaces onto lines, nothing lost but the
+  // spaces where they break.
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "\u092D\u093E\u0930\u0924 ";  // भारत
+  const CardLayout wrapped = cardLayout(cardText(words));
+  EXPECT_GT(wrapped.Lines.size(), 1u);
+  EXPECT_LE(wrapped.Lines.size(), 4u);
+  std::u32string joined;
+  for (const CardLine& line : wrapped.Lines) joined += (joined.empty() ? U"" : U" ") + line.Text;
+  EXPECT_EQ(joined, cardText(words));
+  expectInkInsideTheBand(words);
+}
+
+TEST(Placeholder, MalformedShapedTextStaysInsideTheBand) {
+  std::string marks, joiners, stack = "\u0F40", word;
+  for (int i = 0; i < 200; ++i) marks += "\u0301";
+  for (int i = 0; i < 1000; ++i) joiners += "\u200D";
+  for (int i = 0; i < 50; ++i) stack += "\u0F90";        // 50 letters stacked under ka
+  for (int i = 0; i < 150; ++i) word += "\u0915\u094D";  // a chain of 150 half forms
+  for (const std::string& answer : {
+           std::string("\u093F"),          // a vowel sign with no consonant: on a dotted circle
+           std::string("\u094D\u0915"),    // a virama at the start
+           "\u0915" + marks,               // 200 marks over one letter
+           stack,                          //
+           "\u0915" + joiners + "\u0937",  // a thousand joiners inside a word
+           word,                           // one word wider than the band
+       }) {
+    expectInkInsideTheBand(answer);
+  }
+  // Joiners alone show nothing.
+  EXPECT_EQ(placeholder(joiners).Pixels, placeholder("").Pixels);
+}
+
+TEST(Placeholder, SymbolsAndWhatHasNoFont) {
+  // Arrows, stars, hearts, a smiling face and a football come from
+  // Unifont.
+  for (const char32_t symbol : {U'\u2192', U'\u2605', U'\u2665', U'\u2764', U'\u263A', U'\u26BD'}) {
+    EXPECT_NE(glyphPicture(symbol, 16), glyphPicture(U'\uFFFD', 16)) << static_cast<std::uint32_t>(symbol);
+  }
+  EXPECT_FALSE(cardShowsBoxes(cardLayout(cardText("I \u2665 NY \u2192 \u2605"))));
+  expectReadable("I \u2665 NY \u2192 \u2605");
+  // A letter of a script no font here has, or a private-use character, is
+  // a box, and the card says so; a control character shows nothing.
+  for (const std::string boxed : {"Ethiopia \u1200", "\uE000", "\u0915\u1200"}) {
+    EXPECT_TRUE(cardShowsBoxes(cardLayout(cardText(boxed)))) << boxed;
+  }
+  EXPECT_FALSE(cardShowsBoxes(cardLayout(cardText("Paris"))));
+  EXPECT_EQ(placeholder("A\x01"
+                        "B")
+                .Pixels,
+            placeholder("AB").Pixels);
+}
+
 TEST(Placeholder, ChineseJapaneseAndKoreanFromUnifont) {
   // 東 (U+6771) in Unifont: rows 0 to 3 are 0100 0100 FFFE 0100.
   const CardLayout layout = cardLayout(U"\u6771");

@@ -15,6 +15,7 @@
 
 #include "decode.h"
 #include "image_support.h"
+#include "platform.h"
 #include "support.h"
 #include "web_support.h"
 
@@ -114,6 +115,29 @@ TEST(RunFlow, AnnouncesEveryQuestionAndPrintsTotals) {
   EXPECT_TRUE(fs::is_directory(output));
   EXPECT_EQ(run.pausesOf(pauseAfterQuestion), 3);
   EXPECT_EQ(run.UnreadAnswers, "");  // the final wait read the last line
+}
+
+TEST(RunFlow, SaysWhichCardsShowBoxes) {
+  // Cards of Hindi and Khmer are drawn whole; Ethiopic has no font here,
+  // and the run names the two questions whose cards show its boxes.
+  test::TempFolder folder;
+  for (const std::string answer :
+       {"\u0928\u0908 \u0926\u093F\u0932\u094D\u0932\u0940", "\u17A2\u1784\u17D2\u1782\u179A",
+        "\u12A0\u12F2\u1235 \u12A0\u1260\u1263", "Addis \u1200"}) {
+    // Non-ASCII names go through the program's own UTF-8 paths, as on Windows.
+    test::writeFile(folder.path() / toPath("in/QQW_City^^_" + answer + ".txt"));
+  }
+  const ScriptedRun run({(folder / "in").string()}, folder.text() + "\nQuiz\nn\n");
+  EXPECT_EQ(totalsOf(run.Transcript), (Counts{0, 0, 4, 0}));
+  EXPECT_TRUE(
+      run.Transcript.contains("  failed          0\n"
+                              "  cards of Addis \u1200 and \u12A0\u12F2\u1235 \u12A0\u1260\u1263 show "
+                              "boxes: their scripts are not drawn\n\n"))
+      << run.Transcript;
+  test::writeFile(folder.path() / toPath("again/QQW_City^^_Addis \u1200.txt"));
+  const ScriptedRun again({(folder / "again").string()}, folder.text() + "\nAgain\nn\n");
+  EXPECT_TRUE(again.Transcript.contains("  card of Addis \u1200 shows boxes: its script is not drawn\n"))
+      << again.Transcript;
 }
 
 TEST(RunFlow, PhotosAndLabelCardsFromTheServices) {
