@@ -18,10 +18,10 @@ flags+=" -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undef
 CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DVINEGRID_FUZZ=ON \
   -DVINEGRID_TESTS=OFF -DVINEGRID_BENCH=OFF -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_decode fuzz_json fuzz_names fuzz_track fuzz_clip > /dev/null
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_decode fuzz_json fuzz_names fuzz_track fuzz_clip fuzz_card > /dev/null
 
 findings=0
-for target in decode json names track clip; do
+for target in decode json names track clip card; do
   corpus=build-fuzz/corpus-$target  # grows here; the seeds in the repository stay as they are
   mkdir -p "$corpus"
   log=build-fuzz/fuzz-$target.log

@@ -63,8 +63,11 @@ for side in linux windows; do
   mkdir -p "$work/$side/in/Pays été" "$work/$side/out/ré"
   cp -r examples/. "$work/$side/in/"
   echo "question" > "$work/$side/in/Pays été/QQW_Capitale^^_Curaçao.txt"
-  # Cards in every script they spell: Vietnamese, Arabic, Hebrew, Thai.
-  for answer in "Hà Nội" "مصر" "תל אביב" "กรุงเทพ"; do
+  # Cards in every script they spell: Vietnamese, Arabic, Hebrew, Thai, the
+  # shaped scripts of India and South-East Asia alone and beside Latin,
+  # symbols, and a script no font here has (its boxes named at the end).
+  for answer in "Hà Nội" "مصر" "תל אביב" "กรุงเทพ" "नई दिल्ली" "Angkor Wat អង្គរវត្ត" "தமிழ்நாடு" \
+                "ශ්‍රී ලංකාව" "မြန်မာ" "བོད་སྐད" "I ♥ NY" "አዲስ አበባ"; do
     echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_$answer.txt"
   done
   echo "question" > "$work/$side/in/Pays été/QQW_Ville^^_Zürich.png"

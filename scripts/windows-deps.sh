@@ -19,7 +19,7 @@ fribidi_stamp=$prefix/.complete-fribidi-1
 tests_stamp=$prefix/.complete-tests-1
 audio_stamp=$prefix/.complete-audio-1
 server_stamp=$prefix/.complete-server-1
-shaping_stamp=$prefix/.complete-shaping-2
+shaping_stamp=$prefix/.complete-shaping-3
 
 
 bash "$here/scripts/install-packages.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
@@ -289,12 +289,20 @@ configure "$src" "$work/freetype" -DFT_REQUIRE_ZLIB=ON -DZLIB_INCLUDE_DIR="$pref
   -DZLIB_LIBRARY="$prefix/lib/libz.a" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BROTLI=ON
 # HarfBuzz as its one amalgamated source, with its own Unicode tables and
-# OpenType shaping and no other library.
+# OpenType shaping and no other library, optimised for size. Left out is
+# what the cards' fonts (TrueType outlines, OpenType layout, no
+# variations) and the program never use: Apple's layout tables, CFF
+# outlines, colour and bitmap glyphs, the math, meta, name and style
+# tables, HarfBuzz's own glyph drawing, buffer serialisation and checks,
+# glyph names, deprecated calls, file and environment access.
 src=$(fetch harfbuzz harfbuzz-)
 notice libharfbuzz.a "$(built "$src" HarfBuzz)" "$src/COPYING"
 mkdir -p "$work/harfbuzz" "$prefix/include/harfbuzz" "$prefix/lib"
-x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -fno-exceptions -fno-rtti -c "$src/src/harfbuzz.cc" \
-  -o "$work/harfbuzz/harfbuzz.o" > "$work/harfbuzz.log" 2>&1 || { tail -n 30 "$work/harfbuzz.log"; exit 1; }
+unused=(AAT CFF COLOR BITMAP MATH META NAME STYLE DRAW VAR BUFFER_SERIALIZE BUFFER_MESSAGE BUFFER_VERIFY
+  OT_FONT_GLYPH_NAMES LEGACY GETENV SETLOCALE OPEN MMAP ERRNO)
+x86_64-w64-mingw32-g++-posix -std=c++17 -Os -fno-exceptions -fno-rtti "${unused[@]/#/-DHB_NO_}" \
+  -c "$src/src/harfbuzz.cc" -o "$work/harfbuzz/harfbuzz.o" > "$work/harfbuzz.log" 2>&1 ||
+  { tail -n 30 "$work/harfbuzz.log"; exit 1; }
 rm -f "$prefix/lib/libharfbuzz.a"
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libharfbuzz.a" "$work/harfbuzz/harfbuzz.o"
 cp "$src/src/hb.h" "$prefix/include/harfbuzz/"
