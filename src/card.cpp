@@ -206,15 +206,16 @@ int shapedWidth(const ShapedText& shaped) {
 // Where a shaped stretch's pen starts within its width, in font pixels.
 double shapedStart(const ShapedText& shaped) { return -std::min(0.0, shaped.Left) * shapedEm; }
 
-// The width of `text` in font pixels, its shaped stretches shaped whole.
-int advanceOf(const std::u32string& text) {
+// The width of a laid-out line in font pixels.
+int advanceOf(const CardLine& line) {
   int width = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    if (const std::size_t length = shapedStretch(text, at)) {
-      width += shapedWidth(shapeText(std::u32string_view(text).substr(at, length)));
+  auto shaped = line.Shaped.begin();
+  for (std::size_t at = 0; at < line.Text.size();) {
+    if (const std::size_t length = shapedStretch(line.Text, at)) {
+      width += shapedWidth(*shaped++);
       at += length;
     } else {
-      width += glyphAdvance(text[at++]);
+      width += glyphAdvance(line.Text[at++]);
     }
   }
   return width;
@@ -228,8 +229,17 @@ struct Piece {
   double Width = 0;
 };
 
-std::vector<Piece> piecesOf(const std::u32string& text) {
-  std::vector<Piece> pieces;
+// A text in pieces, and how far above and below the baseline its shaped
+// stretches' ink reaches, in font pixels.
+struct MeasuredText {
+  std::vector<Piece> Pieces;
+  int Top = 0;
+  int Bottom = 0;
+};
+
+MeasuredText measured(const std::u32string& text) {
+  MeasuredText measures;
+  std::vector<Piece>& pieces = measures.Pieces;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = shapedStretch(text, at);
     if (length == 0) {
@@ -257,9 +267,11 @@ std::vector<Piece> piecesOf(const std::u32string& text) {
     }
     pieces[first].Width += shapedStart(shaped);
     pieces.back().Width += (shaped.Right - shaped.Advance) * shapedEm;
+    measures.Top = std::max(measures.Top, static_cast<int>(std::ceil(shaped.Top * shapedEm)));
+    measures.Bottom = std::max(measures.Bottom, static_cast<int>(std::ceil(shaped.Bottom * shapedEm)));
     at += length;
   }
-  return pieces;
+  return measures;
 }
 
 // Where a line may break: white space, but not the no-break spaces that
@@ -340,23 +352,15 @@ std::u32string cardText(std::string_view answer) {
 CardLayout cardLayout(const std::u32string& text) {
   CardLayout layout;
   const bool wide = std::ranges::any_of(text, [](char32_t c) { return drawnFromUnifont(c).has_value(); });
-  layout.Ascent = wide ? wideAscent : narrowAscent;
-  int below = descent;
+  const MeasuredText measures = measured(text);
+  const std::vector<Piece>& pieces = measures.Pieces;
   // Shaped words' marks reach higher and lower than the bitmap fonts'
   // glyphs: the line grows to hold them all.
-  for (std::size_t at = 0; at < text.size();) {
-    if (const std::size_t length = shapedStretch(text, at)) {
-      const ShapedText shaped = shapeText(std::u32string_view(text).substr(at, length));
-      layout.Ascent = std::max(layout.Ascent, static_cast<int>(std::ceil(shaped.Top * shapedEm)));
-      below = std::max(below, static_cast<int>(std::ceil(shaped.Bottom * shapedEm)));
-      at += length;
-    } else {
-      ++at;
-    }
-  }
-  layout.LineHeight = layout.Ascent + below;
-  const std::vector<Piece> pieces = piecesOf(text);
-  const int stripWidth = advanceOf(text) + 4;
+  layout.Ascent = std::max(wide ? wideAscent : narrowAscent, measures.Top);
+  layout.LineHeight = layout.Ascent + std::max(descent, measures.Bottom);
+  double advance = 0;
+  for (const Piece& piece : pieces) advance += piece.Width;
+  const int stripWidth = static_cast<int>(std::ceil(advance - 1e-9)) + 4;
   const int usableWidth = cardWidth - 2 * margin, usableHeight = bandHeight - 2 * margin;
   // The text wrapped for `scale` into `lines`; true when the lines' boxes
   // fit the band's height (the wrap keeps them within its width).
@@ -408,7 +412,7 @@ CardLayout cardLayout(const std::u32string& text) {
       if (length > 0) line.Shaped.push_back(shapeText(std::u32string_view(line.Text).substr(at, length)));
       at += std::max<std::size_t>(length, 1);
     }
-    line.X = (cardWidth - advanceOf(line.Text) * layout.Scale) / 2;
+    line.X = (cardWidth - advanceOf(line) * layout.Scale) / 2;
     line.Y = top + index * (layout.LineHeight + lineGap) * layout.Scale;
     layout.Lines.push_back(std::move(line));
   }
