@@ -9,6 +9,8 @@ packages=(
   # libraries the program links
   libcurl4-openssl-dev libssl-dev ca-certificates nlohmann-json3-dev
   libjpeg62-turbo-dev libspng-dev libtag1-dev libpcre2-dev libutf8proc-dev libfribidi-dev
+  # label cards: shaping and drawing the scripts that join their letters
+  libharfbuzz-dev libfreetype-dev zlib1g-dev
   # song clips: decoding, loudness, MP3
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libebur128-dev libmp3lame-dev
   # choosing in the browser: the loopback server
