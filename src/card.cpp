@@ -69,6 +69,7 @@ constexpr int lineGap = 1;  // font pixels between lines
 // Devanagari, the height of a Tamil letter) stand about as tall as the
 // 7×13 font's capitals, as Noto draws them beside its Latin.
 constexpr int shapedEm = 13;
+constexpr int shapedSpace = 4;
 
 // The largest factor a wrapped text is tried at: one 13-row line of it
 // fills the band's height there.
@@ -197,6 +198,17 @@ std::u32string visualLine(const std::u32string& line, FriBidiParType direction) 
   return seen;
 }
 
+// How far the character at `at` moves the pen in font pixels: a space
+// between two shaped words as far as the shaped fonts' own space (a
+// quarter em), not the 7×13 font's, which would look like two.
+int advanceAt(const std::u32string& text, std::size_t at) {
+  if (text[at] != U' ' || at + 1 >= text.size() || shapedStretch(text, at + 1) == 0)
+    return glyphAdvance(text[at]);
+  std::size_t before = at;
+  while (before > 0 && continuesShapedWord(text[before - 1]) && !isShapedLetter(text[before - 1])) --before;
+  return before > 0 && isShapedLetter(text[before - 1]) ? shapedSpace : glyphAdvance(text[at]);
+}
+
 // How far a shaped stretch moves the pen in font pixels: its advance, and
 // its ink where that reaches beyond it on either side.
 int shapedWidth(const ShapedText& shaped) {
@@ -215,7 +227,7 @@ int advanceOf(const CardLine& line) {
       width += shapedWidth(*shaped++);
       at += length;
     } else {
-      width += glyphAdvance(line.Text[at++]);
+      width += advanceAt(line.Text, at++);
     }
   }
   return width;
@@ -243,7 +255,7 @@ MeasuredText measured(const std::u32string& text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = shapedStretch(text, at);
     if (length == 0) {
-      pieces.push_back({std::u32string(1, text[at]), static_cast<double>(glyphAdvance(text[at]))});
+      pieces.push_back({std::u32string(1, text[at]), static_cast<double>(advanceAt(text, at))});
       ++at;
       continue;
     }
@@ -489,7 +501,7 @@ Picture placeholder(std::string_view answer) {
           }
         }
       });
-      penX += glyphAdvance(c) * scale;
+      penX += advanceAt(line.Text, at) * scale;
     }
   }
   return card;

@@ -104,6 +104,14 @@ TEST(Shaping, TheCardDrawsWhatHarfBuzzShapes) {
     }
     EXPECT_NE(glyphsOf(drawn), oneByOne) << c.word;
   }
+  // Beside Latin, each word of a mixed answer is a stretch of its own,
+  // shaped as it would be alone, and the Latin letters are the cards' own.
+  const CardLayout mixed = cardLayout(cardText("Taj Mahal ताज महल"));
+  ASSERT_EQ(mixed.Lines.size(), 1u);
+  EXPECT_EQ(mixed.Lines[0].Text.substr(0, 10), U"TAJ MAHAL ");
+  ASSERT_EQ(mixed.Lines[0].Shaped.size(), 2u);
+  EXPECT_EQ(glyphsOf(mixed.Lines[0].Shaped[0]), harfBuzzGlyphs("ताज", "Deva"));
+  EXPECT_EQ(glyphsOf(mixed.Lines[0].Shaped[1]), harfBuzzGlyphs("महल", "Deva"));
 }
 
 TEST(Shaping, ScriptsAndWhatContinuesThem) {
