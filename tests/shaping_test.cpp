@@ -4,25 +4,18 @@
 
 #include <hb.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "card.h"
+#include "text.h"
 
 namespace vg {
 namespace {
 
 std::u32string utf32(std::string_view text) {
   std::u32string characters;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    char32_t c = length == 1 ? byte : byte & (0x3F >> (length - 1));
-    for (int i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-    characters += c;
-    at += static_cast<std::size_t>(length);
-  }
+  for (std::size_t at = 0; at < text.size();) characters += decodeNext(text, at);
   return characters;
 }
 
