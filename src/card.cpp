@@ -218,18 +218,27 @@ int shapedWidth(const ShapedText& shaped) {
 // Where a shaped stretch's pen starts within its width, in font pixels.
 double shapedStart(const ShapedText& shaped) { return -std::min(0.0, shaped.Left) * shapedEm; }
 
-// The width of a laid-out line in font pixels.
-int advanceOf(const CardLine& line) {
-  int width = 0;
+// Walks a laid-out line from left to right: `stretch(shaped)` for each of
+// its shaped stretches, `character(at)` for every other character.
+template <typename Stretch, typename Character>
+void forEachPart(const CardLine& line, Stretch stretch, Character character) {
   auto shaped = line.Shaped.begin();
   for (std::size_t at = 0; at < line.Text.size();) {
     if (const std::size_t length = shapedStretch(line.Text, at)) {
-      width += shapedWidth(*shaped++);
+      stretch(*shaped++);
       at += length;
     } else {
-      width += advanceAt(line.Text, at++);
+      character(at++);
     }
   }
+}
+
+// The width of a laid-out line in font pixels.
+int advanceOf(const CardLine& line) {
+  int width = 0;
+  forEachPart(
+      line, [&](const ShapedText& shaped) { width += shapedWidth(shaped); },
+      [&](std::size_t at) { width += advanceAt(line.Text, at); });
   return width;
 }
 
@@ -433,19 +442,15 @@ CardLayout cardLayout(const std::u32string& text) {
 
 bool cardShowsBoxes(const CardLayout& layout) {
   return std::ranges::any_of(layout.Lines, [](const CardLine& line) {
-    if (std::ranges::any_of(line.Shaped, &ShapedText::Missing)) return true;
-    for (std::size_t at = 0; at < line.Text.size();) {
-      if (const std::size_t length = shapedStretch(line.Text, at)) {
-        at += length;
-        continue;
-      }
-      const char32_t c = line.Text[at++];
-      if (c == replacementCharacter ||
-          (!drawnFromUnifont(c) && !hasNarrowGlyph(c) && !isCombining(c) && !isBidiControl(c))) {
-        return true;
-      }
-    }
-    return false;
+    bool boxes = false;
+    forEachPart(
+        line, [&](const ShapedText& shaped) { boxes = boxes || shaped.Missing; },
+        [&](std::size_t at) {
+          const char32_t c = line.Text[at];
+          boxes = boxes || c == replacementCharacter ||
+                  (!drawnFromUnifont(c) && !hasNarrowGlyph(c) && !isCombining(c) && !isBidiControl(c));
+        });
+    return boxes;
   });
 }
 
@@ -475,15 +480,12 @@ Picture placeholder(std::string_view answer) {
     // Where the last spacing glyph began and how wide it is: a combining
     // mark is drawn over it, within its box.
     int baseX = line.X, baseWidth = 0;
-    auto shaped = line.Shaped.begin();
-    for (std::size_t at = 0; at < line.Text.size(); ++at) {
-      if (const std::size_t length = shapedStretch(line.Text, at)) {
-        drawShaped(card, *shaped, penX + shapedStart(*shaped) * scale, line.Y + layout.Ascent * scale,
-                   shapedEm * scale, navy, inside);
-        penX += shapedWidth(*shaped++) * scale;
-        at += length - 1;
-        continue;
-      }
+    const auto stretch = [&](const ShapedText& shaped) {
+      drawShaped(card, shaped, penX + shapedStart(shaped) * scale, line.Y + layout.Ascent * scale,
+                 shapedEm * scale, navy, inside);
+      penX += shapedWidth(shaped) * scale;
+    };
+    forEachPart(line, stretch, [&](std::size_t at) {
       const char32_t c = line.Text[at];
       const bool mark = isCombining(c);
       if (!mark) baseX = penX, baseWidth = glyphAdvance(c);
@@ -502,7 +504,7 @@ Picture placeholder(std::string_view answer) {
         }
       });
       penX += advanceAt(line.Text, at) * scale;
-    }
+    });
   }
   return card;
 }
